@@ -1,0 +1,51 @@
+#pragma once
+// The program's settings, read once from config.xml and read-only afterwards.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quorvale {
+
+// Limits in characters. Texts are held as UTF-8; a text longer than its
+// limit keeps its first `limit` characters and never splits one.
+inline constexpr std::size_t separatorLimit = 3;
+inline constexpr std::size_t pathLimit = 255;
+inline constexpr std::size_t columnNameLimit = 255;
+inline constexpr std::size_t columnNumberLimit = 5;
+inline constexpr int columnCount = 6;
+
+inline constexpr std::string_view defaultDataCodepage = "windows-1252";
+
+struct ColumnSettings {
+    std::string name;   // column title
+    std::string size;   // width in pixels, decimal text
+    std::string index;  // entry of the column-order array, decimal text
+};
+
+struct AppSettings {
+    std::string fileSeparator;
+    std::string clipboardSeparator;
+    std::string townFile;
+    std::string streetFile;
+    std::string subscriberFile;
+    std::array<ColumnSettings, columnCount> columns;
+    std::string dataCodepage;  // quorvale/data/codepage; empty means windows-1252
+};
+
+// The code page of the data files: the configured one, or windows-1252.
+std::string_view dataCodepageName(const AppSettings& settings);
+
+// Fills `settings` from "<programDirectory>/config.xml". A missing, unreadable
+// or ill-formed file leaves every field empty; nothing is reported.
+void readSettings(const std::string& programDirectory, AppSettings& settings);
+
+// The same from an explicit file.
+void readSettingsFile(const std::string& configPath, AppSettings& settings);
+
+// A configured data path as written, or `defaultName` in the program directory.
+std::string dataFilePath(const std::string& configured, const std::string& programDirectory,
+                         std::string_view defaultName);
+
+}  // namespace quorvale

@@ -1,0 +1,34 @@
+#pragma once
+// One 8-bit code page of the data files: bytes to Unicode through a table of
+// 256 entries, and UTF-8 text back to bytes.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvale {
+
+class CodePage {
+public:
+    // A single-byte code page known to the system's iconv ("windows-1252",
+    // "ISO-8859-15", ...), or nothing when it is unknown or not single-byte.
+    static std::optional<CodePage> named(std::string_view name);
+
+    const std::string& name() const { return name_; }
+
+    // Every byte has a character: bytes the code page leaves undefined map to
+    // the control character of the same value, so no byte is lost on display.
+    char16_t toUnicode(unsigned char byte) const { return table_[byte]; }
+    std::string toUtf8(std::string_view bytes) const;
+
+    // False when a character has no byte in this code page (or the text is not
+    // valid UTF-8); `out` then holds nothing useful.
+    bool fromUtf8(std::string_view utf8, std::string& out) const;
+
+private:
+    std::string name_;
+    std::array<char16_t, 256> table_{};
+};
+
+}  // namespace quorvale

@@ -1,0 +1,86 @@
+#pragma once
+// Reads a data file front to back through one fixed window. Whatever follows
+// the last complete line of a block is carried to the front of the window and
+// completed by the next read; the caller parses each block in place and says
+// how many bytes it used.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quorvale {
+
+class LineBlockReader {
+public:
+    static constexpr std::size_t defaultWindowSize = 217088;
+
+    explicit LineBlockReader(std::size_t windowSize = defaultWindowSize);
+    ~LineBlockReader();
+    LineBlockReader(const LineBlockReader&) = delete;
+    LineBlockReader& operator=(const LineBlockReader&) = delete;
+
+    // False when the path cannot be opened for reading or is not a regular
+    // file; openError() then gives the reason (an errno value).
+    bool open(const std::string& path);
+    int openError() const { return openError_; }
+
+    // The size taken at open; -1 after a failed open.
+    std::int64_t fileSize() const { return fileSize_; }
+
+    // True while bytes of the file are neither used by the caller nor dropped.
+    bool hasMore() const { return remaining_ > 0; }
+
+    // One read into the window behind the pending text; returns the number of
+    // bytes delivered. A read that delivers nothing ends the reading: the
+    // pending text then becomes the final block (atEnd()), to be parsed as
+    // whole lines although its last line has no line feed.
+    std::size_t readBlock();
+
+    // The pending text followed by the bytes just delivered, with a NUL behind.
+    // Writable; valid until the next consume() or readBlock().
+    char* blockText() { return window_.get(); }
+    std::size_t blockLength() const { return blockLength_; }
+
+    // True after the read that found nothing more to read.
+    bool atEnd() const { return atEnd_; }
+
+    // The first n bytes of the block text are used up; the rest is carried to
+    // the front. A full window of which nothing was used holds part of a line
+    // longer than the window: that line is skipped up to its line feed.
+    void consume(std::size_t n);
+
+    void close();
+
+    std::size_t windowSize() const { return windowSize_; }
+    // errno of a read that failed, 0 when every read succeeded.
+    int readError() const { return readError_; }
+    // Lines longer than the window that were skipped.
+    std::uint64_t skippedLines() const { return skippedLines_; }
+
+private:
+    std::size_t readInto(char* destination, std::size_t count);
+
+    std::size_t windowSize_;
+    int descriptor_ = -1;
+    int openError_ = 0;
+    int readError_ = 0;
+    std::int64_t fileSize_ = -1;
+    std::int64_t remaining_ = -1;
+    std::unique_ptr<char[]> window_;
+    std::size_t pendingLength_ = 0;
+    std::size_t blockLength_ = 0;
+    bool atEnd_ = false;
+    bool skippingLongLine_ = false;
+    std::uint64_t skippedLines_ = 0;
+};
+
+// The plain line rule: a line ends at LF; one CR before the LF is removed; the
+// file's end ends its last line as an LF would. Opens `path`, hands every line
+// to `handler` in file order and closes; false when the file cannot be opened.
+bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,
+                 std::size_t windowSize = LineBlockReader::defaultWindowSize);
+
+}  // namespace quorvale

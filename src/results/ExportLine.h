@@ -1,0 +1,45 @@
+#pragma once
+// The delimited line of one result row, as both exports and the batch front
+// end write it: the six cells in column order 0 to 5 joined by a separator.
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace quorvale {
+
+inline constexpr std::string_view fileLineEnd = "\r\n";
+inline constexpr std::string_view clipboardLineEnd = "\n";
+
+void appendExportLine(std::string& out, const std::array<std::string_view, 6>& cells, std::string_view separator,
+                      std::string_view lineEnd);
+
+// A delimited file being written, with every failure kept: open, write and
+// close each report it, and error() tells the errno.
+class ExportFile {
+public:
+    ExportFile() = default;
+    ~ExportFile();
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    bool open(const std::string& path);
+    // Takes ownership of an already open descriptor (standard output).
+    void adopt(int descriptor);
+    bool writeLine(const std::array<std::string_view, 6>& cells, std::string_view separator);
+    bool write(std::string_view bytes);
+    // Flushes and closes; false when any write or the close failed.
+    bool close();
+    int error() const { return error_; }
+
+private:
+    bool flush();
+
+    int descriptor_ = -1;
+    bool owned_ = false;
+    int error_ = 0;
+    std::string buffer_;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,62 @@
+#pragma once
+// One record of the subscriber file, its test against the criteria, and the
+// six-cell row a matching record becomes.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "directory/TownTable.h"
+#include "search/SearchCriteria.h"
+
+namespace quorvale {
+
+inline constexpr int subscriberFieldCount = 10;
+inline constexpr int resultCellCount = 6;
+inline constexpr std::size_t phoneCellLimit = 63;
+inline constexpr std::size_t nameCellLimit = 127;
+
+// The field texts of the record being examined, views into the block text.
+// Only the fields up to the one that failed a test are split.
+struct SubscriberRecord {
+    std::array<std::string_view, subscriberFieldCount> fields;
+    int splitCount = 0;
+};
+
+// The plain rule: splits `record` (its line end already removed) at ";" as far
+// as the tests go and tests every filled slot.
+bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields);
+
+// Splits all ten fields, missing ones empty.
+void splitRecord(std::string_view record, SubscriberRecord& fields);
+
+// Cell 0 phone, 1 name, 2 town, 3 street, 4 house number, 5 postal code.
+// Views valid until the next compose or until the block text is consumed.
+struct ResultRow {
+    std::array<std::string_view, resultCellCount> cells;
+    bool hasStreet = false;  // false: cell 3 is not set
+};
+
+// Composes rows; owns the buffers that the composed cells need.
+class ResultRowBuilder {
+public:
+    explicit ResultRowBuilder(const TownTable& towns) : towns_(towns) {}
+    // `record` must have all ten fields split (splitRecord).
+    const ResultRow& compose(const SubscriberRecord& record);
+
+private:
+    const TownTable& towns_;
+    std::string nameCell_;
+    std::string houseNumberCell_;
+    ResultRow row_;
+};
+
+// Where matching rows go: the result list, standard output, a test.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void appendRow(const ResultRow& row) = 0;
+};
+
+}  // namespace quorvale

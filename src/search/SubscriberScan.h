@@ -1,0 +1,83 @@
+#pragma once
+// The scan of the subscriber file, one pass per call: read a block, let the
+// host have its turn, then cut the block into records, test each and hand
+// every matching row to the sink.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "directory/LineBlockReader.h"
+#include "directory/TownTable.h"
+#include "search/SearchCriteria.h"
+#include "search/SubscriberRecord.h"
+
+namespace quorvale {
+
+enum class HostAnswer {
+    goOn,            // examine this block and go on
+    stopAfterBlock,  // examine this block, then end (Cancel, Exit)
+    stopNow,         // end at once, this block unexamined (New search)
+};
+
+struct ScanProgress {
+    std::size_t delivered = 0;          // bytes delivered by this pass's read
+    std::uint64_t totalDelivered = 0;   // bytes delivered by every read so far
+    std::int64_t fileSize = 0;
+    int percent = 0;                    // totalDelivered / fileSize * 100, truncated
+    bool atEnd = false;                 // this pass found the end of the file
+};
+
+class ScanHost {
+public:
+    virtual ~ScanHost() = default;
+    // Called once per pass, after the read and before the block is examined.
+    virtual HostAnswer betweenBlocks(const ScanProgress& progress) = 0;
+};
+
+class SubscriberScan {
+public:
+    // The criteria are copied: the scan keeps what it was given whatever
+    // happens to the caller's slots afterwards.
+    SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
+                   std::size_t windowSize = LineBlockReader::defaultWindowSize);
+    ~SubscriberScan();
+    SubscriberScan(const SubscriberScan&) = delete;
+    SubscriberScan& operator=(const SubscriberScan&) = delete;
+
+    // False when the file cannot be opened (openError() says why); the scan
+    // then has nothing to do and runPass() returns false at once.
+    bool open(const std::string& path);
+    int openError() const;
+
+    // One pass. False once the scan has ended: the file is exhausted, the
+    // host stopped it, or it was never opened. The reader is closed then.
+    bool runPass(ScanHost& host);
+
+    std::uint64_t matchCount() const { return matchCount_; }
+    const ScanProgress& progress() const { return progress_; }
+    // errno of a read that failed during the scan, 0 otherwise.
+    int readError() const;
+    // Records longer than the window, skipped.
+    std::uint64_t skippedRecords() const;
+
+private:
+    class Matcher;
+    void examineBlock();
+
+    LineBlockReader reader_;
+    std::unique_ptr<Matcher> matcher_;
+    ResultRowBuilder rowBuilder_;
+    RowSink& sink_;
+    ScanProgress progress_;
+    std::uint64_t matchCount_ = 0;
+    bool ended_ = true;
+};
+
+// A whole scan: open, passes until the end, close. False when the file could
+// not be opened.
+bool runScan(const std::string& path, const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
+             ScanHost& host, std::size_t windowSize = LineBlockReader::defaultWindowSize);
+
+}  // namespace quorvale
