@@ -15,8 +15,8 @@ namespace {
 // and tested), and per byte and per record of the walk.
 constexpr double pairSearchCost = 0.022;
 constexpr double tripleSearchCost = 0.028;
-constexpr double candidateCost = 25.0;
-constexpr double hitCost = 80.0;
+constexpr double candidateCost = 20.0;
+constexpr double hitCost = 45.0;
 constexpr double walkByteCost = 0.015;
 constexpr double walkedRecordCost = 11.0;
 

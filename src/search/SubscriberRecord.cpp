@@ -13,6 +13,11 @@ namespace {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
+// Field texts are short and mostly differ in their first byte.
+bool sameBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
@@ -36,8 +41,8 @@ bool phoneMatches(std::string_view field, const std::string& number, const std::
     if (dash == std::string_view::npos) {
         return false;
     }
-    return (areaCode.empty() || field.substr(0, dash) == areaCode) &&
-           (number.empty() || field.substr(dash + 1) == number);
+    return (areaCode.empty() || sameBytes(field.substr(0, dash), areaCode)) &&
+           (number.empty() || sameBytes(field.substr(dash + 1), number));
 }
 
 bool fieldMatches(int index, std::string_view field, const SearchCriteria& criteria) {
@@ -50,7 +55,7 @@ bool fieldMatches(int index, std::string_view field, const SearchCriteria& crite
         case surnameSlot:
             return slot.empty() || equalIgnoringAsciiCase(field, slot);
         default:
-            return slot.empty() || field == slot;
+            return slot.empty() || sameBytes(field, slot);
     }
 }
 

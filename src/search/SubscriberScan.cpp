@@ -78,7 +78,7 @@ bool SubscriberScan::runPass(ScanHost& host) {
     if (progress_.fileSize > 0) {
         const double share = static_cast<double>(progress_.totalDelivered) /
                              static_cast<double>(progress_.fileSize) * 100.0;
-        progress_.percent = std::min(100, static_cast<int>(share));
+        progress_.percent = static_cast<int>(std::min(100.0, share));  // truncated, never above 100
     }
     const HostAnswer answer = host.betweenBlocks(progress_);
     if (answer == HostAnswer::stopNow) {

@@ -174,10 +174,10 @@ const char* methodName(ScanMethod method) {
 }
 
 // The scan must give the reference's rows for every window from the smallest
-// that holds every record (with the byte behind it) up to `extra` more, for
-// the real window, and with every way of examining the blocks.
-void expectReferenceRows(const std::string& file, const std::vector<SearchCriteria>& criteriaSets,
-                         std::size_t extra) {
+// that holds every record (with the byte behind it) up to `extra` more (none
+// when `extra` is negative), for the real window, and with every way of
+// examining the blocks.
+void expectReferenceRows(const std::string& file, const std::vector<SearchCriteria>& criteriaSets, int extra) {
     testing::TempDir dir;
     const std::string path = dir.write("subscriber.txt", file);
     const std::vector<ReferenceRecord> records = referenceRecords(file);
@@ -191,7 +191,8 @@ void expectReferenceRows(const std::string& file, const std::vector<SearchCriter
             }
         }
         for (const ScanMethod method : {ScanMethod::literalFirst, ScanMethod::recordWalk}) {
-            for (std::size_t window = smallest; window <= smallest + extra; ++window) {
+            for (int more = 0; more <= extra; ++more) {
+                const std::size_t window = smallest + static_cast<std::size_t>(more);
                 ASSERT_EQ(scanRows(path, criteria, window, method), expected)
                     << described << methodName(method) << ", window " << window;
             }
@@ -328,6 +329,10 @@ TEST(SubscriberScan, FindsWhatThePlainRuleFindsInLargerAwkwardFiles) {
         SCOPED_TRACE(seed);
         expectReferenceRows(awkwardFile(seed, 500, seed != 2), everyKindOfCriteria(), 12);
     }
+    // Larger than the real window: records across its boundaries too.
+    const std::string large = awkwardFile(3, 12000, false);
+    ASSERT_GT(large.size(), 2 * LineBlockReader::defaultWindowSize);
+    expectReferenceRows(large, everyKindOfCriteria(), -1);
 }
 
 struct FixtureCase {
