@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#define QUORVALE_X86 1
 #include <immintrin.h>
+#endif
 
 namespace quorvale {
 
@@ -22,6 +25,18 @@ std::size_t reachOf(const RareByteFilter& f) {
     return *std::max_element(f.offsets.begin(), f.offsets.begin() + f.count);
 }
 
+std::size_t scalarTail(const unsigned char* text, std::size_t k, std::size_t from, std::size_t to,
+                       std::size_t readable, const RareByteFilter& f, std::uint16_t* out, std::size_t count) {
+    const std::size_t reach = reachOf(f);
+    for (; k < to && k + reach < readable; ++k) {
+        if (passesAt(text, k, f)) {
+            out[count++] = static_cast<std::uint16_t>(k - from);
+        }
+    }
+    return count;
+}
+
+#ifdef QUORVALE_X86
 // Appends the set bits of `mask`, below `limit`, as positions from `base`.
 std::size_t appendPositions(std::uint64_t mask, std::size_t limit, std::size_t base, std::uint16_t* out,
                             std::size_t count) {
@@ -31,17 +46,6 @@ std::size_t appendPositions(std::uint64_t mask, std::size_t limit, std::size_t b
     while (mask != 0) {
         out[count++] = static_cast<std::uint16_t>(base + static_cast<std::size_t>(__builtin_ctzll(mask)));
         mask &= mask - 1;
-    }
-    return count;
-}
-
-std::size_t scalarTail(const unsigned char* text, std::size_t k, std::size_t from, std::size_t to,
-                       std::size_t readable, const RareByteFilter& f, std::uint16_t* out, std::size_t count) {
-    const std::size_t reach = reachOf(f);
-    for (; k < to && k + reach < readable; ++k) {
-        if (passesAt(text, k, f)) {
-            out[count++] = static_cast<std::uint16_t>(k - from);
-        }
     }
     return count;
 }
@@ -190,6 +194,33 @@ __attribute__((target("avx2"))) void markAvx2(const unsigned char* text, std::si
     }
 }
 
+#else
+// Without x86 vector instructions both kernels are the plain loops.
+template <int Count, bool Folded>
+std::size_t findSse2(const unsigned char* text, std::size_t from, std::size_t to, std::size_t readable,
+                     const RareByteFilter& f, std::uint16_t* out) {
+    return scalarTail(text, from, from, to, readable, f, out, 0);
+}
+
+template <int Count, bool Folded>
+std::size_t findAvx2(const unsigned char* text, std::size_t from, std::size_t to, std::size_t readable,
+                     const RareByteFilter& f, std::uint16_t* out) {
+    return scalarTail(text, from, from, to, readable, f, out, 0);
+}
+
+void markSse2(const unsigned char* text, std::size_t length, std::uint64_t* words) {
+    for (std::size_t word = 0; word < (length + 63) / 64; ++word) {
+        words[word] = 0;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        words[i / 64] |= static_cast<std::uint64_t>(text[i] == '\n') << (i % 64);
+    }
+}
+
+void markAvx2(const unsigned char* text, std::size_t length, std::uint64_t* words) { markSse2(text, length, words); }
+
+#endif
+
 using FindFunction = std::size_t (*)(const unsigned char*, std::size_t, std::size_t, std::size_t,
                                      const RareByteFilter&, std::uint16_t*);
 
@@ -212,11 +243,15 @@ std::size_t findWith(const FindFunction (&kernels)[2][2], const unsigned char* t
 }  // namespace
 
 bool avx2Available() {
+#ifdef QUORVALE_X86
     static const bool available = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
     return available;
+#else
+    return false;
+#endif
 }
 
 std::size_t findRareBytesSse2(const unsigned char* text, std::size_t from, std::size_t to, std::size_t readable,
