@@ -146,9 +146,12 @@ TEST_P(ResultRowCases, ComposesTheSixCells) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResultRowCases,
     ::testing::Values(
-        RowCase{"full", "012-345;7;1;x;12;y;12AB;Berg;Anna;van", {"012-345", "Anna van Berg", "Oslo", "Side Street", "12", "12AB"}, true},
-        RowCase{"no_second_name_gives_two_blanks", "1-2;7;0;;;;;Berg;Anna", {"1-2", "Anna  Berg", "Oslo", "Main Street", "", ""}, true},
-        RowCase{"no_first_name_is_the_surname_alone", "1-2;7;0;;;;;Berg;;van", {"1-2", "Berg", "Oslo", "Main Street", "", ""}, true},
+        RowCase{"full", "012-345;7;1;x;12;y;12AB;Berg;Anna;van",
+                {"012-345", "Anna van Berg", "Oslo", "Side Street", "12", "12AB"}, true},
+        RowCase{"no_second_name_gives_two_blanks", "1-2;7;0;;;;;Berg;Anna",
+                {"1-2", "Anna  Berg", "Oslo", "Main Street", "", ""}, true},
+        RowCase{"no_first_name_is_the_surname_alone", "1-2;7;0;;;;;Berg;;van",
+                {"1-2", "Berg", "Oslo", "Main Street", "", ""}, true},
         RowCase{"town_read_as_a_number", "1-2;007;0", {"1-2", "", "Oslo", "Main Street", "", ""}, true},
         RowCase{"town_read_like_atoi", "1-2; +7x;1x", {"1-2", "", "Oslo", "Side Street", "", ""}, true},
         RowCase{"street_outside_the_list", "1-2;7;2", {"1-2", "", "Oslo", "", "", ""}, false},

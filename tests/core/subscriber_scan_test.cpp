@@ -397,9 +397,10 @@ TEST(SubscriberScan, SkipsRecordsLongerThanTheWindowAndKeepsTheOthers) {
     const std::vector<ReferenceRecord> records = referenceRecords(file);
     for (const auto& criteria : {criteriaOf({{7, "smith"}}), criteriaOf({})}) {
         for (std::size_t window = 17; window <= smallestWindow(records); ++window) {
+            const std::vector<Row> expected = referenceRows(records, criteria, testTowns(), window);
             for (const ScanMethod method : {ScanMethod::literalFirst, ScanMethod::recordWalk}) {
-                ASSERT_EQ(scanRows(path, criteria, window, method), referenceRows(records, criteria, testTowns(), window))
-                    << methodName(method) << ", window " << window;
+                ASSERT_EQ(scanRows(path, criteria, window, method), expected) << methodName(method) << ", window "
+                                                                              << window;
             }
         }
     }
