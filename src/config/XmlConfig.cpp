@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,6 +137,35 @@ bool hasSingleRoot(const pugi::xml_document& document) {
     return elements == 1;
 }
 
+// pugixml passes the bytes of a UTF-8 document through unchecked and writes
+// character references as it finds them, surrogates and numbers past U+10FFFF
+// included. Either makes the document ill-formed. The walk is a loop, not a
+// recursion, so depth does not matter.
+bool allTextIsUtf8(const pugi::xml_document& document) {
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (!isValidUtf8(node.name()) || !isValidUtf8(node.value())) {
+            return false;
+        }
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            if (!isValidUtf8(attribute.name()) || !isValidUtf8(attribute.value())) {
+                return false;
+            }
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+        }
+        if (node) {
+            node = node.next_sibling();
+        }
+    }
+    return true;
+}
+
 pugi::xml_node firstChildElement(pugi::xml_node parent, std::string_view name) {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element && name == child.name()) {
@@ -188,6 +218,11 @@ bool XmlConfig::load(const std::string& path) {
     if (!readWholeFile(path, bytes)) {
         return false;
     }
+    return loadBytes(std::move(bytes));
+}
+
+bool XmlConfig::loadBytes(std::string bytes) {
+    document.reset();
     pugi::xml_encoding encoding = pugi::encoding_auto;
     if (declaresWindows1252(bytes)) {
         if (const auto windows1252 = CodePage::named("windows-1252")) {
@@ -197,7 +232,7 @@ bool XmlConfig::load(const std::string& path) {
         }
     }
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), parseOptions, encoding);
-    if (!result || !hasSingleRoot(document)) {
+    if (!result || !hasSingleRoot(document) || !allTextIsUtf8(document)) {
         document.reset();
         return false;
     }

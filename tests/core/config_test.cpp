@@ -239,6 +239,16 @@ std::vector<SettingsCase> settingsCases() {
         {"empty_file", "", {}},
         {"declaration_only", "<?xml version=\"1.0\"?>\n", {}},
         {"not_xml", std::string("\x00\x01\x02 binary", 10), {}},
+        // A document that is not UTF-8 throughout is not well-formed: no
+        // setting is taken from it, none can carry broken text on.
+        {"byte_that_is_not_utf8", quorvale(separators("\xE9", ";")), {}},
+        {"utf8_cut_short", quorvale(separators("ab\xE2\x82", ";")), {}},
+        {"overlong_utf8", quorvale(separators("\xC0\xBB", ";")), {}},
+        {"utf8_surrogate", quorvale(separators("\xED\xA0\x80", ";")), {}},
+        {"not_utf8_in_an_ignored_element", quorvale(separators(";", ";") + "<note>caf\xE9</note>"), {}},
+        {"not_utf8_in_an_attribute", quorvale("<export kind=\"\xFF\"><file><seperator>;</seperator></file></export>"), {}},
+        {"reference_to_a_surrogate", quorvale(separators("&#xD800;", ";")), {}},
+        {"reference_past_unicode", quorvale(separators("&#x110000;", ";")), {}},
         {"comments_and_white_space_around_root",
          "<?xml version=\"1.0\"?>\n<!-- settings -->\n" + quorvale(separators(";", "")) + "\n<!-- end -->\n",
          {{"fileSeparator", ";"}}},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TempFile.h"
+#include "common/ReferenceLines.h"
 #include "directory/LineBlockReader.h"
 
 namespace quorvale {
@@ -24,8 +25,7 @@ std::vector<std::string> readLines(const std::string& path, std::size_t window) 
 }
 
 // The lines a file holds by the plain line rule, independently of any window:
-// a line that does not fit the window with its line feed (the file's end
-// standing in for the last one) is left out.
+// a line that does not fit the window with its line feed is left out.
 struct ExpectedLines {
     std::vector<std::string> lines;
     std::uint64_t skipped = 0;
@@ -33,22 +33,12 @@ struct ExpectedLines {
 
 ExpectedLines linesFittingWindow(const std::string& content, std::size_t window) {
     ExpectedLines expected;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) {
-            end = content.size();
-        }
-        std::string line = content.substr(start, end - start);
-        if (line.size() + 1 > window) {
-            ++expected.skipped;
+    for (reference::Line& line : reference::plainLines(content, window)) {
+        if (line.fits) {
+            expected.lines.push_back(std::move(line.text));
         } else {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            expected.lines.push_back(line);
+            ++expected.skipped;
         }
-        start = end + 1;
     }
     return expected;
 }
