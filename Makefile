@@ -10,7 +10,7 @@ SAMPLE_DIR ?= $(BUILD)/sample
 SAMPLE_RECORDS ?= 200000
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan build-fuzz run test fuzz-smoke bench fuzz package clean
+.PHONY: all deps build build-asan build-fuzz sample run test fuzz-smoke bench fuzz package clean
 
 all: build
 
