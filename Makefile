@@ -34,7 +34,7 @@ build-fuzz: deps
 	@if command -v clang++ >/dev/null; then \
 	  [ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
 	    -DQUORVALE_FUZZ=ON -DQUORVALE_GUI=OFF -DQUORVALE_TESTS=OFF $(CMAKE_FLAGS) && \
-	  cmake --build $(FUZZ_BUILD) -j $(JOBS); \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-targets; \
 	else echo "build-fuzz: no clang++, fuzz targets not built"; fi
 
 sample: build

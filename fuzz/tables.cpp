@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "common/RecordingPickers.h"
 #include "common/ReferenceLines.h"
 #include "config/DecimalText.h"
 #include "directory/TownTable.h"
@@ -21,21 +22,9 @@ namespace {
 
 using namespace quorvale;
 
-using Offers = std::vector<std::pair<std::string, int>>;
-
-class RecordingTownPicker : public TownPicker {
-public:
-    void addTown(std::string_view name, int number) override { offers.emplace_back(std::string(name), number); }
-    void insertFirstEntry(std::string_view text) override { firstEntries.emplace_back(text); }
-    Offers offers;
-    std::vector<std::string> firstEntries;
-};
-
-class RecordingStreetPicker : public StreetPicker {
-public:
-    void insertFirstEntry(std::string_view text) override { firstEntries.emplace_back(text); }
-    std::vector<std::string> firstEntries;
-};
+using Offers = testing::Towns;
+using testing::RecordingStreetPicker;
+using testing::RecordingTownPicker;
 
 // The town file's rules line by line over the whole text.
 struct ReferenceTowns {
@@ -151,11 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORVALE_FUZZ_CHECK(loadTowns(path, *table, townPicker, window), path);
     QUORVALE_FUZZ_CHECK(townPicker.firstEntries == std::vector<std::string>{std::string(allTownsEntry)}, "");
     // An empty name leaves its record empty, so a later line may fill it.
-    for (const auto& [name, number] : townPicker.offers) {
+    for (const auto& [name, number] : townPicker.towns) {
         const TownRecord* record = table->record(number);
         QUORVALE_FUZZ_CHECK(record != nullptr && (record->name == name || name.empty()), name);
     }
-    checkTowns(*table, referenceTowns(lines), townPicker.offers);
+    checkTowns(*table, referenceTowns(lines), townPicker.towns);
 
     RecordingStreetPicker streetPicker;
     QUORVALE_FUZZ_CHECK(loadStreets(path, *table, streetPicker, window), path);
