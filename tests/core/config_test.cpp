@@ -129,6 +129,7 @@ struct SettingsCase {
 std::vector<SettingsCase> settingsCases() {
     const std::string a255(255, 'a');
     const std::string n255(255, 'n');
+    const std::string c255(255, 'c');
     const std::string e255 = [] {
         std::string text;
         for (int i = 0; i < 255; ++i) text += "\u00E9";
@@ -145,7 +146,7 @@ std::vector<SettingsCase> settingsCases() {
                               "      <seperator>;</seperator>\n    </file>\n  </export>\n</quorvale>\n",
          {{"fileSeparator", ";"}}},
         {"limits_at_capacity",
-         quorvale(separators("abc", "xyz") + locations(a255, a255, a255) +
+         quorvale(separators("abc", "xyz") + locations(a255, a255, a255, "<codepage>" + c255 + "</codepage>") +
                   listview(column(1, n255, "12345", "54321"))),
          {{"fileSeparator", "abc"},
           {"clipboardSeparator", "xyz"},
@@ -154,9 +155,11 @@ std::vector<SettingsCase> settingsCases() {
           {"subscriberFile", a255},
           {"column1.name", n255},
           {"column1.size", "12345"},
-          {"column1.index", "54321"}}},
+          {"column1.index", "54321"},
+          {"dataCodepage", c255}}},
         {"limits_one_past",
-         quorvale(separators("abcd", "wxyz") + locations(a255 + "b", a255 + "b", a255 + "b") +
+         quorvale(separators("abcd", "wxyz") +
+                  locations(a255 + "b", a255 + "b", a255 + "b", "<codepage>" + c255 + "d</codepage>") +
                   listview(column(1, n255 + "o", "123456", "654321"))),
          {{"fileSeparator", "abc"},
           {"clipboardSeparator", "wxy"},
@@ -165,7 +168,8 @@ std::vector<SettingsCase> settingsCases() {
           {"subscriberFile", a255},
           {"column1.name", n255},
           {"column1.size", "12345"},
-          {"column1.index", "65432"}}},
+          {"column1.index", "65432"},
+          {"dataCodepage", c255}}},
         {"limits_count_characters_not_bytes",
          quorvale(separators("\u00FC\u20AC\u00E9\U0001F600", "a\u20AC") +
                   locations(std::string(254, 'a') + "\u00E9\u00E9", e255 + "\u00E9", "\U0001F600") +
@@ -237,6 +241,7 @@ std::vector<SettingsCase> settingsCases() {
         {"text_after_root", quorvale(fullBody()) + "trailing", {}},
         {"text_before_root", "leading" + quorvale(fullBody()), {}},
         {"empty_file", "", {}},
+        {"one_byte", "<", {}},
         {"declaration_only", "<?xml version=\"1.0\"?>\n", {}},
         {"not_xml", std::string("\x00\x01\x02 binary", 10), {}},
         // A document that is not UTF-8 throughout is not well-formed: no

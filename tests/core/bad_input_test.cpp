@@ -1,0 +1,229 @@
+// The files people have: exported from old systems, cut off by a full disk,
+// edited by hand. Each row of the table below is one kind of bad input, with
+// what the town loader, the street loader and the scan make of it. Nothing
+// may crash, hang or lose a record unseen: what cannot be read is reported
+// through openError() or readError(), lines too long for the window through
+// skippedLines().
+//
+// config.xml is covered row by row in config_test.cpp:
+//   empty file ............................ Cases/Settings "empty_file"
+//   one byte .............................. Cases/Settings "one_byte"
+//   missing ............................... Settings.NoConfigFileLeavesEverythingEmpty
+//   a folder (open works, read fails) ..... Settings.UnreadableConfigFileLeavesEverythingEmpty
+//   not well-formed ....................... "not_well_formed", "mismatched_tags", "unclosed_root", "not_xml"
+//   not UTF-8 throughout .................. "byte_that_is_not_utf8" and the rows after it
+//   50 MB ................................. Settings.FiftyMegabyteFileIsRead
+//   nested 100,000 deep ................... Settings.HundredThousandLevelsDeepDoNotBreakTheReader
+//   two roots, text beside the root ....... "two_roots", "text_after_root", "text_before_root"
+//   UTF-16 with a BOM ..................... "utf16_little_endian_with_bom", "utf16_big_endian_with_bom"
+//   windows-1252 with bytes above 0x7F .... "windows_1252" and its variants
+//   exactly and one past each limit ....... "limits_at_capacity", "limits_one_past",
+//                                           "limits_count_characters_not_bytes"
+// In every case of a file that cannot be read or is not well-formed, every
+// setting stays empty and nothing is reported, as for a missing file.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "TempFile.h"
+#include "common/RecordingPickers.h"
+#include "directory/LineBlockReader.h"
+#include "directory/TownTable.h"
+
+namespace quorvale {
+namespace {
+
+using Names = std::map<int, std::string>;
+using Streets = std::map<int, std::vector<std::string>>;
+
+enum class Made {
+    written,      // the three files hold the contents given
+    missing,      // none of them exists
+    folder,       // each path is a folder
+    failingRead,  // written, but every read past the first line and 3 bytes fails with EIO
+};
+
+struct BadInputCase {
+    const char* name;
+    Made made;
+    std::string towns;
+    std::string streets;
+    std::string subscribers;
+    // What comes of it.
+    bool opened;      // the loaders' result
+    int error;        // openError() when not opened, else readError(); 0 when read whole
+    Names names;      // the town names stored
+    Streets streetLists;
+    std::uint64_t skippedLines;  // per file, lines or records too long for the window
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr std::size_t kib = 1024;
+constexpr std::size_t mib = 1024 * kib;
+
+// Reads that deliver the file up to `limit` bytes and then fail, as a disk
+// that breaks at that place would.
+LineBlockReader::ReadCall failingPast(std::size_t limit) {
+    return [limit](int descriptor, void* buffer, std::size_t count) -> ssize_t {
+        const off_t offset = ::lseek(descriptor, 0, SEEK_CUR);
+        if (offset < 0 || static_cast<std::size_t>(offset) >= limit) {
+            errno = EIO;
+            return -1;
+        }
+        return ::read(descriptor, buffer, std::min(count, limit - static_cast<std::size_t>(offset)));
+    };
+}
+
+std::size_t firstLineAndThreeBytes(const std::string& content) { return content.find('\n') + 1 + 3; }
+
+std::vector<BadInputCase> badInputCases() {
+    using namespace std::string_literals;
+    const std::string longLine300k(300 * kib, 'x');
+    const std::string longLine5m(5 * mib, 'y');
+    std::string tenThousandFields;
+    for (int i = 0; i < 9999; ++i) tenThousandFields += "f;";
+    tenThousandFields += "f";
+
+    return {
+        // Nothing to read: no town, no street, no row; not an error.
+        {"empty_file", Made::written, "", "", "", true, 0, {}, {}, 0},
+        // One line without a separator: passed over.
+        {"one_byte", Made::written, "7", "7", "7", true, 0, {}, {}, 0},
+        // Reported by openError(); the tables stay empty.
+        {"missing_file", Made::missing, "", "", "", false, ENOENT, {}, {}, 0},
+        {"folder_instead_of_file", Made::folder, "", "", "", false, EISDIR, {}, {}, 0},
+        // What was read before the failure is kept, the line it cut is not
+        // taken for a whole one, and readError() says that the file was not
+        // read to its end.
+        {"read_fails_after_the_first_line", Made::failingRead, "1;Aston\n2;Berg\n3;Crewe\n",
+         "1;1;Main Street\n1;1;High Street\n", "", true, EIO, {{1, "Aston"}}, {{1, {"Main Street"}}}, 0},
+        // A NUL byte is a byte like any other: the line keeps it and nothing
+        // behind it is hidden.
+        // A number field of a NUL byte has no digits: town 0.
+        {"nul_bytes_inside_lines", Made::written, "1;As\0ton\n2;Berg\0\n\0;Nul\n"s,
+         "1;1;Main\0Street\n1;1;High Street\n"s, "", true, 0, {{0, "Nul"}, {1, "As\0ton"s}, {2, "Berg\0"s}},
+         {{1, {"Main\0Street"s, "High Street"}}}, 0},
+        // CR alone ends no line: the file is one line, read as such.
+        {"cr_only_line_ends", Made::written, "1;Aston\r2;Berg\r3;Crewe\r", "1;1;Main\r1;1;High\r", "", true, 0,
+         {{1, "Aston\r2;Berg\r3;Crewe"}}, {{1, {"Main\r1;1;High"}}}, 0},
+        // Longer than the window: skipped up to their line feed, counted, and
+        // the lines around them read.
+        {"lines_of_300_kib_and_5_mib", Made::written,
+         "1;Aston\n2;" + longLine300k + "\n3;Crewe\n4;" + longLine5m + "\n5;Dover\n",
+         "1;1;Main\n1;1;" + longLine300k + "\n1;1;High\n1;1;" + longLine5m + "\n1;3;Low\n", "", true, 0,
+         {{1, "Aston"}, {3, "Crewe"}, {5, "Dover"}}, {{1, {"Main", "High"}}, {3, {"Low"}}}, 2},
+        // 10,000 fields: the name is everything behind the first ";" (the
+        // street name everything behind the second), cut to 255 bytes.
+        {"line_of_10000_fields", Made::written, "1;Aston\n2;" + tenThousandFields + "\n3;Crewe\n",
+         "1;1;Main\n1;2;" + tenThousandFields + "\n", "", true, 0,
+         {{1, "Aston"}, {2, tenThousandFields.substr(0, 255)}, {3, "Crewe"}},
+         {{1, {"Main"}}, {2, {tenThousandFields}}}, 0},
+        // Only 0 to 4999 have a record (and only 1 to 4999 streets); other
+        // numbers are passed over. The line-by-line cases are in
+        // town_table_test.cpp.
+        {"town_numbers_outside_the_table", Made::written,
+         "-1;Minus\n4999;Last\n5000;Past\n2147483648;Far\n-2147483649;Below\n",
+         "1;-1;Minus Road\n1;4999;Last Road\n1;5000;Past Road\n1;2147483648;Far Road\n", "", true, 0,
+         {{4999, "Last"}}, {{4999, {"Last Road"}}}, 0},
+    };
+}
+
+// Every stored name and every street list of the table.
+Names storedNames(const TownTable& table) {
+    Names names;
+    for (int number = 0; number < townTableSize; ++number) {
+        if (!table.record(number)->name.empty()) {
+            names[number] = table.record(number)->name;
+        }
+    }
+    return names;
+}
+
+Streets streetLists(const TownTable& table) {
+    Streets streets;
+    for (int number = 0; number < townTableSize; ++number) {
+        const StringList& list = table.record(number)->streets;
+        for (int index = 0; index < list.count(); ++index) {
+            streets[number].emplace_back(list.itemAt(index), list.lengthAt(index));
+        }
+    }
+    return streets;
+}
+
+struct DirectoryFiles {
+    std::string towns;
+    std::string streets;
+    std::string subscribers;
+};
+
+DirectoryFiles makeFiles(const testing::TempDir& dir, const BadInputCase& c) {
+    DirectoryFiles files{dir.file("town.txt"), dir.file("street.txt"), dir.file("subscriber.txt")};
+    switch (c.made) {
+    case Made::written:
+    case Made::failingRead:
+        dir.write("town.txt", c.towns);
+        dir.write("street.txt", c.streets);
+        dir.write("subscriber.txt", c.subscribers);
+        break;
+    case Made::missing:
+        break;
+    case Made::folder:
+        for (const std::string& path : {files.towns, files.streets, files.subscribers}) {
+            std::filesystem::create_directory(path);
+        }
+        break;
+    }
+    return files;
+}
+
+int errorOf(const LineBlockReader& reader, bool opened) { return opened ? reader.readError() : reader.openError(); }
+
+class BadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInput, LoadersReadWhatCanBeReadAndReportTheRest) {
+    const BadInputCase& c = GetParam();
+    testing::TempDir dir;
+    const DirectoryFiles files = makeFiles(dir, c);
+    const auto table = std::make_unique<TownTable>();
+
+    LineBlockReader townReader;
+    if (c.made == Made::failingRead) {
+        townReader.setReadCall(failingPast(firstLineAndThreeBytes(c.towns)));
+    }
+    testing::RecordingTownPicker townPicker;
+    const bool townsOpened = loadTowns(townReader, files.towns, *table, townPicker);
+    EXPECT_EQ(townsOpened, c.opened);
+    EXPECT_EQ(errorOf(townReader, townsOpened), c.error);
+    EXPECT_EQ(townReader.skippedLines(), c.skippedLines);
+    EXPECT_EQ(storedNames(*table), c.names);
+    EXPECT_EQ(townPicker.firstEntries, std::vector<std::string>{std::string(allTownsEntry)});
+
+    LineBlockReader streetReader;
+    if (c.made == Made::failingRead) {
+        streetReader.setReadCall(failingPast(firstLineAndThreeBytes(c.streets)));
+    }
+    testing::RecordingStreetPicker streetPicker;
+    const bool streetsOpened = loadStreets(streetReader, files.streets, *table, streetPicker);
+    EXPECT_EQ(streetsOpened, c.opened);
+    EXPECT_EQ(errorOf(streetReader, streetsOpened), c.error);
+    EXPECT_EQ(streetReader.skippedLines(), c.skippedLines);
+    EXPECT_EQ(streetLists(*table), c.streetLists);
+    EXPECT_EQ(streetPicker.firstEntries, std::vector<std::string>{std::string(allStreetsEntry)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadInput, ::testing::ValuesIn(badInputCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace
+}  // namespace quorvale
