@@ -23,13 +23,29 @@ constexpr std::size_t maxComponentLength = 255;
 // element in the tree, where hasSingleRoot can see it and refuse the document.
 constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment;
 
+// A regular file is read whole, whatever its size. Anything else (a pipe, a
+// device) is read only up to this size, so that a device without end such as
+// /dev/zero cannot fill the memory.
+constexpr std::size_t streamLimit = std::size_t{64} << 20;
+
 bool readWholeFile(const std::string& path, std::string& bytes) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO without a writer does not wait;
+    // reading it then finds its end at once.
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) {
         return false;
     }
     struct stat status {};
-    if (::fstat(file, &status) == 0 && status.st_size > 0) {
+    if (::fstat(file, &status) != 0) {
+        ::close(file);
+        return false;
+    }
+    const int flags = ::fcntl(file, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    const bool regular = S_ISREG(status.st_mode);
+    if (regular && status.st_size > 0) {
         bytes.reserve(static_cast<std::size_t>(status.st_size));
     }
     bool ok = true;
@@ -47,6 +63,10 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
             break;
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
+        if (!regular && bytes.size() > streamLimit) {
+            ok = false;
+            break;
+        }
     }
     ::close(file);
     return ok;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -311,6 +313,30 @@ TEST(Settings, UnreadableConfigFileLeavesEverythingEmpty) {
     AppSettings settings;
     readSettings(dir.path().string(), settings);
     EXPECT_EQ(nonEmptyFields(settings), Fields{});
+}
+
+TEST(Settings, ConfigThatIsNotARegularFileIsReadWithoutWaitingOrFillingTheMemory) {
+    testing::TempDir dir;
+    // A FIFO that nobody writes to: the end of it at once, not a wait.
+    const std::string fifo = dir.file("fifo.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A device without end: refused once more has come than a settings file holds.
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        AppSettings settings;
+        readSettingsFile(path, settings);
+        EXPECT_EQ(nonEmptyFields(settings), Fields{}) << path;
+    }
+
+    // A pipe that holds settings, as a shell passes them, is read.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string xml = quorvale(separators(";", "|"));
+    ASSERT_EQ(::write(ends[1], xml.data(), xml.size()), static_cast<ssize_t>(xml.size()));
+    ::close(ends[1]);
+    AppSettings settings;
+    readSettingsFile("/dev/fd/" + std::to_string(ends[0]), settings);
+    ::close(ends[0]);
+    EXPECT_EQ(nonEmptyFields(settings), (Fields{{"fileSeparator", ";"}, {"clipboardSeparator", "|"}}));
 }
 
 TEST(Settings, ReadsAnExplicitFile) {
