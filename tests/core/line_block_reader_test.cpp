@@ -422,20 +422,13 @@ TEST(LineBlockReader, AFileThatShrinksWhileReadEndsWithoutItsCutLine) {
 // A sparse file of more than 4 GiB: lines at its start and at its end, holes
 // (one line of NUL bytes, too long for the window) between them.
 TEST(LineBlockReaderLargeFile, ReadsToTheEndOfASparseFileOfMoreThanFourGibibytes) {
-    testing::TempDir dir;
+    testing::TempDir dir(testing::sparseFileBase());
     const std::string path = dir.file("large.txt");
     const std::string head = "first\n";
     const std::string tail = "\nsecond to last\nlast";
     const std::int64_t size = (std::int64_t{1} << 32) + 4096;
-    {
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(descriptor, 0);
-        ASSERT_EQ(::ftruncate(descriptor, size), 0);
-        ASSERT_EQ(::pwrite(descriptor, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-        const auto tailOffset = static_cast<off_t>(size - static_cast<std::int64_t>(tail.size()));
-        ASSERT_EQ(::pwrite(descriptor, tail.data(), tail.size(), tailOffset), static_cast<ssize_t>(tail.size()));
-        ASSERT_EQ(::close(descriptor), 0);
-    }
+    ASSERT_TRUE(testing::writeSparseFile(path, size,
+                                         {{0, head}, {size - static_cast<std::int64_t>(tail.size()), tail}}));
     LineBlockReader reader;
     ASSERT_TRUE(reader.open(path));
     EXPECT_EQ(reader.fileSize(), size);
