@@ -38,13 +38,14 @@ constexpr std::string_view usageLine =
     "[--postal CODE] [--surname NAME] [--count]\n";
 
 constexpr std::string_view helpText =
+    "\n"
     "Searches the subscriber file and writes every matching row as a line of a\n"
     "saved search: the six cells joined by the configured file separator, each\n"
     "line ended by CR LF, in the data files' code page.\n"
     "\n"
     "  --config FILE     settings from FILE instead of config.xml beside the\n"
-    "                    program; data files named without a path are looked\n"
-    "                    for in FILE's folder\n"
+    "                    program; data files that the settings do not name are\n"
+    "                    looked for in FILE's folder\n"
     "  --area CODE       area code (the part of the phone number before \"-\")\n"
     "  --number NUMBER   subscriber number (the part after the first \"-\")\n"
     "  --town NUMBER     town number, 1 to 4999\n"
@@ -58,8 +59,9 @@ constexpr std::string_view helpText =
     "  --help            print this text\n"
     "\n"
     "Texts are given in UTF-8. At least one search option is needed.\n"
-    "Exit status: 0 when the search ran, 1 when a file could not be read or\n"
-    "the output could not be written, 2 for a wrong command line.\n";
+    "Exit status: 0 when the search ran (also when the reader of the output\n"
+    "closed it early), 1 when a file could not be read or the output could\n"
+    "not be written, 2 for a wrong command line.\n";
 
 constexpr int highestTownNumber = townTableSize - 1;
 
@@ -198,25 +200,24 @@ private:
     const ExportFile& out_;
 };
 
+enum class OutputEnd { written, readerGone, failed };
+
 // Flushes and closes standard output. A reader that went away (EPIPE) ends
 // the run quietly; any other failure is reported.
-bool finishOutput(ExportFile& out, bool& readerGone) {
-    readerGone = false;
+OutputEnd finishOutput(ExportFile& out) {
     if (out.close()) {
-        return true;
+        return OutputEnd::written;
     }
     if (out.error() == EPIPE) {
-        readerGone = true;
-        return true;
+        return OutputEnd::readerGone;
     }
     printError("cannot write the output: " + describeError(out.error()));
-    return false;
+    return OutputEnd::failed;
 }
 
 int writeAndFinish(ExportFile& out, std::string_view text) {
     out.write(text);
-    bool readerGone = false;
-    return finishOutput(out, readerGone) ? exitSuccess : exitFailure;
+    return finishOutput(out) == OutputEnd::failed ? exitFailure : exitSuccess;
 }
 
 // Reads the file through the search's window and does nothing with its bytes:
@@ -244,70 +245,57 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
     return writeAndFinish(out, std::to_string(total) + "\n");
 }
 
-int run(int argc, char** argv) {
-    Options options;
-    if (const auto problem = parseArguments(argc, argv, options)) {
-        return usageError(*problem);
-    }
-    if (options.help) {
-        std::fputs(std::string(usageLine).c_str(), stdout);
-        std::fputs(std::string(helpText).c_str(), stdout);
-        return std::fflush(stdout) == 0 ? exitSuccess : exitFailure;
-    }
-
-    SearchFormValues form;
+// The town and the street index into `form`; an empty result means success.
+std::optional<std::string> takeTownAndStreet(const Options& options, SearchFormValues& form) {
     if (options.town) {
         const std::optional<int> town = parseNonNegative(*options.town, highestTownNumber);
         if (!town || *town == 0) {
-            return usageError("--town takes a town number from 1 to " + std::to_string(highestTownNumber));
+            return "--town takes a town number from 1 to " + std::to_string(highestTownNumber);
         }
         form.townNumber = *town;
     }
     if (options.street) {
         if (!options.town) {
-            return usageError("--street needs --town");
+            return "--street needs --town";
         }
         const std::optional<int> index = parseNonNegative(*options.street, std::numeric_limits<int>::max() - 1);
         if (!index) {
-            return usageError("--street takes a street index of 0 or more");
+            return "--street takes a street index of 0 or more";
         }
         form.streetPosition = *index + 1;
     }
-    const bool anySearchOption = options.areaCode || options.number || options.town || options.postalCode ||
-                                 options.surname;
-    if (options.readOnlyPass && (anySearchOption || options.count)) {
-        return usageError("--read-only-pass takes no search option");
-    }
+    return std::nullopt;
+}
 
-    std::string programDirectory;
-    AppSettings settings;
-    if (options.configFile) {
-        const std::string& configFile = *options.configFile;
-        if (::access(configFile.c_str(), R_OK) != 0) {
-            printError("cannot read " + configFile + ": " + describeError(errno));
-            return exitFailure;
-        }
-        readSettingsFile(configFile, settings);
-        programDirectory = std::filesystem::path(configFile).parent_path().string();
-        if (programDirectory.empty()) {
-            programDirectory = ".";
-        }
-    } else {
-        programDirectory = programDirectoryOf(argv[0]);
+// Reads the settings; false, with the reason reported, when they cannot be had.
+bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& programDirectory) {
+    if (!options.configFile) {
+        programDirectory = programDirectoryOf(argv0);
         readSettings(programDirectory, settings);
+        return true;
     }
-    const std::string subscriberPath = dataFilePath(settings.subscriberFile, programDirectory, "subscriber.txt");
-
-    ExportFile out;
-    out.adopt(STDOUT_FILENO);
-    if (options.readOnlyPass) {
-        return readOnlyPass(subscriberPath, out);
+    const std::string& configFile = *options.configFile;
+    // Named explicitly, a missing file is a mistake, not an empty configuration.
+    if (::access(configFile.c_str(), R_OK) != 0) {
+        printError("cannot read " + configFile + ": " + describeError(errno));
+        return false;
     }
+    readSettingsFile(configFile, settings);
+    programDirectory = std::filesystem::path(configFile).parent_path().string();
+    if (programDirectory.empty()) {
+        programDirectory = ".";
+    }
+    return true;
+}
 
+// The criterion texts and the separator in the data code page; false, with
+// the reason reported, when one of them cannot be written in it.
+bool encodeTexts(const Options& options, const AppSettings& settings, SearchFormValues& form,
+                 std::string& separator) {
     const std::optional<CodePage> codePage = CodePage::named(dataCodepageName(settings));
     if (!codePage) {
         printError("unknown code page " + std::string(dataCodepageName(settings)));
-        return exitUsage;
+        return false;
     }
     struct CriterionText {
         std::string_view flag;
@@ -324,24 +312,21 @@ int run(int argc, char** argv) {
         if (text.given && !codePage->fromUtf8(*text.given, text.target)) {
             printError(std::string(text.flag) + ": the value cannot be written in the code page " +
                        codePage->name());
-            return exitUsage;
+            return false;
         }
     }
-    std::string separator;
     if (!codePage->fromUtf8(settings.fileSeparator, separator)) {
         printError("the file separator cannot be written in the code page " + codePage->name());
-        return exitUsage;
+        return false;
     }
+    return true;
+}
 
-    SearchCriteria criteria;
-    if (!collectCriteria(form, criteria)) {
-        std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
-        return exitUsage;
-    }
-
+int search(const SearchCriteria& criteria, const AppSettings& settings, const std::string& programDirectory,
+           const std::string& subscriberPath, std::string_view separator, bool countOnly, ExportFile& out) {
     // The count needs no names, so it does without the town and street files.
     auto towns = std::make_unique<TownTable>();
-    if (!options.count) {
+    if (!countOnly) {
         NoTownPicker townPicker;
         NoStreetPicker streetPicker;
         loadTowns(settings, programDirectory, *towns, townPicker);
@@ -351,7 +336,7 @@ int run(int argc, char** argv) {
     LineSink lineSink(out, separator);
     CountOnlySink countSink;
     BatchHost host(out);
-    SubscriberScan scan(criteria, *towns, options.count ? static_cast<RowSink&>(countSink) : lineSink);
+    SubscriberScan scan(criteria, *towns, countOnly ? static_cast<RowSink&>(countSink) : lineSink);
     if (!scan.open(subscriberPath)) {
         printError("cannot open " + subscriberPath + ": " + describeError(scan.openError()));
         return exitFailure;
@@ -360,21 +345,67 @@ int run(int argc, char** argv) {
     }
     const int readError = scan.readError();
 
-    if (options.count && readError == 0) {
+    // A count of part of the file would be wrong: none is printed then.
+    if (countOnly && readError == 0) {
         out.write(std::to_string(scan.matchCount()) + "\n");
     }
-    bool readerGone = false;
-    if (!finishOutput(out, readerGone)) {
+    switch (finishOutput(out)) {
+    case OutputEnd::failed:
         return exitFailure;
-    }
-    if (readerGone) {
+    case OutputEnd::readerGone:
         return exitSuccess;
+    case OutputEnd::written:
+        break;
     }
     if (readError != 0) {
         printError("error reading " + subscriberPath + ": " + describeError(readError));
         return exitFailure;
     }
     return exitSuccess;
+}
+
+int run(int argc, char** argv) {
+    Options options;
+    if (const auto problem = parseArguments(argc, argv, options)) {
+        return usageError(*problem);
+    }
+    if (options.help) {
+        std::fputs(std::string(usageLine).c_str(), stdout);
+        std::fputs(std::string(helpText).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? exitSuccess : exitFailure;
+    }
+    SearchFormValues form;
+    if (const auto problem = takeTownAndStreet(options, form)) {
+        return usageError(*problem);
+    }
+    const bool anySearchOption =
+        options.areaCode || options.number || options.town || options.postalCode || options.surname;
+    if (options.readOnlyPass && (anySearchOption || options.count)) {
+        return usageError("--read-only-pass takes no search option and no --count");
+    }
+
+    AppSettings settings;
+    std::string programDirectory;
+    if (!takeSettings(options, argv[0], settings, programDirectory)) {
+        return exitFailure;
+    }
+    const std::string subscriberPath = dataFilePath(settings.subscriberFile, programDirectory, "subscriber.txt");
+    ExportFile out;
+    out.adopt(STDOUT_FILENO);
+    if (options.readOnlyPass) {
+        return readOnlyPass(subscriberPath, out);
+    }
+
+    std::string separator;
+    if (!encodeTexts(options, settings, form, separator)) {
+        return exitUsage;
+    }
+    SearchCriteria criteria;
+    if (!collectCriteria(form, criteria)) {
+        std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
+        return exitUsage;
+    }
+    return search(criteria, settings, programDirectory, subscriberPath, separator, options.count, out);
 }
 
 }  // namespace
