@@ -167,7 +167,8 @@ bool allTextIsUtf8(const pugi::xml_document& document) {
         if (!isValidUtf8(node.name()) || !isValidUtf8(node.value())) {
             return false;
         }
-        for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
             if (!isValidUtf8(attribute.name()) || !isValidUtf8(attribute.value())) {
                 return false;
             }

@@ -1,9 +1,11 @@
 // The files people have: exported from old systems, cut off by a full disk,
-// edited by hand. Each row of the table below is one kind of bad input, with
-// what the town loader, the street loader and the scan make of it. Nothing
-// may crash, hang or lose a record unseen: what cannot be read is reported
-// through openError() or readError(), lines too long for the window through
-// skippedLines().
+// edited by hand. Each row of the table below is one kind of bad input, put
+// into all three data files, with what the town loader, the street loader, the
+// scan (over the tables just loaded) and quorvale-find make of it. Nothing may
+// crash, hang or lose a record unseen: what cannot be read is reported through
+// openError() or readError(), lines and records too long for the window
+// through skippedLines() and skippedRecords(), and by quorvale-find on
+// standard error. A sparse subscriber file of 5 GiB follows the table.
 //
 // config.xml is covered row by row in config_test.cpp:
 //   empty file ............................ Cases/Settings "empty_file"
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -35,6 +39,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "RunProgram.h"
 #include "TempFile.h"
 #include "common/RecordingPickers.h"
 #include "directory/LineBlockReader.h"
@@ -63,7 +68,7 @@ struct BadInputCase {
     std::string streets;
     std::string subscribers;
     // What comes of it.
-    bool opened;      // the loaders' result
+    bool opened;      // what the loaders and the scan's open() return
     int error;        // openError() when not opened, else readError(); 0 when read whole
     Names names;      // the town names stored
     Streets streetLists;
@@ -119,7 +124,8 @@ std::vector<BadInputCase> badInputCases() {
         // cut is not taken for a whole one, and readError() says that the
         // file was not read to its end.
         {"read_fails_after_the_first_line", Made::failingRead, "1;Aston\n2;Berg\n3;Crewe\n",
-         "1;1;Main Street\n1;1;High Street\n", subscriber("010-1", "1", "0", "Aston") + subscriber("010-2", "1", "1", "Berg"),
+         "1;1;Main Street\n1;1;High Street\n",
+         subscriber("010-1", "1", "0", "Aston") + subscriber("010-2", "1", "1", "Berg"),
          true, EIO, {{1, "Aston"}}, {{1, {"Main Street"}}}, {"010-1|Aston|Aston|Main Street|5|1000AA"}, 0},
         // A NUL byte is a byte like any other: the line keeps it and nothing
         // behind it is hidden. A number field of a NUL byte has no digits:
@@ -141,8 +147,9 @@ std::vector<BadInputCase> badInputCases() {
         {"lines_of_300_kib_and_5_mib", Made::written,
          "1;Aston\n2;" + longLine300k + "\n3;Crewe\n4;" + longLine5m + "\n5;Dover\n",
          "1;1;Main\n1;1;" + longLine300k + "\n1;1;High\n1;1;" + longLine5m + "\n1;3;Low\n",
-         subscriber("010-1", "1", "0", "Aston") + "010-9;" + longLine300k + "\n" + subscriber("010-2", "3", "0", "Crewe") +
-             "010-8;" + longLine5m + "\n" + subscriber("010-3", "5", "0", "Dover"),
+         subscriber("010-1", "1", "0", "Aston") + "010-9;" + longLine300k + "\n" +
+             subscriber("010-2", "3", "0", "Crewe") + "010-8;" + longLine5m + "\n" +
+             subscriber("010-3", "5", "0", "Dover"),
          true, 0, {{1, "Aston"}, {3, "Crewe"}, {5, "Dover"}}, {{1, {"Main", "High"}}, {3, {"Low"}}},
          {"010-1|Aston|Aston|Main|5|1000AA", "010-2|Crewe|Crewe|Low|5|1000AA", "010-3|Dover|Dover||5|1000AA"}, 2},
         // 10,000 fields: the town name is everything behind the first ";"
@@ -150,12 +157,12 @@ std::vector<BadInputCase> badInputCases() {
         // a record's fields behind the tenth are ignored.
         {"line_of_10000_fields", Made::written, "1;Aston\n2;" + tenThousandFields + "\n3;Crewe\n",
          "1;1;Main\n1;2;" + tenThousandFields + "\n",
-         subscriber("010-1", "1", "0", "Aston") + "010-2;2;0;;5;;1000AA;Berg;;;" + tenThousandFields.substr(0, 2 * 9990 - 1) +
-             "\n",
+         subscriber("010-1", "1", "0", "Aston") + "010-2;2;0;;5;;1000AA;Berg;;;" +
+             tenThousandFields.substr(0, 2 * 9990 - 1) + "\n",
          true, 0, {{1, "Aston"}, {2, tenThousandFields.substr(0, 255)}, {3, "Crewe"}},
          {{1, {"Main"}}, {2, {tenThousandFields}}},
-         {"010-1|Aston|Aston|Main|5|1000AA", "010-2|Berg|" + tenThousandFields.substr(0, 255) + "|" + tenThousandFields +
-                                                "|5|1000AA"},
+         {"010-1|Aston|Aston|Main|5|1000AA",
+          "010-2|Berg|" + tenThousandFields.substr(0, 255) + "|" + tenThousandFields + "|5|1000AA"},
          0},
         // Only 0 to 4999 have a record (and only 1 to 4999 streets); lines
         // of other numbers are passed over, and a record of another town
@@ -305,6 +312,59 @@ TEST_P(BadInput, EachPartReadsWhatCanBeReadAndReportsTheRest) {
     EXPECT_EQ(scan.matchCount(), sink.rows.size());
 }
 
+#ifdef QUORVALE_FIND_EXE
+// quorvale-find on the same files, named by a config.xml beside them: the
+// rows on standard output as saved-search lines, each file that could not be
+// read and each count of lines or records too long for the window on standard
+// error; exit status 1 when a file could not be read, 0 otherwise. A read
+// cannot be made to fail inside the process, so that row is left out here.
+// Usage errors (status 2), a full output (/dev/full: status 1 and a message)
+// and a reader that closes the pipe early (status 0, no message) are in
+// find_test.cpp.
+class BadInputForFind : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {
+    const BadInputCase& c = GetParam();
+    testing::TempDir dir;
+    const DirectoryFiles files = makeFiles(dir, c);
+    const std::string config = dir.write(
+        "config.xml", "<quorvale><export><file><seperator>|</seperator></file></export><data><location><town.txt>" +
+                          files.towns + "</town.txt><street.txt>" + files.streets + "</street.txt><subscriber.txt>" +
+                          files.subscribers + "</subscriber.txt></location></data></quorvale>");
+    const testing::Outcome outcome = testing::runProgram(QUORVALE_FIND_EXE, {"--config", config, "--postal", "1000AA"});
+
+    std::string expectedOut;
+    for (const std::string& row : c.rows) {
+        expectedOut += row + "\r\n";
+    }
+    std::string expectedErr;
+    const auto message = [&](const std::string& text) { expectedErr += "quorvale-find: " + text + "\n"; };
+    if (!c.opened) {
+        for (const std::string& path : {files.towns, files.streets, files.subscribers}) {
+            message("cannot open " + path + ": " + std::strerror(c.error));
+        }
+    } else if (c.skipped != 0) {
+        const std::string tooLong =
+            " longer than " + std::to_string(LineBlockReader::defaultWindowSize) + " bytes skipped";
+        message(files.towns + ": " + std::to_string(c.skipped) + " lines" + tooLong);
+        message(files.streets + ": " + std::to_string(c.skipped) + " lines" + tooLong);
+        message(files.subscribers + ": " + std::to_string(c.skipped) + " records" + tooLong);
+    }
+    EXPECT_EQ(outcome.exitCode, c.opened ? 0 : 1);
+    EXPECT_EQ(outcome.out, expectedOut);
+    EXPECT_EQ(outcome.err, expectedErr);
+}
+
+std::vector<BadInputCase> casesWithoutInjectedReads() {
+    std::vector<BadInputCase> cases = badInputCases();
+    std::erase_if(cases, [](const BadInputCase& c) { return c.made == Made::failingRead; });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadInputForFind, ::testing::ValuesIn(casesWithoutInjectedReads()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+#endif  // QUORVALE_FIND_EXE
+
 INSTANTIATE_TEST_SUITE_P(Files, BadInput, ::testing::ValuesIn(badInputCases()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -333,7 +393,8 @@ TEST(BadInputLargeFile, TheScanReadsAFiveGibibyteFileToItsLastRecord) {
     const std::string head = subscriber("010-1", "1", "0", "First") + "9";
     std::string tail = "\n" + subscriber("010-2", "1", "0", "Second to last") + subscriber("010-3", "1", "0", "Last");
     tail.pop_back();
-    ASSERT_TRUE(testing::writeSparseFile(path, size, {{0, head}, {size - static_cast<std::int64_t>(tail.size()), tail}}));
+    const std::int64_t tailOffset = size - static_cast<std::int64_t>(tail.size());
+    ASSERT_TRUE(testing::writeSparseFile(path, size, {{0, head}, {tailOffset, tail}}));
 
     const auto table = std::make_unique<TownTable>();
     table->record(1)->name = "Aston";
@@ -343,7 +404,8 @@ TEST(BadInputLargeFile, TheScanReadsAFiveGibibyteFileToItsLastRecord) {
     ASSERT_TRUE(scan.open(path));
     while (scan.runPass(host)) {
     }
-    EXPECT_EQ(sink.rows, (std::vector<std::string>{"010-1|First|Aston||5|1000AA", "010-2|Second to last|Aston||5|1000AA",
+    EXPECT_EQ(sink.rows, (std::vector<std::string>{"010-1|First|Aston||5|1000AA",
+                                                   "010-2|Second to last|Aston||5|1000AA",
                                                    "010-3|Last|Aston||5|1000AA"}));
     EXPECT_EQ(scan.skippedRecords(), 1u);
     EXPECT_EQ(scan.readError(), 0);
