@@ -27,6 +27,10 @@ struct ProgramOptions {
     std::size_t scanWindowSize = LineBlockReader::defaultWindowSize;
     // The message boxes and the file dialog; nullptr for the standard ones.
     UserDialogs* dialogs = nullptr;
+    // How often a search at most refreshes the list, the status text and the
+    // bar: repainting a growing list after each of thousands of blocks would
+    // cost far more than the scan.
+    std::chrono::nanoseconds refreshInterval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 30;
 };
 
 // What the last search run measured.

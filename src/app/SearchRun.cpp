@@ -25,11 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The list, the status text and the bar are refreshed at most this often:
-// repainting a growing list after each of thousands of blocks would cost far
-// more than the scan.
-constexpr Clock::duration refreshInterval = std::chrono::milliseconds(1000) / 30;
-
 const QString captionText = QStringLiteral("Quorvale");
 
 // Appends each matching row at matchCount and counts it.
@@ -55,7 +50,7 @@ public:
     HostAnswer betweenBlocks(const ScanProgress& progress) override {
         markTurn();
         ++stats_.passes;
-        if (Clock::now() - lastRefresh_ >= refreshInterval) {
+        if (Clock::now() - lastRefresh_ >= program_.options_.refreshInterval) {
             program_.showSearchProgress(progress.percent);
             ++stats_.refreshes;
             lastRefresh_ = Clock::now();
