@@ -6,7 +6,7 @@ SAMPLE_DIR ?= $(BUILD)/sample
 SAMPLE_RECORDS ?= 200000
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build build-asan run test bench fuzz package clean
+.PHONY: all deps build build-asan sample run test bench fuzz package clean
 
 all: build
 

@@ -3,6 +3,7 @@
 // 256 entries, and UTF-8 text back to bytes.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,16 @@ public:
     bool fromUtf8(std::string_view utf8, std::string& out) const;
 
 private:
+    struct ReverseEntry {
+        char16_t character;
+        unsigned char byte;
+    };
+
     std::string name_;
     std::array<char16_t, 256> table_{};
+    // The table turned round, sorted by character, for fromUtf8.
+    std::array<ReverseEntry, 256> reverse_{};
+    std::size_t reverseCount_ = 0;
 };
 
 }  // namespace quorvale

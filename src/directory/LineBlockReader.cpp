@@ -18,22 +18,36 @@ bool LineBlockReader::open(const std::string& path) {
     readError_ = 0;
     fileSize_ = -1;
     remaining_ = -1;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO without a writer is refused instead of
+    // waiting; the flag has no effect on the regular file that is kept.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         openError_ = errno;
         return false;
     }
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        openError_ = S_ISDIR(status.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
+    if (::fstat(descriptor, &status) != 0) {
+        openError_ = errno;
+    } else if (S_ISDIR(status.st_mode)) {
+        openError_ = EISDIR;
+    } else if (!S_ISREG(status.st_mode)) {
+        openError_ = EINVAL;
+    }
+    if (openError_ != 0) {
         ::close(descriptor);
         return false;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     }
     descriptor_ = descriptor;
     fileSize_ = static_cast<std::int64_t>(status.st_size);
     remaining_ = fileSize_;
     window_ = std::make_unique<char[]>(windowSize_ + 1);  // zero-filled
     pendingLength_ = 0;
+    request_ = windowSize_;
+    droppedByRead_ = 0;
     blockLength_ = 0;
     atEnd_ = false;
     skippingLongLine_ = false;
@@ -44,7 +58,9 @@ bool LineBlockReader::open(const std::string& path) {
 std::size_t LineBlockReader::readInto(char* destination, std::size_t count) {
     std::size_t delivered = 0;
     while (delivered < count) {
-        const ssize_t got = ::read(descriptor_, destination + delivered, count - delivered);
+        void* const target = destination + delivered;
+        const ssize_t got = readCall_ ? readCall_(descriptor_, target, count - delivered)
+                                      : ::read(descriptor_, target, count - delivered);
         if (got > 0) {
             delivered += static_cast<std::size_t>(got);
         } else if (got == 0) {
@@ -58,39 +74,42 @@ std::size_t LineBlockReader::readInto(char* destination, std::size_t count) {
 }
 
 std::size_t LineBlockReader::readBlock() {
+    droppedByRead_ = 0;
     if (descriptor_ < 0) {
         blockLength_ = 0;
         return 0;
     }
     char* window = window_.get();
-    const std::size_t delivered = readInto(window + pendingLength_, windowSize_ - pendingLength_);
+    const std::size_t delivered = readInto(window + pendingLength_, request_);
     blockLength_ = pendingLength_ + delivered;
     window[blockLength_] = '\0';
 
     if (delivered == 0) {
-        // Nothing more can be read: the pending text is the file's last line.
+        // Nothing more comes: reading ends whatever the reason. The pending
+        // text is the file's last line only when every byte up to the size
+        // taken at open has arrived.
         atEnd_ = true;
-        remaining_ = 0;
-        if (skippingLongLine_) {
+        const bool reachedFileEnd = readError_ == 0 && !skippingLongLine_ &&
+                                    remaining_ == static_cast<std::int64_t>(pendingLength_);
+        if (!reachedFileEnd) {
             blockLength_ = 0;
             window[0] = '\0';
         }
+        remaining_ = 0;
         pendingLength_ = 0;
+        request_ = 0;
         return 0;
     }
 
     if (skippingLongLine_) {
         const void* lineFeed = std::memchr(window, '\n', blockLength_);
-        if (lineFeed == nullptr) {
-            remaining_ -= static_cast<std::int64_t>(blockLength_);
-            blockLength_ = 0;
-        } else {
-            const std::size_t dropped = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - window) + 1;
-            remaining_ -= static_cast<std::int64_t>(dropped);
-            blockLength_ -= dropped;
-            std::memmove(window, window + dropped, blockLength_);
-            skippingLongLine_ = false;
-        }
+        droppedByRead_ = lineFeed == nullptr
+                             ? blockLength_
+                             : static_cast<std::size_t>(static_cast<const char*>(lineFeed) - window) + 1;
+        skippingLongLine_ = lineFeed == nullptr;
+        remaining_ -= static_cast<std::int64_t>(droppedByRead_);
+        blockLength_ -= droppedByRead_;
+        std::memmove(window, window + droppedByRead_, blockLength_);
         window[blockLength_] = '\0';
     }
     return delivered;
@@ -107,19 +126,17 @@ void LineBlockReader::consume(std::size_t n) {
     char* window = window_.get();
     if (n == 0 && blockLength_ == windowSize_) {
         // A full window without a complete line: drop it and skip the rest of
-        // that line instead of reading its tail as lines of its own.
+        // that line instead of reading its tail as lines of its own. The
+        // dropped bytes count as consumed, so the next read refills the window.
         ++skippedLines_;
         skippingLongLine_ = true;
-        remaining_ -= static_cast<std::int64_t>(blockLength_);
-        pendingLength_ = 0;
-        blockLength_ = 0;
-        window[0] = '\0';
-        return;
+        n = blockLength_;
     }
     pendingLength_ = blockLength_ - n;
     std::memmove(window, window + n, pendingLength_);
     window[pendingLength_] = '\0';
     remaining_ -= static_cast<std::int64_t>(n);
+    request_ = droppedByRead_ + n;
     blockLength_ = pendingLength_;
 }
 
@@ -127,14 +144,16 @@ void LineBlockReader::close() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
         descriptor_ = -1;
+        remaining_ = 0;
     }
     window_.reset();
     pendingLength_ = 0;
+    request_ = 0;
     blockLength_ = 0;
 }
 
 bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,
-                 std::size_t windowSize) {
+                 std::size_t windowSize, const std::function<void()>& skippedLine) {
     LineBlockReader reader(windowSize);
     if (!reader.open(path)) {
         return false;
@@ -164,7 +183,11 @@ bool forEachLine(const std::string& path, const std::function<void(std::string_v
         if (reader.atEnd()) {
             break;
         }
+        const std::uint64_t skippedBefore = reader.skippedLines();
         reader.consume(position > length ? length : position);
+        if (skippedLine && reader.skippedLines() != skippedBefore) {
+            skippedLine();
+        }
     }
     reader.close();
     return true;

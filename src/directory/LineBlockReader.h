@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <utility>
 
 namespace quorvale {
 
@@ -33,10 +35,13 @@ public:
     // True while bytes of the file are neither used by the caller nor dropped.
     bool hasMore() const { return remaining_ > 0; }
 
-    // One read into the window behind the pending text; returns the number of
-    // bytes delivered. A read that delivers nothing ends the reading: the
-    // pending text then becomes the final block (atEnd()), to be parsed as
-    // whole lines although its last line has no line feed.
+    // One read into the window behind the pending text, asking for the whole
+    // window the first time and afterwards for the bytes consumed by the pass
+    // before; returns the number of bytes delivered. A read that delivers
+    // nothing ends the reading (atEnd()). When it found the file's end, the
+    // pending text becomes the final block, to be parsed as whole lines
+    // although its last line has no line feed; after a read error or a file
+    // that shrank, the pending text may be a cut line and the block is empty.
     std::size_t readBlock();
 
     // The pending text followed by the bytes just delivered, with a NUL behind.
@@ -52,6 +57,7 @@ public:
     // longer than the window: that line is skipped up to its line feed.
     void consume(std::size_t n);
 
+    // Frees the window and closes the file; hasMore() is false afterwards.
     void close();
 
     std::size_t windowSize() const { return windowSize_; }
@@ -59,6 +65,11 @@ public:
     int readError() const { return readError_; }
     // Lines longer than the window that were skipped.
     std::uint64_t skippedLines() const { return skippedLines_; }
+
+    // The call that reads from the file, ::read unless replaced; tests put a
+    // failing or recording one here.
+    using ReadCall = std::function<ssize_t(int descriptor, void* buffer, std::size_t count)>;
+    void setReadCall(ReadCall call) { readCall_ = std::move(call); }
 
 private:
     std::size_t readInto(char* destination, std::size_t count);
@@ -71,16 +82,22 @@ private:
     std::int64_t remaining_ = -1;
     std::unique_ptr<char[]> window_;
     std::size_t pendingLength_ = 0;
+    std::size_t request_ = 0;        // bytes the next read asks for: those consumed by the pass before
+    std::size_t droppedByRead_ = 0;  // bytes of a skipped line that the latest read dropped
     std::size_t blockLength_ = 0;
     bool atEnd_ = false;
     bool skippingLongLine_ = false;
     std::uint64_t skippedLines_ = 0;
+    ReadCall readCall_;
 };
 
 // The plain line rule: a line ends at LF; one CR before the LF is removed; the
 // file's end ends its last line as an LF would. Opens `path`, hands every line
 // to `handler` in file order and closes; false when the file cannot be opened.
+// A line too long for the window is not handed over; `skippedLine`, when given,
+// is called in its place, so that callers counting lines can count it.
 bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,
-                 std::size_t windowSize = LineBlockReader::defaultWindowSize);
+                 std::size_t windowSize = LineBlockReader::defaultWindowSize,
+                 const std::function<void()>& skippedLine = {});
 
 }  // namespace quorvale

@@ -39,7 +39,10 @@ bool loadTowns(const std::string& path, TownTable& table, TownPicker& picker, st
                 picker.addTown(record->name, static_cast<int>(number));
             }
         },
-        windowSize);
+        windowSize,
+        // A line too long for the window is passed over but is still a line
+        // of the file: the towns behind it keep their ordinals.
+        [&] { ++ordinal; });
     picker.insertFirstEntry(allTownsEntry);
     return opened;
 }

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdint>
+#include <fcntl.h>
+#include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "TempFile.h"
@@ -13,6 +21,36 @@ std::vector<std::string> readLines(const std::string& path, std::size_t window) 
     std::vector<std::string> lines;
     forEachLine(path, [&](std::string_view line) { lines.emplace_back(line); }, window);
     return lines;
+}
+
+// The lines a file holds by the plain line rule, independently of any window:
+// a line that does not fit the window with its line feed (the file's end
+// standing in for the last one) is left out.
+struct ExpectedLines {
+    std::vector<std::string> lines;
+    std::uint64_t skipped = 0;
+};
+
+ExpectedLines linesFittingWindow(const std::string& content, std::size_t window) {
+    ExpectedLines expected;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        std::string line = content.substr(start, end - start);
+        if (line.size() + 1 > window) {
+            ++expected.skipped;
+        } else {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            expected.lines.push_back(line);
+        }
+        start = end + 1;
+    }
+    return expected;
 }
 
 struct LineCase {
@@ -46,21 +84,138 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"lf", "a\nbb\nccc\n", {"a", "bb", "ccc"}},
         LineCase{"crlf", "a\r\nbb\r\n", {"a", "bb"}},
         LineCase{"crcrlf_keeps_one_cr", "a\r\r\nb\n", {"a\r", "b"}},
+        LineCase{"mixed_line_ends", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+        LineCase{"cr_inside_a_line_stays", "a\rb\n", {"a\rb"}},
         LineCase{"empty_lines_are_lines", "\n\na\n\n", {"", "", "a", ""}},
         LineCase{"last_line_without_lf_is_kept", "a\nlast", {"a", "last"}},
+        LineCase{"only_line_without_lf", "only", {"only"}},
+        LineCase{"last_line_cr_without_lf", "a\nb\r", {"a", "b"}},
         LineCase{"nul_inside_a_line", std::string("a\0b\nc\n", 6), {std::string("a\0b", 3), "c"}},
-        LineCase{"lone_cr_line", "\r\n", {""}}),
+        LineCase{"lone_cr_line", "\r\n", {""}},
+        LineCase{"single_lf", "\n", {""}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Reads a file by the plain line rule through the reader's own calls, checking
+// at every pass what the reader promises: the first read asks for the whole
+// window and each later one for exactly the bytes consumed by the pass before
+// (a skipped line counts as consumed); pending text plus request never exceed
+// the window; the pending text stands at the front of the block; a NUL stands
+// directly behind the block text.
+struct DrivenRead {
+    std::vector<std::string> lines;
+    std::uint64_t skipped = 0;
+    int passes = 0;
+};
+
+DrivenRead readCheckingEveryPass(const std::string& path, std::size_t window) {
+    DrivenRead result;
+    LineBlockReader reader(window);
+    std::vector<std::size_t> asked;
+    reader.setReadCall([&asked](int descriptor, void* buffer, std::size_t count) {
+        asked.push_back(count);
+        return ::read(descriptor, buffer, count);
+    });
+    if (!reader.open(path)) {
+        ADD_FAILURE() << "cannot open " << path;
+        return result;
+    }
+    std::size_t request = window;
+    std::string pending;
+    while (reader.hasMore()) {
+        ++result.passes;
+        asked.clear();
+        const std::size_t delivered = reader.readBlock();
+        const std::string context = "window " + std::to_string(window) + " pass " + std::to_string(result.passes);
+        // A request of 0 (nothing consumed from a block that the file's end
+        // left short) needs no call to find that nothing more comes.
+        EXPECT_EQ(asked.empty() ? 0 : asked.front(), request) << context;
+        EXPECT_LE(pending.size() + request, window) << context;
+        const char* text = reader.blockText();
+        const std::size_t length = reader.blockLength();
+        EXPECT_EQ(text[length], '\0') << context;
+        EXPECT_EQ(std::string(text, std::min(length, pending.size())), pending) << context;
+        std::size_t position = 0;
+        while (position < length) {
+            const void* found = std::memchr(text + position, '\n', length - position);
+            std::size_t end = found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - text)
+                                               : (reader.atEnd() ? length : std::string::npos);
+            if (end == std::string::npos) {
+                break;
+            }
+            std::size_t lineEnd = end;
+            if (lineEnd > position && text[lineEnd - 1] == '\r') {
+                --lineEnd;
+            }
+            result.lines.emplace_back(text + position, lineEnd - position);
+            position = end + 1;
+        }
+        if (reader.atEnd()) {
+            EXPECT_FALSE(reader.hasMore()) << context;
+            break;
+        }
+        // Bytes dropped by the read itself: the end of a skipped line.
+        const std::size_t droppedByRead = pending.size() + delivered - length;
+        const bool fullWindowWithoutLine = position == 0 && length == window;
+        pending = fullWindowWithoutLine ? std::string() : std::string(text + position, length - position);
+        request = fullWindowWithoutLine ? window : droppedByRead + position;
+        reader.consume(position);
+    }
+    result.skipped = reader.skippedLines();
+    reader.close();
+    return result;
+}
+
+std::string randomContent(std::mt19937& random, std::size_t maxLineLength, int lineCount) {
+    std::string content;
+    for (int i = 0; i < lineCount; ++i) {
+        const std::size_t length = random() % (maxLineLength + 1);
+        for (std::size_t j = 0; j < length; ++j) {
+            content += static_cast<char>('a' + random() % 26);
+        }
+        if (random() % 4 == 0) {
+            content += '\r';
+        }
+        content += '\n';
+    }
+    if (random() % 2 == 0) {
+        content += "tail";  // a last line without line feed
+    }
+    return content;
+}
+
+TEST(LineBlockReader, KeepsItsPassRulesAndTheLinesAtEveryWindowSize) {
+    testing::TempDir dir;
+    std::mt19937 random(20240611u);
+    for (int round = 0; round < 20; ++round) {
+        const std::string content = randomContent(random, 30, 25);
+        const std::string path = dir.write("data.txt", content);
+        for (std::size_t window = 1; window <= 40; ++window) {
+            const ExpectedLines expected = linesFittingWindow(content, window);
+            const DrivenRead driven = readCheckingEveryPass(path, window);
+            EXPECT_EQ(driven.lines, expected.lines) << "round " << round << " window " << window;
+            EXPECT_EQ(driven.skipped, expected.skipped) << "round " << round << " window " << window;
+            EXPECT_EQ(readLines(path, window), expected.lines) << "round " << round << " window " << window;
+        }
+    }
+}
 
 TEST(LineBlockReader, ReadsAFileSmallerThanTheWindowInOneFullRequest) {
     testing::TempDir dir;
     const std::string path = dir.write("f.txt", "1;a\n2;b\n");
     LineBlockReader reader;
+    std::vector<std::size_t> asked;
+    reader.setReadCall([&asked](int descriptor, void* buffer, std::size_t count) {
+        asked.push_back(count);
+        return ::read(descriptor, buffer, count);
+    });
     ASSERT_TRUE(reader.open(path));
     EXPECT_EQ(reader.fileSize(), 8);
     EXPECT_TRUE(reader.hasMore());
     EXPECT_EQ(reader.readBlock(), 8u);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), LineBlockReader::defaultWindowSize);
     EXPECT_EQ(std::string(reader.blockText(), reader.blockLength()), "1;a\n2;b\n");
+    EXPECT_FALSE(reader.atEnd());
     reader.consume(8);
     EXPECT_FALSE(reader.hasMore());
 }
@@ -77,39 +232,232 @@ TEST(LineBlockReader, CarriesThePendingLineToTheFrontAndAsksForWhatWasConsumed) 
     reader.consume(6);
     EXPECT_EQ(reader.readBlock(), 3u);
     EXPECT_EQ(std::string(reader.blockText(), reader.blockLength()), "ij\n");
+    EXPECT_EQ(reader.blockText()[3], '\0');  // not the 'g' left there by the pass before
     reader.consume(3);
     EXPECT_FALSE(reader.hasMore());
+}
+
+TEST(LineBlockReader, AFileOfExactlyOneWindowEndingWithLineFeedNeedsOneRead) {
+    testing::TempDir dir;
+    for (std::size_t window : {std::size_t{4}, std::size_t{7}, LineBlockReader::defaultWindowSize}) {
+        std::string content(window, 'x');
+        content[window / 2] = '\n';
+        content.back() = '\n';
+        const std::string path = dir.write("f.txt", content);
+        LineBlockReader reader(window);
+        ASSERT_TRUE(reader.open(path));
+        EXPECT_EQ(reader.readBlock(), window);
+        EXPECT_EQ(reader.blockLength(), window);
+        EXPECT_EQ(reader.blockText()[window], '\0');
+        reader.consume(window);
+        EXPECT_FALSE(reader.hasMore()) << "window " << window;
+        EXPECT_EQ(readLines(path, window).size(), 2u) << "window " << window;
+    }
+}
+
+TEST(LineBlockReader, HandsOverTheLastLineWithoutLineFeedAsTheFinalBlock) {
+    testing::TempDir dir;
+    const std::string path = dir.write("f.txt", "ab\ncd");
+    LineBlockReader reader(8);
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_EQ(reader.readBlock(), 5u);
+    EXPECT_FALSE(reader.atEnd());
+    reader.consume(3);
+    EXPECT_TRUE(reader.hasMore());
+    EXPECT_EQ(reader.readBlock(), 0u);
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_FALSE(reader.hasMore());
+    EXPECT_EQ(std::string(reader.blockText(), reader.blockLength()), "cd");
+    EXPECT_EQ(reader.blockText()[2], '\0');
+    EXPECT_EQ(reader.readError(), 0);
 }
 
 TEST(LineBlockReader, AnEmptyFileIsNeverRead) {
     testing::TempDir dir;
     LineBlockReader reader;
+    int reads = 0;
+    reader.setReadCall([&reads](int descriptor, void* buffer, std::size_t count) {
+        ++reads;
+        return ::read(descriptor, buffer, count);
+    });
     ASSERT_TRUE(reader.open(dir.write("empty.txt", "")));
     EXPECT_EQ(reader.fileSize(), 0);
     EXPECT_FALSE(reader.hasMore());
+    int lines = 0;
+    EXPECT_TRUE(forEachLine(dir.file("empty.txt"), [&](std::string_view) { ++lines; }));
+    EXPECT_EQ(lines, 0);
+    EXPECT_EQ(reads, 0);
 }
 
-TEST(LineBlockReader, AMissingFileOrAFolderCannotBeOpened) {
+TEST(LineBlockReader, RefusesWhatIsNotARegularFileWithoutWaiting) {
     testing::TempDir dir;
-    LineBlockReader reader;
-    EXPECT_FALSE(reader.open(dir.file("missing.txt")));
-    EXPECT_EQ(reader.openError(), ENOENT);
-    EXPECT_EQ(reader.fileSize(), -1);
-    EXPECT_FALSE(reader.hasMore());
-    EXPECT_FALSE(reader.open(dir.path().string()));
-    EXPECT_EQ(reader.openError(), EISDIR);
-    EXPECT_FALSE(forEachLine(dir.file("missing.txt"), [](std::string_view) {}));
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {dir.file("missing.txt"), ENOENT},
+        {"", ENOENT},
+        {dir.path().string(), EISDIR},
+        {fifo, EINVAL},  // opening it must not wait for a writer
+        {"/dev/null", EINVAL},
+    };
+    for (const Case& c : cases) {
+        LineBlockReader reader;
+        EXPECT_FALSE(reader.open(c.path)) << c.path;
+        EXPECT_EQ(reader.openError(), c.error) << c.path;
+        EXPECT_EQ(reader.fileSize(), -1) << c.path;
+        EXPECT_FALSE(reader.hasMore()) << c.path;
+        EXPECT_FALSE(forEachLine(c.path, [](std::string_view) {})) << c.path;
+    }
 }
+
+TEST(LineBlockReader, ClosingEndsTheReading) {
+    testing::TempDir dir;
+    LineBlockReader reader(4);
+    ASSERT_TRUE(reader.open(dir.write("f.txt", "ab\ncd\n")));
+    reader.readBlock();
+    reader.close();
+    EXPECT_FALSE(reader.hasMore());
+    EXPECT_EQ(reader.readBlock(), 0u);
+}
+
+struct LongLineCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+    std::uint64_t skipped;
+};
 
 TEST(LineBlockReader, SkipsALineLongerThanTheWindowUpToItsLineFeed) {
-    testing::TempDir dir;
     const std::string longLine(50, 'x');
-    for (std::size_t window : {8u, 10u, 16u, 49u, 50u}) {
-        const std::string path = dir.write("f.txt", "ab\n" + longLine + "\ncd\n" + longLine + "\nlast");
-        std::vector<std::string> lines;
-        forEachLine(path, [&](std::string_view line) { lines.emplace_back(line); }, window);
-        EXPECT_EQ(lines, (std::vector<std::string>{"ab", "cd", "last"})) << "window " << window;
+    const std::vector<LongLineCase> cases = {
+        {"between", "ab\n" + longLine + "\ncd\n" + longLine + "\nlast", {"ab", "cd", "last"}, 2},
+        {"first", longLine + "\nab\n", {"ab"}, 1},
+        {"last_with_lf", "ab\n" + longLine + "\n", {"ab"}, 1},
+        {"last_without_lf", "ab\n" + longLine, {"ab"}, 1},
+        {"crlf_after", "ab\r\n" + longLine + "\r\ncd\r\n", {"ab", "cd"}, 1},
+        {"two_in_a_row", longLine + "\n" + longLine + "\nab\n", {"ab"}, 2},
+        {"followed_by_empty_line", longLine + "\n\nab\n", {"", "ab"}, 1},
+    };
+    testing::TempDir dir;
+    for (const LongLineCase& c : cases) {
+        const std::string path = dir.write("f.txt", c.content);
+        for (std::size_t window = 5; window <= 50; ++window) {
+            const DrivenRead driven = readCheckingEveryPass(path, window);
+            EXPECT_EQ(driven.lines, c.lines) << c.name << " window " << window;
+            EXPECT_EQ(driven.skipped, c.skipped) << c.name << " window " << window;
+            EXPECT_EQ(readLines(path, window), c.lines) << c.name << " window " << window;
+        }
     }
+}
+
+TEST(LineBlockReader, ALineFitsWhenItsLineFeedFitsTheWindow) {
+    testing::TempDir dir;
+    const std::size_t window = 8;
+    const std::string fits(window - 1, 'f');
+    const std::string tooLong(window, 't');
+    const std::string path = dir.write("f.txt", fits + "\n" + tooLong + "\n" + fits + "\n" + fits);
+    EXPECT_EQ(readLines(path, window), (std::vector<std::string>{fits, fits, fits}));
+}
+
+TEST(LineBlockReader, ReportsSkippedLinesInFileOrder) {
+    testing::TempDir dir;
+    const std::string path = dir.write("f.txt", "a\n" + std::string(20, 'x') + "\nb\n" + std::string(30, 'y'));
+    std::vector<std::string> events;
+    EXPECT_TRUE(forEachLine(
+        path, [&](std::string_view line) { events.emplace_back(line); }, 8,
+        [&] { events.emplace_back("<skipped>"); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"a", "<skipped>", "b", "<skipped>"}));
+}
+
+TEST(LineBlockReader, AFailingReadEndsTheReadingAndKeepsTheError) {
+    testing::TempDir dir;
+    const std::string path = dir.write("f.txt", "a\nbb\ncc\n");
+    LineBlockReader reader(4);
+    // Reads from the start of the file succeed, every later read fails.
+    reader.setReadCall([](int descriptor, void* buffer, std::size_t count) -> ssize_t {
+        if (::lseek(descriptor, 0, SEEK_CUR) > 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::read(descriptor, buffer, count);
+    });
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_EQ(reader.readBlock(), 4u);  // "a\nbb"
+    reader.consume(2);
+    EXPECT_TRUE(reader.hasMore());
+    EXPECT_EQ(reader.readBlock(), 0u);
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_FALSE(reader.hasMore());
+    EXPECT_EQ(reader.readError(), EIO);
+    // "bb" may be only the start of its line: it is not handed over as one.
+    EXPECT_EQ(reader.blockLength(), 0u);
+    EXPECT_EQ(reader.blockText()[0], '\0');
+}
+
+TEST(LineBlockReader, AFileThatShrinksWhileReadEndsWithoutItsCutLine) {
+    testing::TempDir dir;
+    const std::string path = dir.write("f.txt", "aa\nbbbb\ncc\n");
+    std::vector<std::string> lines;
+    LineBlockReader reader(5);
+    ASSERT_TRUE(reader.open(path));
+    int passes = 0;
+    while (reader.hasMore() && passes < 10) {
+        ++passes;
+        reader.readBlock();
+        if (passes == 1) {
+            ASSERT_EQ(::truncate(path.c_str(), 6), 0);  // "aa\nbbb": cuts the second line
+        }
+        const std::string block(reader.blockText(), reader.blockLength());
+        std::size_t position = 0;
+        for (std::size_t end; (end = block.find('\n', position)) != std::string::npos; position = end + 1) {
+            lines.push_back(block.substr(position, end - position));
+        }
+        if (reader.atEnd()) {
+            if (position < block.size()) {
+                lines.push_back(block.substr(position));
+            }
+            break;
+        }
+        reader.consume(position);
+    }
+    EXPECT_FALSE(reader.hasMore());
+    EXPECT_EQ(lines, (std::vector<std::string>{"aa"}));
+    EXPECT_EQ(reader.readError(), 0);
+}
+
+// A sparse file of more than 4 GiB: lines at its start and at its end, holes
+// (one line of NUL bytes, too long for the window) between them.
+TEST(LineBlockReaderLargeFile, ReadsToTheEndOfASparseFileOfMoreThanFourGibibytes) {
+    testing::TempDir dir;
+    const std::string path = dir.file("large.txt");
+    const std::string head = "first\n";
+    const std::string tail = "\nsecond to last\nlast";
+    const std::int64_t size = (std::int64_t{1} << 32) + 4096;
+    {
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::ftruncate(descriptor, size), 0);
+        ASSERT_EQ(::pwrite(descriptor, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        const auto tailOffset = static_cast<off_t>(size - static_cast<std::int64_t>(tail.size()));
+        ASSERT_EQ(::pwrite(descriptor, tail.data(), tail.size(), tailOffset), static_cast<ssize_t>(tail.size()));
+        ASSERT_EQ(::close(descriptor), 0);
+    }
+    LineBlockReader reader;
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_EQ(reader.fileSize(), size);
+    reader.close();
+
+    std::vector<std::string> lines;
+    std::uint64_t skipped = 0;
+    EXPECT_TRUE(forEachLine(
+        path, [&](std::string_view line) { lines.emplace_back(line); }, LineBlockReader::defaultWindowSize,
+        [&] { ++skipped; }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second to last", "last"}));
+    EXPECT_EQ(skipped, 1u);
 }
 
 }  // namespace

@@ -1,0 +1,239 @@
+#include "config/XmlConfig.h"
+
+#include <array>
+#include <cerrno>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "config/CodePage.h"
+
+namespace quorvale {
+
+namespace {
+
+constexpr std::size_t maxComponents = 10;
+constexpr std::size_t maxComponentLength = 255;
+
+// Texts are taken as written: white space is kept, so a blank or a tab can be
+// configured as a separator. parse_fragment keeps text outside the root
+// element in the tree, where hasSingleRoot can see it and refuse the document.
+constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment;
+
+bool readWholeFile(const std::string& path, std::string& bytes) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(file, &status) == 0 && status.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(file, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(file);
+    return ok;
+}
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value of the encoding pseudo-attribute of an XML declaration that opens
+// an 8-bit document, or nothing.
+std::string_view declaredEncoding(std::string_view bytes) {
+    constexpr std::string_view opening = "<?xml";
+    if (bytes.size() <= opening.size() || bytes.substr(0, opening.size()) != opening ||
+        !isXmlSpace(bytes[opening.size()])) {
+        return {};
+    }
+    const std::size_t end = bytes.find("?>");
+    if (end == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view declaration = bytes.substr(0, end);
+    std::size_t position = declaration.find("encoding");
+    if (position == std::string_view::npos) {
+        return {};
+    }
+    position += std::string_view("encoding").size();
+    while (position < declaration.size() && isXmlSpace(declaration[position])) ++position;
+    if (position >= declaration.size() || declaration[position] != '=') {
+        return {};
+    }
+    ++position;
+    while (position < declaration.size() && isXmlSpace(declaration[position])) ++position;
+    if (position >= declaration.size() || (declaration[position] != '"' && declaration[position] != '\'')) {
+        return {};
+    }
+    const char quote = declaration[position++];
+    const std::size_t close = declaration.find(quote, position);
+    if (close == std::string_view::npos) {
+        return {};
+    }
+    return declaration.substr(position, close - position);
+}
+
+// pugixml reads UTF-8, UTF-16 and UTF-32 and the ISO-8859-1 declaration by
+// itself; a windows-1252 document it would take for UTF-8.
+bool declaresWindows1252(std::string_view bytes) {
+    const std::string_view encoding = declaredEncoding(bytes);
+    return equalsIgnoringCase(encoding, "windows-1252") || equalsIgnoringCase(encoding, "cp1252");
+}
+
+// Well-formed means one root element and no text beside it. pugixml alone
+// accepts several roots, and with parse_fragment it keeps outside text.
+bool hasSingleRoot(const pugi::xml_document& document) {
+    int elements = 0;
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+        switch (node.type()) {
+        case pugi::node_element:
+            ++elements;
+            break;
+        case pugi::node_pcdata:
+            for (const char* c = node.value(); *c != '\0'; ++c) {
+                if (!isXmlSpace(*c)) {
+                    return false;
+                }
+            }
+            break;
+        case pugi::node_cdata:
+            return false;
+        default:
+            break;
+        }
+    }
+    return elements == 1;
+}
+
+pugi::xml_node firstChildElement(pugi::xml_node parent, std::string_view name) {
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element && name == child.name()) {
+            return child;
+        }
+    }
+    return {};
+}
+
+// All text below `element` in document order, as a DOM's text content,
+// cut to `limit` characters of UTF-8 without splitting one. The walk is a
+// loop over the tree, not a recursion, so depth does not matter.
+std::string elementText(pugi::xml_node element, std::size_t limit) {
+    std::string text;
+    std::size_t characters = 0;
+    pugi::xml_node node = element.first_child();
+    while (node) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            for (const char* c = node.value(); *c != '\0'; ++c) {
+                const bool startsCharacter = (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+                if (startsCharacter) {
+                    if (characters == limit) {
+                        return text;
+                    }
+                    ++characters;
+                }
+                text += *c;
+            }
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != element && !node.next_sibling()) {
+            node = node.parent();
+        }
+        if (node == element) {
+            break;
+        }
+        node = node.next_sibling();
+    }
+    return text;
+}
+
+}  // namespace
+
+bool XmlConfig::load(const std::string& path) {
+    document.reset();
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) {
+        return false;
+    }
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    if (declaresWindows1252(bytes)) {
+        if (const auto windows1252 = CodePage::named("windows-1252")) {
+            // Parsed as UTF-8 by order, pugixml pays no heed to the declaration.
+            bytes = windows1252->toUtf8(bytes);
+            encoding = pugi::encoding_utf8;
+        }
+    }
+    const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), parseOptions, encoding);
+    if (!result || !hasSingleRoot(document)) {
+        document.reset();
+        return false;
+    }
+    return true;
+}
+
+bool XmlConfig::lookup(const std::string& keyPath, std::string& output, std::size_t limit) const {
+    std::array<std::string_view, maxComponents> components;
+    std::size_t count = 0;
+    const std::string_view key(keyPath);
+    std::size_t start = 0;
+    while (start <= key.size()) {
+        std::size_t end = key.find('/', start);
+        if (end == std::string_view::npos) {
+            end = key.size();
+        }
+        if (end > start) {
+            if (count == maxComponents || end - start > maxComponentLength) {
+                return false;
+            }
+            components[count++] = key.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    if (count == 0) {
+        return false;
+    }
+    pugi::xml_node node = document;
+    for (std::size_t i = 0; i < count; ++i) {
+        node = firstChildElement(node, components[i]);
+        if (!node) {
+            return false;
+        }
+    }
+    output = elementText(node, limit);
+    return true;
+}
+
+}  // namespace quorvale
