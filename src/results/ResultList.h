@@ -42,6 +42,9 @@ public:
     PlainArray& operator=(const PlainArray&) = delete;
 
     void append(const T* items, std::size_t count) {
+        if (count == 0) {
+            return;
+        }
         if (size_ + count > capacity_) {
             grow(size_ + count);
         }
