@@ -78,6 +78,7 @@ MainWindow::MainWindow(MainWindowHandler& handler) : handler_(handler), ui_(std:
     ui_->postalCodeEdit->setMaxLength(6);
     ui_->postalCodeEdit->setValidator(new UpperCaseValidator(ui_->postalCodeEdit));
     ui_->postalCodeEdit->installEventFilter(this);
+    ui_->resultView->installEventFilter(this);
 
     // Enter presses no button.
     ui_->findButton->setAutoDefault(false);
@@ -132,9 +133,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
     // A typed space never reaches the postal code; pasted text is not filtered.
-    if (watched == ui_->postalCodeEdit && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->text() == QStringLiteral(" ")) {
+    if (watched == ui_->postalCodeEdit && key->text() == QStringLiteral(" ")) {
+        return true;
+    }
+    // Copying and selecting all rows are the Edit menu's: the list's own
+    // shortcuts (one cell to the clipboard, the shown rows only) stay off.
+    if (watched == ui_->resultView && (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll))) {
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -117,6 +117,17 @@ private Q_SLOTS:
         QCOMPARE(window().streetPicker().count(), 4);
     }
 
+    void theListsOwnCopyAndSelectAllKeysAreOff() {
+        QTableView& view = window().resultView();
+        view.selectionModel()->select(list().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view.setCurrentIndex(list().index(1, 0));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QCOMPARE(list().selectedCount(), 1);
+    }
+
     void otherNumbersDoNothing() {
         for (const int id : {0, int(streetPickerId), int(resultListId), 40000, 40006}) {
             program_->dispatchCommand(id, selectionChangeNotification);
