@@ -245,6 +245,27 @@ private Q_SLOTS:
         QVERIFY(!program.state().quitRequested);
     }
 
+    void windowIsShownBeforeTheTablesLoad() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        QString statusWhileShown;
+        int townsWhileShown = -1;
+        bool visibleWhileShown = false;
+        int columnsWhileShown = -1;
+        QTimer::singleShot(0, [&] {
+            statusWhileShown = program.window().statusText().text();
+            townsWhileShown = program.window().townPicker().count();
+            visibleWhileShown = program.window().isVisible();
+            columnsWhileShown = program.window().resultView().horizontalHeader()->sectionSize(1);
+        });
+        program.startUp();
+        QCOMPARE(statusWhileShown, QStringLiteral("Loading Town and Street tables..."));
+        QCOMPARE(townsWhileShown, 0);
+        QVERIFY(visibleWhileShown);
+        QCOMPARE(columnsWhileShown, 140);
+        QCOMPARE(program.window().statusText().text(), QStringLiteral("Not searching"));
+    }
+
     void closeDuringStartUpStillLoadsThenEnds() {
         ProgramDirectory directory;
         Program program(directory.path());
