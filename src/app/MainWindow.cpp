@@ -80,6 +80,12 @@ MainWindow::MainWindow(MainWindowHandler& handler) : handler_(handler), ui_(std:
     ui_->postalCodeEdit->installEventFilter(this);
     ui_->resultView->installEventFilter(this);
 
+    // The pickers drop a list of 14 entries below them, as high as the
+    // template's drop-down, rather than a menu over the whole screen.
+    for (QComboBox* picker : {ui_->townPicker, ui_->streetPicker}) {
+        picker->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    }
+
     // Enter presses no button.
     ui_->findButton->setAutoDefault(false);
     ui_->findButton->setDefault(false);
