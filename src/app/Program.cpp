@@ -63,6 +63,7 @@ int Program::run() {
         QCoreApplication::exec();
         eventLoopRunning_ = false;
     }
+    progressWindow_.reset();
     window_.reset();
     return 0;
 }

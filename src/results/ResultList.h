@@ -14,6 +14,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QPointer>
 #include <QStringList>
 
 #include "config/AppSettings.h"
@@ -124,7 +125,7 @@ private:
     std::string_view storedCell(int row, int cell) const;
 
     const DataText& dataText_;
-    QTableView* view_ = nullptr;
+    QPointer<QTableView> view_;
     QStringList titles_;
     PlainArray<char> bytes_;
     PlainArray<std::uint64_t> rowStarts_;
