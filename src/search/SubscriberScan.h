@@ -10,6 +10,7 @@
 
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
+#include "search/BlockMatcher.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
 
@@ -62,9 +63,16 @@ public:
     // Records longer than the window, skipped.
     std::uint64_t skippedRecords() const;
 
+    // How blocks are examined; the rows found are the same either way. For
+    // tests and benchmarks; call it before the first pass.
+    void setMethod(ScanMethod method);
+    // The method in use once the first block has been examined.
+    ScanMethod method() const;
+
 private:
     class Matcher;
     void examineBlock();
+    void end();
 
     LineBlockReader reader_;
     std::unique_ptr<Matcher> matcher_;
@@ -72,6 +80,10 @@ private:
     RowSink& sink_;
     ScanProgress progress_;
     std::uint64_t matchCount_ = 0;
+    std::uint64_t skippedRecords_ = 0;
+    // The first line of a record was skipped as too long: a line that does not
+    // begin with a digit behind it is that record's second line.
+    bool skipSecondLine_ = false;
     bool ended_ = true;
 };
 

@@ -460,5 +460,41 @@ TEST(LineBlockReaderLargeFile, ReadsToTheEndOfASparseFileOfMoreThanFourGibibytes
     EXPECT_EQ(skipped, 1u);
 }
 
+
+// A destination slightly ahead of the file offset's place in its page slows
+// the kernel's copy several times, so every read must land at an address
+// congruent to its file offset, whatever length of pending text stands in
+// front of it.
+TEST(LineBlockReader, EveryReadLandsAlignedWithItsFileOffset) {
+    std::string content;
+    for (int i = 0; i < 400; ++i) {
+        content += std::string(static_cast<std::size_t>(i * 7 % 53), 'x') + "\n";
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("lines.txt", content);
+    LineBlockReader reader(1000);
+    std::vector<std::uint64_t> residues;
+    reader.setReadCall([&residues](int descriptor, void* buffer, std::size_t count) {
+        const auto offset = static_cast<std::uint64_t>(::lseek(descriptor, 0, SEEK_CUR));
+        residues.push_back((reinterpret_cast<std::uintptr_t>(buffer) - offset) % 64);
+        return ::read(descriptor, buffer, count);
+    });
+    ASSERT_TRUE(reader.open(path));
+    std::string lines;
+    while (reader.hasMore()) {
+        reader.readBlock();
+        const std::string_view block(reader.blockText(), reader.blockLength());
+        const std::size_t used = reader.atEnd() ? block.size() : block.rfind('\n') + 1;
+        lines += block.substr(0, used);
+        if (reader.atEnd()) {
+            break;
+        }
+        reader.consume(used);
+    }
+    EXPECT_EQ(lines, content);
+    ASSERT_GT(residues.size(), 10u);
+    EXPECT_EQ(std::count(residues.begin(), residues.end(), 0u), static_cast<std::ptrdiff_t>(residues.size()));
+}
+
 }  // namespace
 }  // namespace quorvale

@@ -1,0 +1,347 @@
+#include "search/BlockMatcher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+namespace quorvale {
+
+namespace {
+
+// Rough costs, in nanoseconds, of the ways to examine a block, for choosing
+// one on the first block: per byte searched for two or three rare bytes, per
+// position that passes that filter, per verified hit (its record found, cut
+// and tested), and per byte and per record of the walk.
+constexpr double pairSearchCost = 0.022;
+constexpr double tripleSearchCost = 0.028;
+constexpr double candidateCost = 20.0;
+constexpr double hitCost = 45.0;
+constexpr double walkByteCost = 0.015;
+constexpr double walkedRecordCost = 11.0;
+
+std::size_t offsetOf(const char* text, const char* at) { return static_cast<std::size_t>(at - text); }
+
+const char* findLastByte(const char* text, std::size_t from, std::size_t to, char byte) {
+    return from >= to ? nullptr : static_cast<const char*>(::memrchr(text + from, byte, to - from));
+}
+
+// Finds LFs with memchr.
+struct LineFeedSearch {
+    const char* text;
+    std::size_t length;
+    // The first LF at or behind `from`, or length when there is none.
+    std::size_t next(std::size_t from) const {
+        if (from >= length) {
+            return length;
+        }
+        const void* found = std::memchr(text + from, '\n', length - from);
+        return found == nullptr ? length : offsetOf(text, static_cast<const char*>(found));
+    }
+};
+
+// Finds LFs in a bitmap made by markLineFeeds.
+struct LineFeedBitmap {
+    const std::uint64_t* words;
+    std::size_t length;
+    std::size_t next(std::size_t from) const {
+        if (from >= length) {
+            return length;
+        }
+        std::size_t word = from / 64;
+        std::uint64_t bits = words[word] & (~std::uint64_t{0} << (from % 64));
+        const std::size_t wordCount = (length + 63) / 64;
+        while (bits == 0) {
+            if (++word == wordCount) {
+                return length;
+            }
+            bits = words[word];
+        }
+        return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+};
+
+template <typename LineFeeds>
+bool cutRecordWith(const LineFeeds& lineFeeds, const char* text, std::size_t length, std::size_t start, bool atEnd,
+                   RecordCut& cut) {
+    if (start >= length) {
+        return false;
+    }
+    std::size_t end = lineFeeds.next(start);  // the ending LF, or length: the end of the text ends the record
+    if (end == length) {
+        if (!atEnd) {
+            return false;
+        }
+    } else if (end + 1 >= length || !isDecimalDigit(text[end + 1])) {
+        const std::size_t second = lineFeeds.next(end + 1);
+        if (second < length) {
+            end = second;
+        } else if (!atEnd) {
+            return false;
+        } else if (end + 1 < length) {
+            end = length;
+        }
+    }
+    cut.next = end == length ? length : end + 1;
+    cut.textEnd = end;
+    if (end < length && end > start && text[end - 1] == '\r') {
+        --cut.textEnd;
+    }
+    return true;
+}
+
+BlockMatcher::Needle exactNeedle(std::string bytes) {
+    BlockMatcher::Needle needle;
+    needle.fold.assign(bytes.size(), '\0');
+    needle.bytes = std::move(bytes);
+    return needle;
+}
+
+BlockMatcher::Needle caseFoldedNeedle(const std::string& text) {
+    BlockMatcher::Needle needle;
+    for (const char c : text) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        needle.bytes.push_back(letter ? static_cast<char>(c | 0x20) : c);
+        needle.fold.push_back(letter ? static_cast<char>(0x20) : '\0');
+        needle.folded = needle.folded || letter;
+    }
+    return needle;
+}
+
+// Byte strings that a record meeting the criteria must contain, one for each
+// criterion or group of criteria that have bytes of their own.
+std::vector<BlockMatcher::Needle> needlesOf(const SearchCriteria& criteria) {
+    const auto& slot = criteria.slots;
+    std::vector<BlockMatcher::Needle> needles;
+    if (!slot[surnameSlot].empty()) {
+        needles.push_back(caseFoldedNeedle(slot[surnameSlot]));
+    }
+    for (const int index : {int{postalCodeSlot}, int{houseNumberSlot}, int{hiddenFieldSlot}, int{firstNameSlot},
+                            int{secondNameSlot}}) {
+        if (!slot[static_cast<std::size_t>(index)].empty()) {
+            needles.push_back(exactNeedle(slot[static_cast<std::size_t>(index)]));
+        }
+    }
+    // Field 0 is the area code, "-" and the number, each compared whole.
+    const std::string& area = slot[areaCodeSlot];
+    const std::string& number = slot[numberSlot];
+    if (!area.empty() || !number.empty()) {
+        needles.push_back(exactNeedle(area + "-" + number));
+    }
+    // Fields 1 and 2 follow the first and the second ";" of the record.
+    const std::string& town = slot[townSlot];
+    const std::string& street = slot[streetSlot];
+    if (!town.empty() && !street.empty()) {
+        needles.push_back(exactNeedle(";" + town + ";" + street));
+    } else if (!town.empty() || !street.empty()) {
+        needles.push_back(exactNeedle(";" + town + street));
+    }
+    return needles;
+}
+
+// A filter on the `count` rarest bytes of the needle by the block's byte
+// counts, the separator only when the needle has nothing else. A needle of
+// one byte tests it twice.
+RareByteFilter filterOf(const BlockMatcher::Needle& needle, const std::array<std::uint64_t, 256>& counts,
+                        int count) {
+    auto weight = [&](std::size_t at) {
+        const auto byte = static_cast<unsigned char>(needle.bytes[at]);
+        const auto fold = static_cast<unsigned char>(needle.fold[at]);
+        const std::uint64_t occurrences = counts[byte] + (fold != 0 ? counts[byte & ~fold & 0xff] : 0);
+        return byte == ';' ? std::numeric_limits<std::uint64_t>::max() : occurrences;
+    };
+    std::vector<std::size_t> order(needle.bytes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return weight(a) < weight(b); });
+    RareByteFilter filter;
+    filter.count = count;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        const std::size_t at = order[std::min(i, order.size() - 1)];
+        filter.offsets[i] = at;
+        filter.values[i] = static_cast<std::uint8_t>(needle.bytes[at]);
+        filter.folds[i] = static_cast<std::uint8_t>(needle.fold[at]);
+    }
+    return filter;
+}
+
+bool needleAt(const BlockMatcher::Needle& needle, const char* text, std::size_t at, std::size_t length) {
+    const std::size_t size = needle.bytes.size();
+    if (at + size > length) {
+        return false;
+    }
+    // Most candidates differ early: a plain loop beats a library call here.
+    for (std::size_t i = 0; i < size; ++i) {
+        if ((text[at + i] | needle.fold[i]) != needle.bytes[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the complete records of a block that is not the file's last end: the
+// start of the last line that begins with a digit is a record start, and the
+// rule is followed from there.
+std::size_t completeEnd(const char* text, std::size_t start, std::size_t length) {
+    std::size_t recordStart = start;
+    std::size_t searchEnd = length;
+    while (const char* lineFeed = findLastByte(text, start, searchEnd, '\n')) {
+        const std::size_t lineStart = offsetOf(text, lineFeed) + 1;
+        if (lineStart < length && isDecimalDigit(text[lineStart])) {
+            recordStart = lineStart;
+            break;
+        }
+        searchEnd = lineStart - 1;
+    }
+    RecordCut cut;
+    while (cutRecord(text, length, recordStart, false, cut)) {
+        recordStart = cut.next;
+    }
+    return recordStart;
+}
+
+// The start of the line before the one that begins at lineStart, or `known`.
+std::size_t previousLineStart(const char* text, std::size_t known, std::size_t lineStart) {
+    const char* lineFeed = findLastByte(text, known, lineStart - 1, '\n');
+    return lineFeed == nullptr ? known : offsetOf(text, lineFeed) + 1;
+}
+
+// The start of the record that holds the byte at `at`. `known` is a record
+// start at or before it. A line that begins with a digit starts a record; a
+// run of other lines behind a record start alternates between second lines
+// and first lines.
+std::size_t recordStartOf(const char* text, std::size_t known, std::size_t at) {
+    const char* lineFeed = findLastByte(text, known, at, '\n');
+    if (lineFeed == nullptr) {
+        return known;
+    }
+    const std::size_t lineStart = offsetOf(text, lineFeed) + 1;
+    if (isDecimalDigit(text[lineStart])) {
+        return lineStart;
+    }
+    const std::size_t lineBefore = previousLineStart(text, known, lineStart);
+    bool secondLine = true;  // whether the line at lineStart is a record's second line
+    for (std::size_t line = lineBefore; line != known && !isDecimalDigit(text[line]);
+         line = previousLineStart(text, known, line)) {
+        secondLine = !secondLine;
+    }
+    return secondLine ? lineBefore : lineStart;
+}
+
+}  // namespace
+
+bool cutRecord(const char* text, std::size_t length, std::size_t start, bool atEnd, RecordCut& cut) {
+    return cutRecordWith(LineFeedSearch{text, length}, text, length, start, atEnd, cut);
+}
+
+BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
+    : criteria_(criteria), method_(method), needles_(needlesOf(criteria)) {}
+
+void BlockMatcher::restart() {
+    planned_ = false;
+    literal_ = false;
+}
+
+std::size_t BlockMatcher::examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                                  RecordHandler& handler) {
+    if (!planned_ && start < length) {
+        plan(text, start, length);
+    }
+    return literal_ ? searchLiteral(text, start, length, atEnd, handler) : walk(text, start, length, atEnd, handler);
+}
+
+std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                               RecordHandler& handler) {
+    const std::size_t wordCount = (length + 63) / 64;
+    if (lineFeeds_.size() < wordCount) {
+        lineFeeds_.resize(std::max(wordCount, std::size_t{1024}));
+    }
+    markLineFeeds(reinterpret_cast<const unsigned char*>(text), length, lineFeeds_.data());
+    const LineFeedBitmap lineFeeds{lineFeeds_.data(), length};
+    RecordCut cut;
+    while (cutRecordWith(lineFeeds, text, length, start, atEnd, cut)) {
+        if (matchRecord({text + start, cut.textEnd - start}, criteria_, fields_)) {
+            handler.matched(fields_);
+        }
+        start = cut.next;
+    }
+    return start;
+}
+
+std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                                        RecordHandler& handler) {
+    const std::size_t complete = atEnd ? length : completeEnd(text, start, length);
+    const std::size_t size = needle_.bytes.size();
+    if (complete <= start || length < size) {
+        return complete;
+    }
+    const std::size_t hitEnd = std::min(complete, length - size + 1);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t known = start;  // a record start; hits before it belong to records done with
+    for (std::size_t from = start; from < hitEnd; from += rareByteSpan) {
+        const std::size_t to = std::min(hitEnd, from + rareByteSpan);
+        const std::size_t count = findRareBytes(bytes, from, to, length, filter_, candidates_.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = from + candidates_[i];
+            if (at < known || !needleAt(needle_, text, at, length)) {
+                continue;
+            }
+            const std::size_t recordStart = recordStartOf(text, known, at);
+            RecordCut cut;
+            if (!cutRecord(text, length, recordStart, atEnd, cut)) {
+                return complete;  // cannot happen: records before `complete` are whole
+            }
+            if (matchRecord({text + recordStart, cut.textEnd - recordStart}, criteria_, fields_)) {
+                handler.matched(fields_);
+            }
+            known = cut.next;
+        }
+    }
+    return complete;
+}
+
+void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length) {
+    planned_ = true;
+    literal_ = false;
+    if (method_ == ScanMethod::recordWalk || needles_.empty()) {
+        return;
+    }
+    std::array<std::uint64_t, 256> counts{};
+    for (std::size_t i = start; i < length; ++i) {
+        ++counts[static_cast<unsigned char>(text[i])];
+    }
+    const double bytesSeen = static_cast<double>(length - start);
+    const double walkCost = walkByteCost * bytesSeen + walkedRecordCost * static_cast<double>(counts['\n'] + 1);
+
+    // Try every needle with two and with three rare bytes on this block and
+    // keep the cheapest.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (const Needle& candidate : needles_) {
+        for (const int count : {2, 3}) {
+            if (count == 3 && candidate.bytes.size() < 3) {
+                continue;
+            }
+            const RareByteFilter filter = filterOf(candidate, counts, count);
+            std::uint64_t passed = 0;
+            std::uint64_t hits = 0;
+            for (std::size_t from = start; from < length; from += rareByteSpan) {
+                const std::size_t to = std::min(length, from + rareByteSpan);
+                const std::size_t found = findRareBytes(bytes, from, to, length, filter, candidates_.data());
+                passed += found;
+                for (std::size_t i = 0; i < found; ++i) {
+                    hits += needleAt(candidate, text, from + candidates_[i], length) ? 1 : 0;
+                }
+            }
+            const double cost = (count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +
+                                candidateCost * static_cast<double>(passed) + hitCost * static_cast<double>(hits);
+            if (cost < bestCost) {
+                bestCost = cost;
+                needle_ = candidate;
+                filter_ = filter;
+            }
+        }
+    }
+    literal_ = method_ == ScanMethod::literalFirst || bestCost <= walkCost;
+}
+
+}  // namespace quorvale

@@ -1,0 +1,101 @@
+#pragma once
+// Cuts the records of one block by the record boundary rule and finds those
+// that meet the criteria, either by walking every record or by searching the
+// block for a criterion's bytes first and cutting records only around the hits.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/RareByteSearch.h"
+#include "search/SearchCriteria.h"
+#include "search/SubscriberRecord.h"
+
+namespace quorvale {
+
+// One record cut from a block: its text is [start, textEnd), the next record
+// begins at next.
+struct RecordCut {
+    std::size_t textEnd = 0;
+    std::size_t next = 0;
+};
+
+// The record boundary rule: the record that begins at `start` ends at the
+// first LF followed by a digit, or else at the LF after that, whatever follows
+// it. Its LF is dropped, and one CR before it when the record is not empty.
+// False when the end is not in text[0, length): the record is incomplete,
+// unless `atEnd` says the text is the file's last, in which case the end of the
+// text ends it (a final LF dropped as any record end).
+bool cutRecord(const char* text, std::size_t length, std::size_t start, bool atEnd, RecordCut& cut);
+
+inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+enum class ScanMethod {
+    automatic,     // chosen from the first block
+    literalFirst,  // search for a criterion's bytes first (walks when no criterion has bytes)
+    recordWalk,    // cut and test every record
+};
+
+class RecordHandler {
+public:
+    virtual ~RecordHandler() = default;
+    // `fields` holds all ten fields of the matching record.
+    virtual void matched(const SubscriberRecord& fields) = 0;
+};
+
+class BlockMatcher {
+public:
+    BlockMatcher(const SearchCriteria& criteria, ScanMethod method);
+
+    // Forgets what was learned from earlier blocks (a new file).
+    void restart();
+    void setMethod(ScanMethod method) {
+        method_ = method;
+        restart();
+    }
+
+    // Examines the complete records of text[start, length), a record beginning
+    // at `start`, and hands each matching one to `handler`, in order. Returns
+    // where the first incomplete record begins, `length` when there is none.
+    std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                        RecordHandler& handler);
+
+    // What examine does for the blocks seen so far (literalFirst or recordWalk).
+    ScanMethod method() const {
+        if (!planned_) {
+            return method_;
+        }
+        return literal_ ? ScanMethod::literalFirst : ScanMethod::recordWalk;
+    }
+
+    // A byte string that every matching record contains, ASCII letters either
+    // case where fold is 0x20.
+    struct Needle {
+        std::string bytes;  // letters lower case where folded
+        std::string fold;   // 0x20 or 0 per byte
+        bool folded = false;
+    };
+
+private:
+    std::size_t walk(const char* text, std::size_t start, std::size_t length, bool atEnd, RecordHandler& handler);
+    std::size_t searchLiteral(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                              RecordHandler& handler);
+    void plan(const char* text, std::size_t start, std::size_t length);
+
+    SearchCriteria criteria_;
+    ScanMethod method_;
+    std::vector<Needle> needles_;
+    // Chosen on the first block: search for needle_ through filter_, or walk.
+    bool planned_ = false;
+    bool literal_ = false;
+    Needle needle_;
+    RareByteFilter filter_;
+    SubscriberRecord fields_;
+    std::array<std::uint16_t, rareByteSpan> candidates_{};
+    std::vector<std::uint64_t> lineFeeds_;  // bitmap of the block's LFs, for the walk
+};
+
+}  // namespace quorvale

@@ -1,0 +1,160 @@
+#include "search/SubscriberRecord.h"
+
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "config/DecimalText.h"
+
+namespace quorvale {
+
+namespace {
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// Field texts are short and mostly differ in their first byte.
+bool sameBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && asciiLower(a[i]) != asciiLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Field 0 is "area code-number": the area code is the text before the first
+// "-", the number everything behind it, further "-" included. Both parts are
+// compared in full.
+bool phoneMatches(std::string_view field, const std::string& number, const std::string& areaCode) {
+    if (number.empty() && areaCode.empty()) {
+        return true;
+    }
+    const std::size_t dash = field.find('-');
+    if (dash == std::string_view::npos) {
+        return false;
+    }
+    return (areaCode.empty() || sameBytes(field.substr(0, dash), areaCode)) &&
+           (number.empty() || sameBytes(field.substr(dash + 1), number));
+}
+
+bool fieldMatches(int index, std::string_view field, const SearchCriteria& criteria) {
+    const std::string& slot = criteria.slots[static_cast<std::size_t>(index)];
+    switch (index) {
+        case 0:
+            return phoneMatches(field, slot, criteria.slots[areaCodeSlot]);
+        case 3:
+            return true;
+        case surnameSlot:
+            return slot.empty() || equalIgnoringAsciiCase(field, slot);
+        default:
+            return slot.empty() || sameBytes(field, slot);
+    }
+}
+
+// The first ";" in [position, end), or end. Fields are short: a library
+// call costs more than looking at 16 bytes at once.
+const char* findSeparator(const char* position, const char* end) {
+#ifdef __SSE2__
+    const __m128i separator = _mm_set1_epi8(';');
+    for (; end - position >= 16; position += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator));
+        if (mask != 0) {
+            return position + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    while (position < end && *position != ';') {
+        ++position;
+    }
+    return position;
+}
+
+}  // namespace
+
+bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields) {
+    const char* const end = record.data() + record.size();
+    const char* position = record.data();
+    bool more = true;  // false once the last field has been split off
+    for (int i = 0; i < subscriberFieldCount; ++i) {
+        std::string_view field(end, 0);
+        if (more) {
+            const char* separator = findSeparator(position, end);
+            field = {position, static_cast<std::size_t>(separator - position)};
+            more = separator != end;
+            position = separator + 1;
+        }
+        fields.fields[static_cast<std::size_t>(i)] = field;
+        fields.splitCount = i + 1;
+        if (!fieldMatches(i, field, criteria)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void splitRecord(std::string_view record, SubscriberRecord& fields) {
+    static const SearchCriteria noCriteria;
+    matchRecord(record, noCriteria, fields);
+}
+
+const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
+    const auto& f = record.fields;
+    // The town's record is far away in memory: ask for it first and make the
+    // cells that need no lookup meanwhile.
+    const TownRecord* town = towns_.record(readDecimal(f[townSlot]));
+    __builtin_prefetch(town);
+
+    row_.cells[0] = f[0].substr(0, phoneCellLimit);
+
+    const std::string_view surname = f[surnameSlot];
+    const std::string_view firstName = f[firstNameSlot];
+    if (firstName.empty()) {
+        row_.cells[1] = surname.substr(0, nameCellLimit);
+    } else {
+        nameCell_.assign(firstName);
+        nameCell_.push_back(' ');
+        nameCell_.append(f[secondNameSlot]);
+        nameCell_.push_back(' ');
+        nameCell_.append(surname);
+        if (nameCell_.size() > nameCellLimit) {
+            nameCell_.resize(nameCellLimit);
+        }
+        row_.cells[1] = nameCell_;
+    }
+
+    const std::string_view houseNumber = f[houseNumberSlot];
+    if (!houseNumber.empty() && houseNumber.front() == '0') {
+        houseNumberCell_.assign(1, '-');
+        houseNumberCell_.append(houseNumber.substr(1));
+        row_.cells[4] = houseNumberCell_;
+    } else {
+        row_.cells[4] = houseNumber;
+    }
+    row_.cells[5] = f[postalCodeSlot];
+
+    // A town number outside the table names no town and no street.
+    row_.cells[2] = {};
+    row_.cells[3] = {};
+    row_.hasStreet = false;
+    if (town != nullptr) {
+        row_.cells[2] = town->name;
+        const std::int64_t street = readDecimal(f[streetSlot]);
+        if (street >= 0 && street < town->streets.count()) {
+            const int index = static_cast<int>(street);
+            row_.cells[3] = {town->streets.itemAt(index), town->streets.lengthAt(index)};
+            row_.hasStreet = true;
+        }
+    }
+    return row_;
+}
+
+}  // namespace quorvale

@@ -1,0 +1,604 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TempFile.h"
+#include "search/SubscriberScan.h"
+
+namespace quorvale {
+namespace {
+
+struct Row {
+    std::array<std::string, resultCellCount> cells;
+    bool hasStreet = false;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    out << "{";
+    for (const std::string& cell : row.cells) {
+        out << ::testing::PrintToString(cell) << ",";
+    }
+    return out << (row.hasStreet ? "street}" : "no street}");
+}
+
+class CollectingSink : public RowSink {
+public:
+    void appendRow(const ResultRow& row) override {
+        Row copy;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            copy.cells[i] = std::string(row.cells[i]);
+        }
+        copy.hasStreet = row.hasStreet;
+        rows.push_back(std::move(copy));
+    }
+    std::vector<Row> rows;
+};
+
+class GoOnHost : public ScanHost {
+public:
+    HostAnswer betweenBlocks(const ScanProgress&) override { return HostAnswer::goOn; }
+};
+
+SearchCriteria criteriaOf(const std::map<int, std::string>& slots) {
+    SearchCriteria criteria;
+    for (const auto& [slot, text] : slots) {
+        criteria.slots[static_cast<std::size_t>(slot)] = text;
+    }
+    return criteria;
+}
+
+// The plain rule over the whole file text at once: a record ends at an LF
+// followed by a digit, else at the next LF; the file's end ends the last one.
+struct ReferenceRecord {
+    std::string text;
+    std::size_t span;    // its bytes in the file, line end included
+    std::size_t window;  // the smallest window that shows it whole: with the
+                         // byte behind it unless its second LF ends it
+};
+
+bool startsWithDigit(const std::string& file, std::size_t at) {
+    return at < file.size() && file[at] >= '0' && file[at] <= '9';
+}
+
+std::vector<ReferenceRecord> referenceRecords(const std::string& file) {
+    std::vector<ReferenceRecord> records;
+    std::size_t start = 0;
+    while (start < file.size()) {
+        const std::size_t first = file.find('\n', start);
+        if (first == std::string::npos) {
+            records.push_back({file.substr(start), file.size() - start, file.size() - start + 1});
+            break;
+        }
+        std::size_t end = first;
+        bool endsAtSecondLineFeed = false;
+        if (!startsWithDigit(file, first + 1)) {
+            const std::size_t second = file.find('\n', first + 1);
+            if (second != std::string::npos) {
+                end = second;
+                endsAtSecondLineFeed = true;
+            } else if (first + 1 < file.size()) {
+                records.push_back({file.substr(start), file.size() - start, file.size() - start + 1});
+                break;
+            }
+        }
+        std::string text = file.substr(start, end - start);
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+        const std::size_t span = end + 1 - start;
+        records.push_back({std::move(text), span, endsAtSecondLineFeed ? span : span + 1});
+        start = end + 1;
+    }
+    return records;
+}
+
+std::vector<Row> referenceRows(const std::vector<ReferenceRecord>& records, const SearchCriteria& criteria,
+                               const TownTable& towns, std::size_t window) {
+    std::vector<Row> rows;
+    ResultRowBuilder builder(towns);
+    for (const ReferenceRecord& record : records) {
+        SubscriberRecord fields;
+        if (record.window > window || !matchRecord(record.text, criteria, fields)) {
+            continue;
+        }
+        splitRecord(record.text, fields);
+        const ResultRow& composed = builder.compose(fields);
+        Row row;
+        for (std::size_t i = 0; i < composed.cells.size(); ++i) {
+            row.cells[i] = std::string(composed.cells[i]);
+        }
+        row.hasStreet = composed.hasStreet;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The smallest window that shows every record whole.
+std::size_t smallestWindow(const std::vector<ReferenceRecord>& records) {
+    std::size_t smallest = 1;
+    for (const ReferenceRecord& record : records) {
+        smallest = std::max(smallest, record.window);
+    }
+    return smallest;
+}
+
+const TownTable& testTowns() {
+    static const std::unique_ptr<TownTable> towns = [] {
+        auto table = std::make_unique<TownTable>();
+        table->record(7)->name = "Oslo";
+        table->record(7)->streets.append("Main Street");
+        table->record(7)->streets.append("Side Street");
+        table->record(12)->name = "Bergen";
+        table->record(12)->streets.append("Harbour");
+        table->record(4999)->name = "Last";
+        return table;
+    }();
+    return *towns;
+}
+
+std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
+                          ScanMethod method, ScanHost& host) {
+    CollectingSink sink;
+    SubscriberScan scan(criteria, testTowns(), sink, window);
+    scan.setMethod(method);
+    EXPECT_TRUE(scan.open(path));
+    while (scan.runPass(host)) {
+    }
+    EXPECT_EQ(scan.matchCount(), sink.rows.size());
+    return sink.rows;
+}
+
+std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
+                          ScanMethod method) {
+    GoOnHost host;
+    return scanRows(path, criteria, window, method, host);
+}
+
+const char* methodName(ScanMethod method) {
+    switch (method) {
+        case ScanMethod::automatic:
+            return "automatic";
+        case ScanMethod::literalFirst:
+            return "literal first";
+        case ScanMethod::recordWalk:
+            return "record walk";
+    }
+    return "?";
+}
+
+// The scan must give the reference's rows for every window from the smallest
+// that holds every record (with the byte behind it) up to `extra` more (none
+// when `extra` is negative), for the real window, and with every way of
+// examining the blocks.
+void expectReferenceRows(const std::string& file, const std::vector<SearchCriteria>& criteriaSets, int extra) {
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    const std::vector<ReferenceRecord> records = referenceRecords(file);
+    const std::size_t smallest = smallestWindow(records);
+    for (const SearchCriteria& criteria : criteriaSets) {
+        const std::vector<Row> expected = referenceRows(records, criteria, testTowns(), smallest);
+        std::string described;
+        for (std::size_t slot = 0; slot < criteria.slots.size(); ++slot) {
+            if (!criteria.slots[slot].empty()) {
+                described += std::to_string(slot) + "=" + ::testing::PrintToString(criteria.slots[slot]) + " ";
+            }
+        }
+        for (const ScanMethod method : {ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+            for (int more = 0; more <= extra; ++more) {
+                const std::size_t window = smallest + static_cast<std::size_t>(more);
+                ASSERT_EQ(scanRows(path, criteria, window, method), expected)
+                    << described << methodName(method) << ", window " << window;
+            }
+        }
+        for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+            ASSERT_EQ(scanRows(path, criteria, LineBlockReader::defaultWindowSize, method), expected)
+                << described << methodName(method) << ", real window";
+        }
+    }
+}
+
+// A file full of what the record rule and the matching have to get right:
+// two-line records, empty lines, CR LF and CR CR LF, missing and extra
+// fields, NUL bytes, values that also stand in other fields.
+std::string awkwardFile(unsigned seed, int recordCount, bool finalLineFeed) {
+    std::mt19937 random(seed);
+    auto pick = [&](const std::vector<std::string>& values) { return values[random() % values.size()]; };
+    auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+    const std::vector<std::string> areas{"012", "01", "0123", "099", "7", ""};
+    const std::vector<std::string> numbers{"345", "34-5", "3456", "7", "012", ""};
+    const std::vector<std::string> towns{"7", "07", "12", "4999", "5000", "-1", " 7", "0", "", "70"};
+    const std::vector<std::string> streets{"0", "1", "2", "7", "12AB", "", "01"};
+    const std::vector<std::string> others{"x", "Smith", "12AB", "7", "Anna", "012-345", "", "van"};
+    const std::vector<std::string> houses{"0", "012", "10", "7", "12", ""};
+    const std::vector<std::string> postalCodes{"12AB", "12ab", "12 AB", "7", "Main 12AB", "12AB7"};
+    const std::vector<std::string> surnames{"Smith", "SMITH", "smith", "Anna", "Berg", "B\xE9rg", "B\xC9RG",
+                                            std::string("Sm\0ith", 6), "Smit", "Smiths", "s", "", "van Berg"};
+    const std::vector<std::string> firstNames{"Anna", "Smith", "", "anna", "Berg"};
+    const std::vector<std::string> secondNames{"van", "", "Berg", "Smith"};
+    const std::vector<std::string> lineEnds{"\n", "\n", "\r\n", "\r\r\n"};
+    const std::vector<std::string> secondLines{"Smith;x", ";12AB", "", " 7;Anna", "\r", "Berg;van;12AB",
+                                               std::string("\0Smith", 6), "x\r"};
+
+    std::string file;
+    if (chance(50)) {
+        file += "Smith;not a phone;12AB" + pick(lineEnds);  // a first line without a digit
+    }
+    for (int i = 0; i < recordCount; ++i) {
+        std::vector<std::string> fields;
+        std::string phone = pick(areas);
+        if (!chance(10)) {
+            phone += "-";
+        }
+        phone += pick(numbers);
+        if (phone.empty() || phone[0] < '0' || phone[0] > '9') {
+            phone = (chance(80) ? "0" : "") + phone;
+        }
+        fields = {phone,           pick(towns), pick(streets),   pick(others),     pick(houses),
+                  pick(others),    pick(postalCodes), pick(surnames), pick(firstNames), pick(secondNames)};
+        if (chance(15)) {
+            fields.resize(1 + random() % 9);
+        }
+        if (chance(15)) {
+            fields.push_back(pick(others));
+            fields.push_back(pick(surnames));
+        }
+        if (chance(15)) {
+            // A second line inside some field, not beginning with a digit.
+            std::string& field = fields[random() % fields.size()];
+            field += pick(lineEnds) + pick(secondLines);
+        }
+        std::string record;
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            record += (f == 0 ? "" : ";") + fields[f];
+        }
+        file += record;
+        const bool last = i + 1 == recordCount;
+        if (!last || finalLineFeed) {
+            file += pick(lineEnds);
+        }
+        if (chance(5)) {
+            file += pick(lineEnds);  // an empty line, joined to the record before it
+        }
+    }
+    return file;
+}
+
+std::vector<SearchCriteria> everyKindOfCriteria() {
+    std::vector<std::map<int, std::string>> sets{
+        {{7, "smith"}},
+        {{7, "SMITH"}},
+        {{7, "Anna"}},
+        {{7, "b\xE9rg"}},
+        {{7, std::string("sm\0ith", 6)}},
+        {{7, "Smith\nx"}},
+        {{7, "van Berg"}},
+        {{6, "12AB"}},
+        {{6, "12ab"}},
+        {{6, "7"}},
+        {{10, "012"}},
+        {{10, "01"}},
+        {{10, "0123"}},
+        {{0, "345"}},
+        {{0, "34-5"}},
+        {{0, "012"}},
+        {{10, "012"}, {0, "345"}},
+        {{10, "7"}, {0, "7"}},
+        {{1, "7"}},
+        {{1, "07"}},
+        {{1, "4999"}},
+        {{1, "12"}},
+        {{2, "7"}},
+        {{2, "0"}},
+        {{1, "7"}, {2, "1"}},
+        {{1, "12"}, {2, "12AB"}},
+        {{4, "012"}},
+        {{4, "7"}},
+        {{5, "012-345"}},
+        {{8, "Anna"}},
+        {{9, "van"}},
+        {{3, "x"}},
+        {},
+        {{7, "smith"}, {6, "12AB"}},
+        {{7, "anna"}, {1, "7"}},
+        {{10, "012"}, {7, "SMITH"}},
+        {{1, "7"}, {2, "0"}, {6, "12AB"}, {7, "smith"}},
+    };
+    std::vector<SearchCriteria> criteria;
+    for (const auto& set : sets) {
+        criteria.push_back(criteriaOf(set));
+    }
+    return criteria;
+}
+
+TEST(SubscriberScan, FindsWhatThePlainRuleFindsInAnAwkwardFile) {
+    for (const bool finalLineFeed : {true, false}) {
+        SCOPED_TRACE(finalLineFeed ? "final line feed" : "no final line feed");
+        expectReferenceRows(awkwardFile(20240611, 70, finalLineFeed), everyKindOfCriteria(), 160);
+    }
+}
+
+TEST(SubscriberScan, FindsWhatThePlainRuleFindsInLargerAwkwardFiles) {
+    for (const unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        expectReferenceRows(awkwardFile(seed, 500, seed != 2), everyKindOfCriteria(), 12);
+    }
+    // Larger than the real window: records across its boundaries too.
+    const std::string large = awkwardFile(3, 12000, false);
+    ASSERT_GT(large.size(), 2 * LineBlockReader::defaultWindowSize);
+    expectReferenceRows(large, everyKindOfCriteria(), -1);
+}
+
+struct FixtureCase {
+    const char* name;
+    std::string file;
+    std::vector<std::map<int, std::string>> criteria;
+};
+
+class ScanFixtures : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(ScanFixtures, FindWhatThePlainRuleFinds) {
+    std::vector<SearchCriteria> criteria;
+    for (const auto& set : GetParam().criteria) {
+        criteria.push_back(criteriaOf(set));
+    }
+    expectReferenceRows(GetParam().file, criteria, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanFixtures,
+    ::testing::Values(
+        FixtureCase{"two_line_records",
+                    "012-345;7;1;;;;12AB;Smith;Anna\nSmith second line\n013-1;7;1;;;;;Berg\n;Smith\n014-2;;;;;;;Smith",
+                    {{{7, "smith"}}, {{7, "Berg\n;Smith"}}, {{1, "7"}}, {{0, "1"}}}},
+        FixtureCase{"line_ends", "1-1;;;;;;;Smith\r\n1-2;;;;;;;Smith\r\r\n1-3;;;;;;;Smith\n1-4;;;;;;;Smith\r",
+                    {{{7, "smith"}}, {{7, "smith\r"}}}},
+        FixtureCase{"empty_lines_join_the_record_before",
+                    "1-2;7;;;;;;Smith\n\n\n1-3;7;;;;;;Smith\r\n\r\n1-4;7;;;;;;Smith\n\n",
+                    {{{7, "smith"}}, {{7, "smith\n"}}, {{7, "smith\r\n"}}, {{1, "7"}}, {}}},
+        FixtureCase{"runs_of_lines_without_a_digit",
+                    "1-2;a\nb\nc;;;;;;;Smith\nd\ne;;;;;;;Smith\nf\n5-6;;;;;;;Smith\ng\nh\ni;;;;;;;Smith",
+                    {{{7, "smith"}}, {{7, "smith\nd"}}, {{0, "2"}}, {{0, "6"}}}},
+        FixtureCase{"file_begins_without_a_digit", "Smith;x\nSmith;y\n1-2;;;;;;;Smith\nz;;;;;;;Smith\n",
+                    {{{7, "smith"}}, {{1, "x\nSmith"}}, {}}},
+        FixtureCase{"nul_bytes", std::string("1-2;;;;;;;Sm\0ith\n\0-3;;;;;;;Smith\n1-4;;;;;;;Smith\0\n", 50),
+                    {{{7, "smith"}}, {{7, std::string("sm\0ith", 6)}}, {{0, "3"}}}},
+        FixtureCase{"values_in_other_fields",
+                    "1-2;7;7;7;7;7;7;Berg;Smith;7\n7-1;12;7;Smith;12AB;7;12AB7;Smith;Berg\n"
+                    "12-7;70;0;12AB;;;12AB;Smith Berg\n",
+                    {{{7, "smith"}}, {{7, "berg"}}, {{1, "7"}}, {{6, "12AB"}}, {{10, "7"}}, {{0, "7"}},
+                     {{1, "12"}, {2, "7"}}}},
+        FixtureCase{"more_than_ten_fields", "1-2;7;0;x;1;y;12AB;Smith;Anna;van;Berg;Smith\n",
+                    {{{9, "van"}}, {{7, "smith"}}, {{9, "van;Berg"}}}},
+        FixtureCase{"only_a_line_end", "\n", {{}, {{7, "smith"}}}},
+        FixtureCase{"one_record_without_line_end", "1-2;;;;;;;Smith", {{{7, "smith"}}, {}}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(SubscriberScan, SkipsRecordsLongerThanTheWindowAndKeepsTheOthers) {
+    const std::string longField(90, 'x');
+    const std::string file = "1-1;;;;;;;Smith\n"
+                             "1-2;;;;;;;Smith" + longField + "\n"                // one long line
+                             "1-3;;;;;;;Smith\n"
+                             "1-4;;;;;;;Smith\n" + longField + ";Smith\n"           // long second line
+                             "1-5;;;;;;;Smith\n"
+                             "1-6;;;;;;;Smith;" + longField + "\n;second Smith\n"  // long first line, then a second
+                             "1-7;;;;;;;Smith\n"
+                             "1-8;" + longField + longField + "\n" + longField + "\n"  // both lines long
+                             "1-9;;;;;;;Smith\n"
+                             "1-10;;;;;;;Smith;" + longField + "\n";               // long last record
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    const std::vector<ReferenceRecord> records = referenceRecords(file);
+    for (const auto& criteria : {criteriaOf({{7, "smith"}}), criteriaOf({})}) {
+        for (std::size_t window = 17; window <= smallestWindow(records); ++window) {
+            const std::vector<Row> expected = referenceRows(records, criteria, testTowns(), window);
+            for (const ScanMethod method : {ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+                ASSERT_EQ(scanRows(path, criteria, window, method), expected) << methodName(method) << ", window "
+                                                                              << window;
+            }
+        }
+    }
+    CollectingSink sink;
+    SubscriberScan scan(criteriaOf({{7, "smith"}}), testTowns(), sink, 40);
+    ASSERT_TRUE(scan.open(path));
+    GoOnHost host;
+    while (scan.runPass(host)) {
+    }
+    EXPECT_EQ(sink.rows.size(), 5u);
+    EXPECT_EQ(scan.skippedRecords(), 5u);
+}
+
+TEST(SubscriberScan, SkipsLongRecordsOfTheRandomFileAndKeepsTheOthers) {
+    const std::string file = awkwardFile(77, 150, true);
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    const std::vector<ReferenceRecord> records = referenceRecords(file);
+    const SearchCriteria criteria = criteriaOf({{7, "smith"}});
+    for (std::size_t window = 8; window <= smallestWindow(records); ++window) {
+        for (const ScanMethod method : {ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+            ASSERT_EQ(scanRows(path, criteria, window, method), referenceRows(records, criteria, testTowns(), window))
+                << methodName(method) << ", window " << window;
+        }
+    }
+}
+
+// Records what the host saw and answers `answer` at pass `stopAt` (from 1).
+class RecordingHost : public ScanHost {
+public:
+    RecordingHost(const CollectingSink& sink, int stopAt = 0, HostAnswer answer = HostAnswer::goOn)
+        : sink_(sink), stopAt_(stopAt), answer_(answer) {}
+    HostAnswer betweenBlocks(const ScanProgress& progress) override {
+        seen.push_back(progress);
+        rowsBefore.push_back(sink_.rows.size());
+        return static_cast<int>(seen.size()) == stopAt_ ? answer_ : HostAnswer::goOn;
+    }
+    std::vector<ScanProgress> seen;
+    std::vector<std::size_t> rowsBefore;
+
+private:
+    const CollectingSink& sink_;
+    int stopAt_;
+    HostAnswer answer_;
+};
+
+struct ProgressCase {
+    const char* name;
+    std::string file;
+    std::size_t window;
+    std::vector<int> percents;
+    std::vector<bool> atEnd;
+};
+
+class ScanProgressCases : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ScanProgressCases, ReportsTheShareReadOncePerPass) {
+    const ProgressCase& c = GetParam();
+    testing::TempDir dir;
+    CollectingSink sink;
+    RecordingHost host(sink);
+    SubscriberScan scan(criteriaOf({}), testTowns(), sink, c.window);
+    ASSERT_TRUE(scan.open(dir.write("subscriber.txt", c.file)));
+    int passes = 0;
+    while (scan.runPass(host)) {
+        ++passes;
+    }
+    ASSERT_EQ(host.seen.size(), c.percents.size());
+    std::uint64_t total = 0;
+    for (std::size_t pass = 0; pass < host.seen.size(); ++pass) {
+        const ScanProgress& progress = host.seen[pass];
+        total += progress.delivered;
+        EXPECT_EQ(progress.totalDelivered, total);
+        EXPECT_EQ(progress.fileSize, static_cast<std::int64_t>(c.file.size()));
+        EXPECT_EQ(progress.percent, c.percents[pass]) << "pass " << pass;
+        EXPECT_EQ(progress.atEnd, c.atEnd[pass]) << "pass " << pass;
+    }
+    EXPECT_EQ(total, c.file.size());
+    EXPECT_EQ(passes + 1, static_cast<int>(host.seen.size()));
+    EXPECT_FALSE(scan.runPass(host));
+    EXPECT_EQ(host.seen.size(), c.percents.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanProgressCases,
+    ::testing::Values(
+        // The last record is still pending when the file ends: one more pass reads nothing.
+        ProgressCase{"small_file", "1-1;a\n1-2;b\n", LineBlockReader::defaultWindowSize, {100, 100}, {false, true}},
+        ProgressCase{"small_file_without_final_line_feed", "1-1;a\n1-2;b", LineBlockReader::defaultWindowSize,
+                     {100, 100}, {false, true}},
+        // An empty line ends the last record: the pass that reads it finishes the file.
+        ProgressCase{"final_empty_line", "1-1;a\n1-2;b\n\n", LineBlockReader::defaultWindowSize, {100}, {false}},
+        // 29 bytes through a window of 12: each read refills the 9 bytes consumed.
+        ProgressCase{"several_blocks", "1-1;aaaa\n1-2;bbbb\n1-3;cccc\n1-", 12, {41, 72, 100, 100},
+                     {false, false, false, true}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {
+    const std::string file = awkwardFile(5, 80, true);
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    const SearchCriteria criteria = criteriaOf({{7, "smith"}});
+    const std::size_t window = smallestWindow(referenceRecords(file));
+    CollectingSink all;
+    RecordingHost counting(all);
+    ASSERT_TRUE(runScan(path, criteria, testTowns(), all, counting, window));
+    ASSERT_GT(counting.seen.size(), 4u);
+    counting.rowsBefore.push_back(all.rows.size());
+
+    for (const HostAnswer answer : {HostAnswer::stopAfterBlock, HostAnswer::stopNow}) {
+        for (const int stopAt : {1, 3}) {
+            CollectingSink sink;
+            RecordingHost host(sink, stopAt, answer);
+            SubscriberScan scan(criteria, testTowns(), sink, window);
+            ASSERT_TRUE(scan.open(path));
+            while (scan.runPass(host)) {
+            }
+            EXPECT_EQ(host.seen.size(), static_cast<std::size_t>(stopAt));
+            // stopNow: the rows found before this pass; stopAfterBlock: those of this pass too.
+            const std::size_t expected = answer == HostAnswer::stopNow ? counting.rowsBefore[stopAt - 1]
+                                                                       : counting.rowsBefore[stopAt];
+            EXPECT_EQ(sink.rows.size(), expected) << "stop at pass " << stopAt;
+            EXPECT_EQ(scan.matchCount(), expected);
+            EXPECT_FALSE(scan.runPass(host));
+            EXPECT_EQ(host.seen.size(), static_cast<std::size_t>(stopAt));
+        }
+    }
+}
+
+TEST(SubscriberScan, KeepsItsOwnCopyOfTheCriteria) {
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", "1-1;;;;;;;Smith\n1-2;;;;;;;Berg\n");
+    SearchCriteria criteria = criteriaOf({{7, "smith"}});
+    CollectingSink sink;
+    SubscriberScan scan(criteria, testTowns(), sink);
+    clearCriteria(criteria);
+    ASSERT_TRUE(scan.open(path));
+    GoOnHost host;
+    while (scan.runPass(host)) {
+    }
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.rows[0].cells[0], "1-1");
+}
+
+TEST(SubscriberScan, AMissingFileRunsNoPass) {
+    testing::TempDir dir;
+    CollectingSink sink;
+    RecordingHost host(sink);
+    SubscriberScan scan(criteriaOf({{7, "smith"}}), testTowns(), sink);
+    EXPECT_FALSE(scan.open(dir.file("missing.txt")));
+    EXPECT_EQ(scan.openError(), ENOENT);
+    EXPECT_FALSE(scan.runPass(host));
+    EXPECT_TRUE(host.seen.empty());
+    EXPECT_FALSE(runScan(dir.file("missing.txt"), criteriaOf({{7, "smith"}}), testTowns(), sink, host));
+    EXPECT_TRUE(host.seen.empty());
+}
+
+TEST(SubscriberScan, AnEmptyFileRunsNoPass) {
+    testing::TempDir dir;
+    CollectingSink sink;
+    RecordingHost host(sink);
+    EXPECT_TRUE(runScan(dir.write("subscriber.txt", ""), criteriaOf({}), testTowns(), sink, host));
+    EXPECT_TRUE(host.seen.empty());
+    EXPECT_TRUE(sink.rows.empty());
+}
+
+TEST(SubscriberScan, RunScanHandsEveryMatchToTheSink) {
+    testing::TempDir dir;
+    CollectingSink sink;
+    GoOnHost host;
+    EXPECT_TRUE(runScan(dir.write("subscriber.txt", "012-345;7;1;;0;;12AB;Smith;Anna\n012-346;7;0;;;;;Berg"),
+                        criteriaOf({{1, "7"}}), testTowns(), sink, host));
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(sink.rows[0], (Row{{"012-345", "Anna  Smith", "Oslo", "Side Street", "-", "12AB"}, true}));
+    EXPECT_EQ(sink.rows[1], (Row{{"012-346", "Berg", "Oslo", "Main Street", "", ""}, true}));
+}
+
+TEST(SubscriberScan, ChoosesTheLiteralSearchForARareCriterionAndWalksForNone) {
+    std::string file;
+    for (int i = 0; i < 2000; ++i) {
+        file += "012-" + std::to_string(100000 + i) + ";" + std::to_string(i % 50) + ";3;;12;;" +
+                std::to_string(1000 + i % 97) + "AB;Name" + std::to_string(i % 300) + ";Anna\n";
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    auto methodFor = [&](const SearchCriteria& criteria) {
+        CollectingSink sink;
+        SubscriberScan scan(criteria, testTowns(), sink);
+        EXPECT_TRUE(scan.open(path));
+        GoOnHost host;
+        scan.runPass(host);
+        return scan.method();
+    };
+    EXPECT_EQ(methodFor(criteriaOf({{7, "name17"}})), ScanMethod::literalFirst);
+    EXPECT_EQ(methodFor(criteriaOf({{10, "012"}, {0, "100017"}})), ScanMethod::literalFirst);
+    EXPECT_EQ(methodFor(criteriaOf({{3, "x"}})), ScanMethod::recordWalk);
+    EXPECT_EQ(methodFor(criteriaOf({{2, "3"}})), ScanMethod::recordWalk);
+}
+
+}  // namespace
+}  // namespace quorvale
