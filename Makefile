@@ -38,5 +38,8 @@ test: build build-asan
 bench: build
 	@bench/run $(BUILD)
 
+package: build
+	cmake --build $(BUILD) --target package
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
