@@ -143,6 +143,30 @@ private Q_SLOTS:
         QCOMPARE(list_->cellText(2, 0), std::string_view());
     }
 
+    // The euro sign has a different byte in each code page.
+    void cellsDecodeWithTheConfiguredCodePage_data() {
+        QTest::addColumn<QString>("codePage");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("windows-1252") << "windows-1252" << QByteArray("\x80 M\xfcller");
+        QTest::newRow("ISO-8859-15") << "ISO-8859-15" << QByteArray("\xa4 M\xfcller");
+        QTest::newRow("unknown name: windows-1252") << "no-such-code-page" << QByteArray("\x80 M\xfcller");
+    }
+    void cellsDecodeWithTheConfiguredCodePage() {
+        QFETCH(QString, codePage);
+        QFETCH(QByteArray, bytes);
+        const QString shown = QStringLiteral("\u20ac M\u00fcller");
+        AppSettings settings;
+        settings.dataCodepage = codePage.toStdString();
+        const DataText dataText(settings);
+        ResultList list(dataText);
+        list.appendRow(makeRow("020-1", bytes.toStdString()));
+        list.publishRows();
+        QCOMPARE(list.data(list.index(0, 1), Qt::DisplayRole).toString(), shown);
+        std::string encoded;
+        QVERIFY(dataText.encode(shown, encoded));
+        QCOMPARE(QByteArray::fromStdString(encoded), bytes);
+    }
+
     void selectionCountsWholeRows() {
         for (int row = 0; row < 10; ++row) {
             list_->appendRow(makeRow("020-1", "Anna Berg"));
