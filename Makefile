@@ -62,5 +62,8 @@ fuzz: build-fuzz
 bench: build
 	@bench/run $(BUILD)
 
+package: build
+	cmake --build $(BUILD) --target package
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
