@@ -1088,7 +1088,7 @@ std::string configXml(const std::filesystem::path& directory) {
         const char* name;
         int size;
     };
-    constexpr Column columns[] = {{"Phone", 85}, {"Name", 150}, {"Town", 100}, {"Street", 120}, {"No.", 40}, {"Postal code", 60}};
+    constexpr Column columns[] = {{"Phone", 85}, {"Name", 140}, {"Town", 95}, {"Street", 115}, {"No.", 38}, {"Postal code", 60}};
 
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

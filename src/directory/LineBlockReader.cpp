@@ -44,7 +44,9 @@ bool LineBlockReader::open(const std::string& path) {
     descriptor_ = descriptor;
     fileSize_ = static_cast<std::int64_t>(status.st_size);
     remaining_ = fileSize_;
-    window_ = std::make_unique<char[]>(windowSize_ + 1);  // zero-filled
+    window_ = std::make_unique<char[]>(windowSize_ + copyAlignment + 1);  // zero-filled
+    filePosition_ = 0;
+    start_ = alignedStart(0);
     pendingLength_ = 0;
     request_ = windowSize_;
     droppedByRead_ = 0;
@@ -55,6 +57,15 @@ bool LineBlockReader::open(const std::string& path) {
     return true;
 }
 
+std::size_t LineBlockReader::alignedStart(std::size_t pendingLength) const {
+    // A read whose destination lies 1 to 31 bytes ahead of the file offset's
+    // place in its page is copied from the page cache about five times slower
+    // on this kind of machine. The next read lands at start + pendingLength:
+    // put it at the offset's residue modulo 64 and it never does.
+    const auto base = reinterpret_cast<std::uintptr_t>(window_.get());
+    return static_cast<std::size_t>((filePosition_ - base - pendingLength) % copyAlignment);
+}
+
 std::size_t LineBlockReader::readInto(char* destination, std::size_t count) {
     std::size_t delivered = 0;
     while (delivered < count) {
@@ -63,6 +74,7 @@ std::size_t LineBlockReader::readInto(char* destination, std::size_t count) {
                                       : ::read(descriptor_, target, count - delivered);
         if (got > 0) {
             delivered += static_cast<std::size_t>(got);
+            filePosition_ += static_cast<std::uint64_t>(got);
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
@@ -79,7 +91,7 @@ std::size_t LineBlockReader::readBlock() {
         blockLength_ = 0;
         return 0;
     }
-    char* window = window_.get();
+    char* window = blockText();
     const std::size_t delivered = readInto(window + pendingLength_, request_);
     blockLength_ = pendingLength_ + delivered;
     window[blockLength_] = '\0';
@@ -123,7 +135,7 @@ void LineBlockReader::consume(std::size_t n) {
     if (n > blockLength_) {
         n = blockLength_;
     }
-    char* window = window_.get();
+    char* block = blockText();
     if (n == 0 && blockLength_ == windowSize_) {
         // A full window without a complete line: drop it and skip the rest of
         // that line instead of reading its tail as lines of its own. The
@@ -133,8 +145,9 @@ void LineBlockReader::consume(std::size_t n) {
         n = blockLength_;
     }
     pendingLength_ = blockLength_ - n;
-    std::memmove(window, window + n, pendingLength_);
-    window[pendingLength_] = '\0';
+    start_ = alignedStart(pendingLength_);
+    std::memmove(blockText(), block + n, pendingLength_);
+    blockText()[pendingLength_] = '\0';
     remaining_ -= static_cast<std::int64_t>(n);
     request_ = droppedByRead_ + n;
     blockLength_ = pendingLength_;
@@ -147,6 +160,7 @@ void LineBlockReader::close() {
         remaining_ = 0;
     }
     window_.reset();
+    start_ = 0;
     pendingLength_ = 0;
     request_ = 0;
     blockLength_ = 0;
@@ -155,6 +169,12 @@ void LineBlockReader::close() {
 bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,
                  std::size_t windowSize, const std::function<void()>& skippedLine) {
     LineBlockReader reader(windowSize);
+    return forEachLine(reader, path, handler, skippedLine);
+}
+
+bool forEachLine(LineBlockReader& reader, const std::string& path,
+                 const std::function<void(std::string_view line)>& handler,
+                 const std::function<void()>& skippedLine) {
     if (!reader.open(path)) {
         return false;
     }

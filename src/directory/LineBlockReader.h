@@ -46,7 +46,7 @@ public:
 
     // The pending text followed by the bytes just delivered, with a NUL behind.
     // Writable; valid until the next consume() or readBlock().
-    char* blockText() { return window_.get(); }
+    char* blockText() { return window_.get() + start_; }
     std::size_t blockLength() const { return blockLength_; }
 
     // True after the read that found nothing more to read.
@@ -72,6 +72,10 @@ public:
     void setReadCall(ReadCall call) { readCall_ = std::move(call); }
 
 private:
+    // The block text starts up to this many bytes into the window's memory.
+    static constexpr std::size_t copyAlignment = 64;
+
+    std::size_t alignedStart(std::size_t pendingLength) const;
     std::size_t readInto(char* destination, std::size_t count);
 
     std::size_t windowSize_;
@@ -81,6 +85,8 @@ private:
     std::int64_t fileSize_ = -1;
     std::int64_t remaining_ = -1;
     std::unique_ptr<char[]> window_;
+    std::size_t start_ = 0;           // where the block text begins in window_
+    std::uint64_t filePosition_ = 0;  // bytes read from the file so far
     std::size_t pendingLength_ = 0;
     std::size_t request_ = 0;        // bytes the next read asks for: those consumed by the pass before
     std::size_t droppedByRead_ = 0;  // bytes of a skipped line that the latest read dropped
@@ -98,6 +104,13 @@ private:
 // is called in its place, so that callers counting lines can count it.
 bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,
                  std::size_t windowSize = LineBlockReader::defaultWindowSize,
+                 const std::function<void()>& skippedLine = {});
+
+// The same through the caller's reader, with its window and its read call;
+// afterwards the reader still tells openError(), readError() and
+// skippedLines(), so that the caller can say whether the file was read whole.
+bool forEachLine(LineBlockReader& reader, const std::string& path,
+                 const std::function<void(std::string_view line)>& handler,
                  const std::function<void()>& skippedLine = {});
 
 }  // namespace quorvale

@@ -1,0 +1,74 @@
+#pragma once
+// The main dialog: the search form, the result list, the progress bar, the
+// status text and the menu, built from mainDialog.ui. It reports commands by
+// their numbers and close requests; what they do is the handler's.
+
+#include <memory>
+
+#include <QMainWindow>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+
+namespace Ui {
+class MainDialog;
+}
+
+namespace quorvale {
+
+class MainWindowHandler {
+public:
+    virtual ~MainWindowHandler() = default;
+    virtual void command(int commandId, int notification) = 0;
+    virtual void closeRequested() = 0;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(MainWindowHandler& handler);
+    ~MainWindow() override;
+
+    // Centred on the screen it opens on.
+    void centreOnScreen();
+    // Lets the next close go through: the program is ending.
+    void acceptClose() { closeAccepted_ = true; }
+
+    QPushButton& findButton() const;
+    QComboBox& townPicker() const;
+    QComboBox& streetPicker() const;
+    QLineEdit& areaCodeEdit() const;
+    QLineEdit& numberEdit() const;
+    QLineEdit& postalCodeEdit() const;
+    QLineEdit& surnameEdit() const;
+    QCheckBox& keepResultsBox() const;
+    QTableView& resultView() const;
+    QProgressBar& progressBar() const;
+    QLabel& statusText() const;
+
+    // The widget with that control number, or nullptr.
+    QWidget* control(int controlId) const;
+    // The menu action with that command number, or nullptr.
+    QAction* action(int commandId) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyColours();
+    void connectCommands();
+
+    MainWindowHandler& handler_;
+    std::unique_ptr<Ui::MainDialog> ui_;
+    bool closeAccepted_ = false;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,27 @@
+#pragma once
+// The state the whole program shares, owned once by the running Program.
+
+#include <memory>
+#include <string>
+
+#include "config/AppSettings.h"
+#include "directory/TownTable.h"
+#include "search/SearchCriteria.h"
+
+namespace quorvale {
+
+struct ProgramState {
+    // The directory of the running executable, without a trailing slash.
+    std::string programDirectory;
+    // 1 while a search runs; clearing it asks the run to stop.
+    int searchActive = 0;
+    // Set once the program is to end; never cleared.
+    bool quitRequested = false;
+    // The rows in the result list, and the index of the next one.
+    int matchCount = 0;
+    AppSettings settings;
+    std::unique_ptr<TownTable> towns = std::make_unique<TownTable>();
+    SearchCriteria criteria;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,51 @@
+#include "results/DataText.h"
+
+namespace quorvale {
+
+namespace {
+
+std::optional<CodePage> codePageOrDefault(std::string_view name) {
+    std::optional<CodePage> page = CodePage::named(name);
+    if (!page) {
+        page = CodePage::named(defaultDataCodepage);
+    }
+    return page;
+}
+
+}  // namespace
+
+DataText::DataText(const AppSettings& settings) : codePage_(codePageOrDefault(dataCodepageName(settings))) {}
+
+DataText::DataText(std::string_view codePageName) : codePage_(codePageOrDefault(codePageName)) {}
+
+QString DataText::decode(std::string_view bytes) const {
+    if (!codePage_) {
+        // Without any code page table the bytes are shown as ISO-8859-1.
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        *out++ = QChar(codePage_->toUnicode(static_cast<unsigned char>(byte)));
+    }
+    return text;
+}
+
+bool DataText::encode(const QString& text, std::string& bytes) const {
+    if (!codePage_) {
+        for (const QChar character : text) {
+            if (character.unicode() > 0xFF) {
+                return false;
+            }
+        }
+        bytes = text.toLatin1().toStdString();
+        return true;
+    }
+    return codePage_->fromUtf8(text.toStdString(), bytes);
+}
+
+QString DataText::name() const {
+    return codePage_ ? QString::fromStdString(codePage_->name()) : QStringLiteral("ISO-8859-1");
+}
+
+}  // namespace quorvale

@@ -1,0 +1,33 @@
+#pragma once
+// The data files' code page on the GUI side: their bytes decoded for display,
+// typed text encoded to compare with them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+#include "config/AppSettings.h"
+#include "config/CodePage.h"
+
+namespace quorvale {
+
+class DataText {
+public:
+    // The code page named in the settings; windows-1252 when that name is unknown.
+    explicit DataText(const AppSettings& settings);
+    explicit DataText(std::string_view codePageName);
+
+    QString decode(std::string_view bytes) const;
+    // False when the text holds a character the code page has no byte for.
+    bool encode(const QString& text, std::string& bytes) const;
+
+    // The name of the code page in use.
+    QString name() const;
+
+private:
+    std::optional<CodePage> codePage_;
+};
+
+}  // namespace quorvale

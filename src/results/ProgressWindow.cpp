@@ -1,0 +1,54 @@
+#include "results/ProgressWindow.h"
+
+#include <QIcon>
+#include <QProgressBar>
+#include <QWidget>
+
+#include "results/WindowColours.h"
+#include "ui_progressWindow.h"
+
+namespace quorvale {
+
+namespace {
+
+const QPoint progressWindowOffset(140, 260);
+
+}  // namespace
+
+ProgressWindow::ProgressWindow(QWidget& mainWindow) : mainWindow_(mainWindow) {}
+
+ProgressWindow::~ProgressWindow() = default;
+
+void ProgressWindow::openProgress(const QString& caption) {
+    if (window_) {
+        return;
+    }
+    // A small tool window with a caption and no close box, on top of the others.
+    window_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                    Qt::WindowStaysOnTopHint);
+    ui_ = std::make_unique<Ui::ProgressWindow>();
+    ui_->setupUi(window_.get());
+    window_->setWindowTitle(caption);
+    window_->setWindowIcon(mainWindow_.windowIcon());
+    window_->move(mainWindow_.frameGeometry().topLeft() + progressWindowOffset);
+    paintAsDialog(*window_);
+    styleProgressBar(*ui_->progressBar);
+    window_->show();
+    // Nothing is dispatched while an export writes: paint now.
+    window_->repaint();
+}
+
+void ProgressWindow::setProgress(int position) {
+    if (!window_ || ui_->progressBar->value() == position) {
+        return;
+    }
+    ui_->progressBar->setValue(position);
+    ui_->progressBar->repaint();
+}
+
+void ProgressWindow::closeProgress() {
+    ui_.reset();
+    window_.reset();
+}
+
+}  // namespace quorvale

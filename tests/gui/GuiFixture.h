@@ -1,0 +1,140 @@
+#pragma once
+// What the GUI tests share: a program directory with its data files, answers
+// to the message boxes and the file dialog, and a way to act between two
+// blocks of a running search.
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "../core/TempFile.h"
+#include "app/Program.h"
+#include "results/UserDialogs.h"
+
+namespace quorvale::testing {
+
+struct ShownMessage {
+    QWidget* owner;
+    QString caption;
+    QString text;
+};
+
+// Records every message box instead of showing it; answers the save dialog
+// from a list of paths (empty: cancelled).
+class RecordingDialogs : public UserDialogs {
+public:
+    void showMessage(QWidget* owner, const QString& caption, const QString& text) override {
+        messages.push_back({owner, caption, text});
+    }
+    QString chooseSaveFile() override {
+        ++saveDialogsShown;
+        return saveAnswer;
+    }
+
+    std::vector<ShownMessage> messages;
+    int saveDialogsShown = 0;
+    QString saveAnswer;
+};
+
+inline std::string columnXml(int number, const std::string& name, const std::string& size, const std::string& index) {
+    const std::string tag = "column" + std::to_string(number);
+    return "<" + tag + "><name>" + name + "</name><size>" + size + "</size><index>" + index + "</index></" + tag +
+           ">";
+}
+
+// config.xml with six titled columns in the given display order.
+inline std::string configXml(const std::vector<std::string>& indexes = {"0", "1", "2", "3", "4", "5"},
+                             const std::string& extraData = "") {
+    const std::vector<std::pair<std::string, std::string>> columns = {
+        {"Phone", "90"}, {"Name", "140"}, {"Town", "80"}, {"Street", "100"}, {"No.", "40"}, {"Postal code", "70"}};
+    std::string columnsXml;
+    for (int i = 0; i < 6; ++i) {
+        columnsXml += columnXml(i + 1, columns[static_cast<std::size_t>(i)].first,
+                                columns[static_cast<std::size_t>(i)].second, indexes[static_cast<std::size_t>(i)]);
+    }
+    return "<?xml version=\"1.0\"?>\n<quorvale><export><file><seperator>;</seperator></file>"
+           "<clipboard><seperator>|</seperator></clipboard></export><data>" +
+           extraData + "</data><interface><listview>" + columnsXml + "</listview></interface></quorvale>\n";
+}
+
+// Seven header lines, then the towns.
+inline const std::string fixtureTowns =
+    "1;Hidden One\n2;Hidden Two\n3;Hidden Three\n4;Hidden Four\n5;Hidden Five\n6;Hidden Six\n7;Hidden Seven\n"
+    "10;zeta\n11;Alpha\n12;beta\n13;Gamma\n14;delta\n";
+
+// Town 10 has three streets, listed out of alphabetical order; town 11 has one.
+inline const std::string fixtureStreets = "1;10;Station Road\n2;10;Abbey Lane\n3;10;Mill Street\n4;11;High Street\n";
+
+// A subscriber line: phone, town, street, unused, house, hidden, postal code,
+// surname, first name, second name.
+inline std::string subscriberLine(int serial, const std::string& surname, int town = 10, int street = 0) {
+    return "020-" + std::to_string(100000 + serial) + ";" + std::to_string(town) + ";" + std::to_string(street) +
+           ";x;" + std::to_string(serial % 50) + ";h;" + std::to_string(1000 + serial % 9000) + "AB;" + surname +
+           ";Anna;;\n";
+}
+
+// `count` subscribers whose surnames cycle through `surnames`.
+inline std::string subscribers(int count, const std::vector<std::string>& surnames) {
+    std::string text;
+    for (int serial = 0; serial < count; ++serial) {
+        text += subscriberLine(serial, surnames[static_cast<std::size_t>(serial) % surnames.size()]);
+    }
+    return text;
+}
+
+// A program directory holding config.xml and the three data files.
+struct ProgramDirectory {
+    TempDir dir;
+
+    explicit ProgramDirectory(const std::string& subscriberText = subscribers(40, {"Smith", "Jones"}),
+                              const std::string& config = configXml()) {
+        if (!config.empty()) {
+            dir.write("config.xml", config);
+        }
+        dir.write("town.txt", fixtureTowns);
+        dir.write("street.txt", fixtureStreets);
+        dir.write("subscriber.txt", subscriberText);
+    }
+    std::string path() const { return dir.path().string(); }
+};
+
+// Runs `action` at every turn of event processing while a search runs: each
+// turn takes the call posted at the previous one.
+class EveryTurn : public QObject {
+public:
+    EveryTurn(Program& program, std::function<void(int turn)> action)
+        : program_(program), action_(std::move(action)) {
+        post();
+    }
+
+private:
+    void post() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!program_.isSearchRunning()) {
+                    post();  // the run has not started yet
+                    return;
+                }
+                action_(++turn_);
+                if (program_.isSearchRunning()) {
+                    post();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    Program& program_;
+    std::function<void(int)> action_;
+    int turn_ = 0;
+};
+
+}  // namespace quorvale::testing

@@ -1,0 +1,152 @@
+// The command table: every control and menu command reaches its action.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "GuiFixture.h"
+#include "app/ControlIds.h"
+#include "results/ResultList.h"
+
+using namespace quorvale;
+using namespace quorvale::testing;
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        directory_ = std::make_unique<ProgramDirectory>(subscribers(30, {"Smith", "Jones", "Brown"}));
+        dialogs_ = RecordingDialogs();
+        program_ = std::make_unique<Program>(directory_->path(), ProgramOptions{.dialogs = &dialogs_});
+        program_->startUp();
+        // Ten rows to act on.
+        window().surnameEdit().setText(QStringLiteral("Smith"));
+        program_->dispatchCommand(findButtonId);
+        QCOMPARE(list().rowCount(), 10);
+    }
+    void cleanup() {
+        program_.reset();
+        directory_.reset();
+    }
+
+    void menuCommandsReachTheirActions_data() {
+        QTest::addColumn<int>("commandId");
+        QTest::newRow("New search") << int(newSearchCommand);
+        QTest::newRow("Save search") << int(saveSearchCommand);
+        QTest::newRow("Exit") << int(exitCommand);
+        QTest::newRow("Copy selection to clipboard") << int(copySelectionCommand);
+        QTest::newRow("Select all") << int(selectAllCommand);
+    }
+    void menuCommandsReachTheirActions() {
+        QFETCH(int, commandId);
+        const QString savePath = QString::fromStdString(directory_->dir.file("saved.txt"));
+        dialogs_.saveAnswer = savePath;
+        QItemSelectionModel* selection = window().resultView().selectionModel();
+        selection->select(list().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(list().index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QGuiApplication::clipboard()->clear();
+
+        window().action(commandId)->trigger();
+
+        switch (commandId) {
+        case newSearchCommand:
+            QCOMPARE(list().rowCount(), 0);
+            QCOMPARE(window().statusText().text(), QStringLiteral("Not searching"));
+            QVERIFY(window().surnameEdit().text().isEmpty());
+            break;
+        case saveSearchCommand: {
+            QCOMPARE(dialogs_.saveDialogsShown, 1);
+            QFile saved(savePath);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = saved.readAll().split('\n');
+            QCOMPARE(lines.size(), 11);
+            QCOMPARE(lines[0], QByteArray("020-100000;Anna  Smith;zeta;Station Road;-;1000AB\r"));
+            QVERIFY(lines[10].isEmpty());
+            break;
+        }
+        case exitCommand:
+            QVERIFY(program_->state().quitRequested);
+            QVERIFY(!window().isVisible());
+            break;
+        case copySelectionCommand:
+            QCOMPARE(QGuiApplication::clipboard()->text(),
+                     QStringLiteral("020-100006|Anna  Smith|zeta|Station Road|6|1006AB\n"
+                                    "020-100015|Anna  Smith|zeta|Station Road|15|1015AB\n"));
+            break;
+        case selectAllCommand:
+            QCOMPARE(list().selectedCount(), 10);
+            break;
+        }
+        if (commandId != exitCommand) {
+            QVERIFY(!program_->state().quitRequested);
+        }
+    }
+
+    void findButtonStartsAndCancels() {
+        QTest::mouseClick(&window().findButton(), Qt::LeftButton);
+        QCOMPARE(list().rowCount(), 10);
+        window().surnameEdit().clear();
+        QTest::mouseClick(&window().findButton(), Qt::LeftButton);
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+
+        // While a search is active the same command cancels it.
+        program_->state().searchActive = 1;
+        program_->dispatchCommand(findButtonId);
+        QCOMPARE(program_->state().searchActive, 0);
+        QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+    }
+
+    void townCommandActsOnlyOnASelectionChange() {
+        QComboBox& towns = window().townPicker();
+        {
+            const QSignalBlocker blocker(towns);
+            towns.setCurrentIndex(towns.findText("zeta"));
+        }
+        program_->dispatchCommand(townPickerId, noNotification);
+        QCOMPARE(window().streetPicker().count(), 1);
+        program_->dispatchCommand(townPickerId, selectionChangeNotification);
+        QCOMPARE(window().streetPicker().count(), 4);
+    }
+
+    void theListsOwnCopyAndSelectAllKeysAreOff() {
+        QTableView& view = window().resultView();
+        view.selectionModel()->select(list().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view.setCurrentIndex(list().index(1, 0));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QCOMPARE(list().selectedCount(), 1);
+    }
+
+    void otherNumbersDoNothing() {
+        for (const int id : {0, int(streetPickerId), int(resultListId), 40000, 40006}) {
+            program_->dispatchCommand(id, selectionChangeNotification);
+        }
+        QCOMPARE(list().rowCount(), 10);
+        QCOMPARE(window().statusText().text(), QStringLiteral("10 records matching your search criteria"));
+        QVERIFY(dialogs_.messages.empty());
+        QCOMPARE(dialogs_.saveDialogsShown, 0);
+        QVERIFY(!program_->state().quitRequested);
+    }
+
+private:
+    MainWindow& window() { return program_->window(); }
+    ResultList& list() { return program_->resultList(); }
+
+    std::unique_ptr<ProgramDirectory> directory_;
+    RecordingDialogs dialogs_;
+    std::unique_ptr<Program> program_;
+};
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"

@@ -1,0 +1,71 @@
+// The progress window of the exports.
+
+#include <QProgressBar>
+#include <QWidget>
+#include <QtTest>
+
+#include "results/ProgressWindow.h"
+
+using namespace quorvale;
+
+class ProgressWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensBesideTheMainWindow() {
+        QWidget mainWindow;
+        mainWindow.resize(560, 490);
+        mainWindow.move(100, 50);
+        mainWindow.show();
+        ProgressWindow progress(mainWindow);
+        QVERIFY(!progress.isOpen());
+        progress.openProgress(QStringLiteral("Saving search to disk..."));
+
+        QWidget* window = progress.window();
+        QVERIFY(window != nullptr && window->isVisible());
+        QCOMPARE(window->frameGeometry().topLeft(), mainWindow.frameGeometry().topLeft() + QPoint(140, 260));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Saving search to disk..."));
+        QCOMPARE(window->size(), QSize(279, 33));
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags & Qt::Tool);
+        QVERIFY(flags & Qt::WindowStaysOnTopHint);
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+        QVERIFY(!(flags & Qt::WindowSystemMenuHint));
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(70, 184, 47));
+
+        auto* bar = window->findChild<QProgressBar*>();
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->property("controlId").toInt(), 1008);
+        QCOMPARE(bar->geometry(), QRect(5, 5, 269, 24));
+        QCOMPARE(bar->maximum(), 100);
+        QVERIFY(bar->styleSheet().contains("rgb(31, 90, 19)"));
+        progress.setProgress(28);
+        QCOMPARE(bar->value(), 28);
+
+        // Opening again changes nothing, not even the caption.
+        progress.openProgress(QStringLiteral("Saving selection to clipboard..."));
+        QCOMPARE(progress.window(), window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Saving search to disk..."));
+        QCOMPARE(bar->value(), 28);
+
+        progress.closeProgress();
+        QVERIFY(!progress.isOpen());
+    }
+
+    void closedWindowIgnoresPositionAndClose() {
+        QWidget mainWindow;
+        ProgressWindow progress(mainWindow);
+        progress.setProgress(50);
+        progress.closeProgress();
+        QVERIFY(!progress.isOpen());
+        progress.openProgress(QStringLiteral("Saving search to disk..."));
+        QCOMPARE(progress.window()->findChild<QProgressBar*>()->value(), 0);
+        progress.closeProgress();
+        progress.closeProgress();
+        QVERIFY(progress.window() == nullptr);
+    }
+};
+
+QTEST_MAIN(ProgressWindowTest)
+#include "progress_window_test.moc"

@@ -1,0 +1,341 @@
+// A search from the Find button to its end, and what Cancel, New search,
+// Exit, the close box and Keep results do to a running one. The subscriber
+// file spans several read windows of 4 KiB, and the commands are given at a
+// turn of event processing inside the run.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "GuiFixture.h"
+#include "app/ControlIds.h"
+#include "results/ResultList.h"
+
+using namespace quorvale;
+using namespace quorvale::testing;
+
+namespace {
+
+constexpr int subscriberCount = 600;  // about 26 KB: seven windows of 4 KiB
+constexpr std::size_t smallWindow = 4096;
+
+// Every third subscriber is a Smith.
+const std::vector<std::string> surnameCycle = {"Smith", "Jones", "Brown"};
+constexpr int smithCount = subscriberCount / 3;
+
+QString status(Program& program) {
+    return program.window().statusText().text();
+}
+
+QString cell(Program& program, int row, int column) {
+    return program.resultList().data(program.resultList().index(row, column), Qt::DisplayRole).toString();
+}
+
+void clickFind(Program& program) {
+    QTest::mouseClick(&program.window().findButton(), Qt::LeftButton);
+}
+
+}  // namespace
+
+class SearchTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        directory_ = std::make_unique<ProgramDirectory>(subscribers(subscriberCount, surnameCycle));
+        start({});
+    }
+    void cleanup() {
+        program_.reset();
+        directory_.reset();
+    }
+
+    void wholeSearchShowsItsCountAndBar() {
+        std::vector<QString> statusAtTurn;
+        std::vector<int> barAtTurn;
+        std::vector<int> shownRowsAtTurn;
+        start({.refreshInterval = std::chrono::nanoseconds(0)});
+        QTest::keyClicks(&window().surnameEdit(), "smith");
+        EveryTurn watch(*program_, [&](int) {
+            statusAtTurn.push_back(status(*program_));
+            barAtTurn.push_back(window().progressBar().value());
+            shownRowsAtTurn.push_back(program_->resultList().rowCount());
+            QCOMPARE(window().findButton().text(), QStringLiteral("Cancel"));
+            QCOMPARE(program_->state().searchActive, 1);
+        });
+        clickFind(*program_);
+
+        QVERIFY(statusAtTurn.size() >= 7);
+        // Each turn comes after the count and the bar were written for it.
+        QCOMPARE(statusAtTurn.front(), QStringLiteral("0 records matching your search criteria"));
+        QCOMPARE(shownRowsAtTurn.front(), 0);
+        for (std::size_t turn = 1; turn < statusAtTurn.size(); ++turn) {
+            QCOMPARE(statusAtTurn[turn], matchStatusText(shownRowsAtTurn[turn]));
+            QVERIFY(barAtTurn[turn] >= barAtTurn[turn - 1]);
+            QVERIFY(shownRowsAtTurn[turn] >= shownRowsAtTurn[turn - 1]);
+        }
+        QVERIFY(barAtTurn[1] > 0 && barAtTurn[1] < 100);
+        QCOMPARE(barAtTurn.back(), 100);
+
+        ResultList& list = program_->resultList();
+        QCOMPARE(list.rowCount(), smithCount);
+        QCOMPARE(program_->state().matchCount, smithCount);
+        QCOMPARE(status(*program_), QStringLiteral("200 records matching your search criteria"));
+        QCOMPARE(window().progressBar().value(), 0);
+        QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
+        QCOMPARE(program_->state().searchActive, 0);
+        QVERIFY(program_->state().criteria.empty());
+        QVERIFY(!program_->isSearchRunning());
+        // Rows in file order, with their six cells; the form keeps its values.
+        QCOMPARE(cell(*program_, 0, 0), QStringLiteral("020-100000"));
+        QCOMPARE(cell(*program_, 0, 1), QStringLiteral("Anna  Smith"));
+        QCOMPARE(cell(*program_, 0, 2), QStringLiteral("zeta"));
+        QCOMPARE(cell(*program_, 0, 3), QStringLiteral("Station Road"));
+        QCOMPARE(cell(*program_, 1, 0), QStringLiteral("020-100003"));
+        QCOMPARE(cell(*program_, smithCount - 1, 0), QString("020-%1").arg(100000 + subscriberCount - 3));
+        QCOMPARE(window().surnameEdit().text(), QStringLiteral("smith"));
+
+        // Find again repeats the search with the same values.
+        clickFind(*program_);
+        QCOMPARE(program_->resultList().rowCount(), smithCount);
+    }
+
+    void pickedTownAndStreetAreCriteria() {
+        const std::string lines = subscriberLine(1, "Smith", 10, 0) + subscriberLine(2, "Smith", 10, 2) +
+                                  subscriberLine(3, "Smith", 11, 2) + subscriberLine(4, "Smith", 12, 2);
+        directory_ = std::make_unique<ProgramDirectory>(lines);
+        start({});
+        QComboBox& towns = window().townPicker();
+        towns.setCurrentIndex(towns.findText("zeta"));
+        window().streetPicker().setCurrentIndex(3);  // "Mill Street", street index 2
+        clickFind(*program_);
+        QCOMPARE(program_->resultList().rowCount(), 1);
+        QCOMPARE(cell(*program_, 0, 0), QStringLiteral("020-100002"));
+        QCOMPARE(cell(*program_, 0, 3), QStringLiteral("Mill Street"));
+    }
+
+    void emptyFormShowsTheMessageAndChangesNothing() {
+        clickFind(*program_);
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs_.messages[0].text, QStringLiteral("You must enter at least 1 search argument"));
+        QCOMPARE(dialogs_.messages[0].caption, QStringLiteral("Quorvale"));
+        QCOMPARE(dialogs_.messages[0].owner, &window());
+        QCOMPARE(status(*program_), QStringLiteral("Not searching"));
+        QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
+        QCOMPARE(program_->state().searchActive, 0);
+
+        // With rows listed, the refused search leaves them.
+        QTest::keyClicks(&window().surnameEdit(), "Jones");
+        clickFind(*program_);
+        window().surnameEdit().clear();
+        clickFind(*program_);
+        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
+        QCOMPARE(program_->resultList().rowCount(), smithCount);
+        QCOMPARE(status(*program_), QStringLiteral("200 records matching your search criteria"));
+    }
+
+    void aCharacterTheCodePageLacksIsNotSearchedFor() {
+        window().surnameEdit().setText(QStringLiteral("Łukasz"));
+        clickFind(*program_);
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QVERIFY(dialogs_.messages[0].text.contains("Surname"));
+        QVERIFY(dialogs_.messages[0].text.contains("windows-1252"));
+        QCOMPARE(status(*program_), QStringLiteral("Not searching"));
+        QVERIFY(program_->state().criteria.empty());
+
+        // A character it has is encoded, not searched for as UTF-8.
+        directory_->dir.write("subscriber.txt", subscriberLine(1, "M\xfcller") + subscriberLine(2, "Muller"));
+        window().surnameEdit().setText(QStringLiteral("Müller"));
+        clickFind(*program_);
+        QCOMPARE(program_->resultList().rowCount(), 1);
+        QCOMPARE(cell(*program_, 0, 1), QStringLiteral("Anna  Müller"));
+    }
+
+    void cancelStopsAfterTheBlockInHand() {
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        int turns = 0;
+        QString captionAfterCancel;
+        EveryTurn cancel(*program_, [&](int turn) {
+            turns = turn;
+            if (turn == 2) {
+                clickFind(*program_);
+                captionAfterCancel = window().findButton().text();
+                // A second Find while the run stops starts nothing.
+                clickFind(*program_);
+            }
+        });
+        clickFind(*program_);
+
+        QCOMPARE(turns, 2);
+        QCOMPARE(captionAfterCancel, QStringLiteral("Find"));
+        const int rows = program_->resultList().rowCount();
+        QVERIFY(rows > 0 && rows < smithCount);
+        QCOMPARE(program_->state().matchCount, rows);
+        QCOMPARE(status(*program_), matchStatusText(rows));
+        QCOMPARE(window().progressBar().value(), 0);
+        QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
+        QCOMPARE(program_->state().searchActive, 0);
+        QVERIFY(!program_->state().quitRequested);
+        QVERIFY(window().isVisible());
+    }
+
+    void newSearchStopsAtOnceAndResetsTheForm() {
+        QComboBox& towns = window().townPicker();
+        towns.setCurrentIndex(towns.findText("zeta"));
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        QTest::keyClicks(&window().postalCodeEdit(), "1");
+        QTest::keyClicks(&window().areaCodeEdit(), "020");
+        QTest::keyClicks(&window().numberEdit(), "1");
+        window().keepResultsBox().setChecked(true);
+        int turns = 0;
+        EveryTurn newSearch(*program_, [&](int turn) {
+            turns = turn;
+            if (turn == 3) {
+                window().action(newSearchCommand)->trigger();
+            }
+        });
+        clickFind(*program_);
+
+        QCOMPARE(turns, 3);
+        QCOMPARE(program_->resultList().rowCount(), 0);
+        QCOMPARE(program_->resultList().storedRowCount(), 0);
+        QCOMPARE(program_->state().matchCount, 0);
+        QCOMPARE(status(*program_), QStringLiteral("Not searching"));
+        QCOMPARE(window().progressBar().value(), 0);
+        QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
+        for (QLineEdit* edit : {&window().surnameEdit(), &window().postalCodeEdit(), &window().areaCodeEdit(),
+                                &window().numberEdit()}) {
+            QVERIFY(edit->text().isEmpty());
+        }
+        QCOMPARE(towns.currentIndex(), 0);
+        QCOMPARE(window().streetPicker().count(), 1);
+        QCOMPARE(window().streetPicker().currentIndex(), 0);
+        QVERIFY(window().keepResultsBox().isChecked());
+        QVERIFY(program_->state().criteria.empty());
+    }
+
+    void newSearchWhileIdleEmptiesTheList() {
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        clickFind(*program_);
+        QCOMPARE(program_->resultList().rowCount(), smithCount);
+        window().action(newSearchCommand)->trigger();
+        QCOMPARE(program_->resultList().rowCount(), 0);
+        QCOMPARE(status(*program_), QStringLiteral("Not searching"));
+        QVERIFY(window().surnameEdit().text().isEmpty());
+    }
+
+    void exitOrCloseDuringARunEndsTheRunThenTheProgram_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("File, Exit") << false;
+        QTest::newRow("close box") << true;
+    }
+    void exitOrCloseDuringARunEndsTheRunThenTheProgram() {
+        QFETCH(bool, closeBox);
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        bool visibleDuringRun = false;
+        EveryTurn exit(*program_, [&](int turn) {
+            if (turn == 2) {
+                if (closeBox) {
+                    window().close();
+                } else {
+                    window().action(exitCommand)->trigger();
+                }
+                visibleDuringRun = window().isVisible();
+                QCOMPARE(window().findButton().text(), QStringLiteral("Cancel"));
+            }
+        });
+        clickFind(*program_);
+
+        QVERIFY(visibleDuringRun);
+        QVERIFY(program_->state().quitRequested);
+        QVERIFY(!program_->isSearchRunning());
+        const int rows = program_->resultList().rowCount();
+        QVERIFY(rows > 0 && rows < smithCount);
+        QVERIFY(!window().isVisible());
+        QCOMPARE(program_->run(), 0);
+    }
+
+    void keepResultsAppendsBehindTheKeptRows() {
+        QTest::keyClicks(&window().surnameEdit(), "Jones");
+        clickFind(*program_);
+        QCOMPARE(program_->resultList().rowCount(), smithCount);
+        window().keepResultsBox().setChecked(true);
+        window().surnameEdit().setText(QStringLiteral("Smith"));
+        QString firstStatus;
+        EveryTurn watch(*program_, [&](int turn) {
+            if (turn == 1) {
+                firstStatus = status(*program_);
+            }
+        });
+        clickFind(*program_);
+
+        QCOMPARE(firstStatus, QStringLiteral("0 records matching your search criteria"));
+        QCOMPARE(program_->resultList().rowCount(), 2 * smithCount);
+        QCOMPARE(program_->state().matchCount, 2 * smithCount);
+        QCOMPARE(status(*program_), matchStatusText(2 * smithCount));
+        QCOMPARE(cell(*program_, smithCount - 1, 1), QStringLiteral("Anna  Jones"));
+        QCOMPARE(cell(*program_, smithCount, 1), QStringLiteral("Anna  Smith"));
+
+        // Unticked, the next search starts from an empty list.
+        window().keepResultsBox().setChecked(false);
+        clickFind(*program_);
+        QCOMPARE(program_->resultList().rowCount(), smithCount);
+    }
+
+    void missingSubscriberFileEndsWithNoRows() {
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        clickFind(*program_);
+        window().keepResultsBox().setChecked(true);
+        QFile::remove(QString::fromStdString(directory_->dir.file("subscriber.txt")));
+        clickFind(*program_);
+        QCOMPARE(program_->resultList().rowCount(), smithCount);
+        QCOMPARE(status(*program_), matchStatusText(smithCount));
+        QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
+        QCOMPARE(window().progressBar().value(), 0);
+        QVERIFY(dialogs_.messages.empty());
+    }
+
+    void commandsDuringARunActOnTheRowsSoFar() {
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        int selectedAtTurn = -1;
+        int shownAtTurn = -1;
+        EveryTurn selectAll(*program_, [&](int turn) {
+            if (turn == 4) {
+                window().action(selectAllCommand)->trigger();
+                selectedAtTurn = program_->resultList().selectedCount();
+                shownAtTurn = program_->resultList().rowCount();
+                QComboBox& towns = window().townPicker();
+                towns.setCurrentIndex(towns.findText("zeta"));  // does not touch the run's criteria
+            }
+        });
+        clickFind(*program_);
+        QVERIFY(shownAtTurn > 0 && shownAtTurn < smithCount);
+        QCOMPARE(selectedAtTurn, shownAtTurn);
+        QCOMPARE(program_->resultList().rowCount(), smithCount);
+        QCOMPARE(window().streetPicker().count(), 4);
+    }
+
+private:
+    void start(ProgramOptions options) {
+        program_.reset();
+        dialogs_ = RecordingDialogs();
+        options.scanWindowSize = smallWindow;
+        options.dialogs = &dialogs_;
+        program_ = std::make_unique<Program>(directory_->path(), options);
+        program_->startUp();
+    }
+    MainWindow& window() { return program_->window(); }
+
+    std::unique_ptr<ProgramDirectory> directory_;
+    RecordingDialogs dialogs_;
+    std::unique_ptr<Program> program_;
+};
+
+QTEST_MAIN(SearchTest)
+#include "search_test.moc"

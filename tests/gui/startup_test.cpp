@@ -1,0 +1,322 @@
+// Start-up on a program directory of its own, the main window as it opens,
+// the main loop and shutdown.
+
+#include <ctime>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include "GuiFixture.h"
+#include "app/ControlIds.h"
+#include "app/ProgramDirectory.h"
+#include "results/ResultList.h"
+#include "results/WindowColours.h"
+
+using namespace quorvale;
+using namespace quorvale::testing;
+
+namespace {
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+QStringList columnTitles(ResultList& list) {
+    QStringList titles;
+    for (int column = 0; column < list.columnCount(); ++column) {
+        titles << list.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    return titles;
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsWithSettingsAndTables() {
+        ProgramDirectory directory;
+        RecordingDialogs dialogs;
+        Program program(directory.path(), {.dialogs = &dialogs});
+        program.startUp();
+        MainWindow& window = program.window();
+
+        QCOMPARE(program.state().programDirectory, directory.path());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quorvale v0.12b"));
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.statusText().text(), QStringLiteral("Not searching"));
+        QCOMPARE(window.townPicker().count(), 6);
+        QCOMPARE(window.streetPicker().count(), 1);
+        QCOMPARE(window.findButton().text(), QStringLiteral("Find"));
+        QCOMPARE(window.progressBar().value(), 0);
+        QCOMPARE(columnTitles(program.resultList()),
+                 QStringList({"Phone", "Name", "Town", "Street", "No.", "Postal code"}));
+        QCOMPARE(window.resultView().horizontalHeader()->sectionSize(1), 140);
+        QCOMPARE(program.state().settings.fileSeparator, std::string(";"));
+        QCOMPARE(program.state().towns->record(11)->name, std::string("Alpha"));
+        QCOMPARE(program.state().towns->record(10)->streets.count(), 3);
+        QVERIFY(dialogs.messages.empty());
+    }
+
+    void startsWithoutConfigurationOrDataFiles_data() {
+        QTest::addColumn<bool>("withConfig");
+        QTest::newRow("no config.xml, no data files") << false;
+        QTest::newRow("config.xml, no data files") << true;
+    }
+    void startsWithoutConfigurationOrDataFiles() {
+        QFETCH(bool, withConfig);
+        TempDir dir;
+        if (withConfig) {
+            dir.write("config.xml", configXml());
+        }
+        Program program(dir.path().string());
+        program.startUp();
+        MainWindow& window = program.window();
+
+        QCOMPARE(window.statusText().text(), QStringLiteral("Not searching"));
+        QCOMPARE(window.townPicker().count(), 1);
+        QCOMPARE(window.townPicker().itemText(0), QStringLiteral("(Search in all towns)"));
+        QCOMPARE(window.townPicker().itemData(0).toInt(), 0);
+        QCOMPARE(window.streetPicker().count(), 1);
+        QCOMPARE(window.streetPicker().itemText(0), QStringLiteral("(Search in all streets)"));
+        QCOMPARE(program.resultList().columnCount(), 6);
+        if (!withConfig) {
+            QCOMPARE(columnTitles(program.resultList()), QStringList({"", "", "", "", "", ""}));
+            for (int column = 0; column < 6; ++column) {
+                QCOMPARE(window.resultView().horizontalHeader()->sectionSize(column), 0);
+            }
+        }
+    }
+
+    void mainWindowFollowsTheTemplate() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        program.startUp();
+        MainWindow& window = program.window();
+
+        // 373 x 287 dialog units, fixed, the menu bar on top.
+        QCOMPARE(window.centralWidget()->size(), QSize(560, 466));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QCOMPARE(window.height(), 466 + window.menuBar()->height());
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!window.windowIcon().isNull());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window.frameGeometry().center(), screen.center());
+
+        struct Placement {
+            int id;
+            QRect geometry;
+        };
+        const Placement placements[] = {
+            {findButtonId, {461, 72, 89, 21}},      {resultListId, {2, 102, 554, 335}},
+            {townPanelId, {9, 16, 267, 23}},        {progressBarId, {3, 442, 320, 21}},
+            {statusTextId, {329, 442, 228, 20}},    {phonePanelId, {9, 44, 267, 23}},
+            {surnamePanelId, {281, 44, 173, 23}},   {postalCodePanelId, {281, 16, 173, 23}},
+            {streetPanelId, {9, 70, 267, 23}},      {keepPanelId, {281, 70, 173, 23}},
+            {townPickerId, {65, 16, 207, 21}},      {areaCodeEditId, {65, 44, 41, 20}},
+            {numberEditId, {123, 44, 95, 20}},      {streetPickerId, {65, 70, 207, 21}},
+            {postalCodeEditId, {345, 16, 66, 20}},  {surnameEditId, {345, 44, 105, 20}},
+            {keepResultsBoxId, {345, 73, 15, 13}},
+        };
+        for (const Placement& placement : placements) {
+            QWidget* control = window.control(placement.id);
+            QVERIFY2(control != nullptr, qPrintable(QString::number(placement.id)));
+            QCOMPARE(control->geometry(), placement.geometry);
+        }
+        QCOMPARE(window.control(findButtonId), &window.findButton());
+        QCOMPARE(window.control(statusTextId), &window.statusText());
+
+        const auto* logo = window.centralWidget()->findChild<QLabel*>(QStringLiteral("logo"));
+        QVERIFY(logo != nullptr);
+        QCOMPARE(logo->pixmap().size(), QSize(87, 56));
+        QCOMPARE(logo->pos(), QPoint(461, 15));
+
+        const QStringList labels = {"-", "Surname", "Postalcode", "Street", "Phone", "Town", "Keep results"};
+        for (const QString& text : labels) {
+            bool found = false;
+            for (const QLabel* label : window.centralWidget()->findChildren<QLabel*>()) {
+                found = found || label->text() == text;
+            }
+            QVERIFY2(found, qPrintable(text));
+        }
+    }
+
+    void menuCarriesItsCommands() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        program.startUp();
+        const QList<QAction*> menus = program.window().menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0]->text(), QStringLiteral("&File"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("&Edit"));
+
+        auto describe = [](QMenu* menu) {
+            QStringList items;
+            for (QAction* item : menu->actions()) {
+                items << (item->isSeparator() ? QStringLiteral("-")
+                                              : item->text() + "=" + item->property("commandId").toString());
+            }
+            return items;
+        };
+        QCOMPARE(describe(menus[0]->menu()),
+                 QStringList({"&New search=40001", "&Save search=40002", "-", "E&xit=40003"}));
+        QCOMPARE(describe(menus[1]->menu()),
+                 QStringList({"&Copy selection to clipboard=40004", "-", "Select &all=40005"}));
+    }
+
+    void coloursOfTheDialog() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        program.startUp();
+        MainWindow& window = program.window();
+        QCOMPARE(window.centralWidget()->palette().color(QPalette::Window), QColor(70, 184, 47));
+        for (const int id : {townPanelId, phonePanelId, surnamePanelId, postalCodePanelId, streetPanelId, keepPanelId,
+                             statusTextId, keepResultsBoxId}) {
+            QWidget* control = window.control(id);
+            QCOMPARE(control->palette().color(QPalette::Window), QColor(0, 168, 58));
+            QCOMPARE(control->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+            QVERIFY(control->autoFillBackground());
+        }
+        const QString barStyle = window.progressBar().styleSheet();
+        QVERIFY(barStyle.contains("QProgressBar::chunk { background-color: rgb(31, 90, 19)"));
+        QVERIFY(barStyle.contains("background-color: rgb(0, 168, 58)"));
+        QCOMPARE(window.progressBar().maximum(), 100);
+
+        // The painted window shows the dialog green beside the panels.
+        const QImage image = window.grab().toImage();
+        QCOMPARE(QColor(image.pixel(window.centralWidget()->mapTo(&window, QPoint(5, 5)))), QColor(70, 184, 47));
+        QCOMPARE(QColor(image.pixel(window.centralWidget()->mapTo(&window, QPoint(12, 30)))), QColor(0, 168, 58));
+    }
+
+    void tabMovesThroughTheTabStops() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        program.startUp();
+        MainWindow& window = program.window();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.findButton().setFocus();
+
+        const QList<QWidget*> order = {&window.resultView(),   &window.townPicker(),   &window.areaCodeEdit(),
+                                       &window.numberEdit(),   &window.streetPicker(), &window.postalCodeEdit(),
+                                       &window.surnameEdit(),  &window.keepResultsBox(), &window.findButton()};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), &window.keepResultsBox());
+    }
+
+    void enterAndEscapePressNoButton() {
+        ProgramDirectory directory;
+        RecordingDialogs dialogs;
+        Program program(directory.path(), {.dialogs = &dialogs});
+        program.startUp();
+        MainWindow& window = program.window();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.findButton().setFocus();
+        // With an empty form a pressed Find would show its message.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            QTest::keyClick(&window.findButton(), key);
+        }
+        window.surnameEdit().setFocus();
+        QTest::keyClick(&window.surnameEdit(), Qt::Key_Escape);
+        QTest::keyClick(&window.surnameEdit(), Qt::Key_Return);
+        QVERIFY(dialogs.messages.empty());
+        QVERIFY(window.isVisible());
+        QVERIFY(!program.state().quitRequested);
+    }
+
+    void windowIsShownBeforeTheTablesLoad() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        QString statusWhileShown;
+        int townsWhileShown = -1;
+        bool visibleWhileShown = false;
+        int columnsWhileShown = -1;
+        QTimer::singleShot(0, [&] {
+            statusWhileShown = program.window().statusText().text();
+            townsWhileShown = program.window().townPicker().count();
+            visibleWhileShown = program.window().isVisible();
+            columnsWhileShown = program.window().resultView().horizontalHeader()->sectionSize(1);
+        });
+        program.startUp();
+        QCOMPARE(statusWhileShown, QStringLiteral("Loading Town and Street tables..."));
+        QCOMPARE(townsWhileShown, 0);
+        QVERIFY(visibleWhileShown);
+        QCOMPARE(columnsWhileShown, 140);
+        QCOMPARE(program.window().statusText().text(), QStringLiteral("Not searching"));
+    }
+
+    void closeDuringStartUpStillLoadsThenEnds() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        // The close arrives while start-up lets the window paint.
+        QTimer::singleShot(0, [&program] { program.window().close(); });
+        program.startUp();
+        QVERIFY(program.state().quitRequested);
+        QCOMPARE(program.window().townPicker().count(), 6);
+        QCOMPARE(program.window().statusText().text(), QStringLiteral("Not searching"));
+        QVERIFY(!program.window().isVisible());
+        QCOMPARE(program.run(), 0);
+    }
+
+    // The idle program waits for events: the event loop runs, Exit ends it.
+    void idleLoopWaitsUntilExit() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        program.startUp();
+        QTimer::singleShot(400, [&program] { program.window().action(exitCommand)->trigger(); });
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QCOMPARE(program.run(), 0);
+        const double cpuUsed = processCpuSeconds() - cpuBefore;
+        QVERIFY(wall.elapsed() >= 390);
+        QVERIFY2(cpuUsed < 0.2, qPrintable(QString::number(cpuUsed)));
+        QVERIFY(program.state().quitRequested);
+    }
+
+    void closeBoxEndsTheLoopAsExitDoes() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        program.startUp();
+        QTimer::singleShot(0, [&program] { program.window().close(); });
+        QCOMPARE(program.run(), 0);
+        QVERIFY(program.state().quitRequested);
+    }
+
+    void programDirectoryIsTheExecutablesDirectory_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("directory");
+        QTest::newRow("nested") << "/opt/tools/phone/quorvale" << "/opt/tools/phone";
+        QTest::newRow("root") << "/quorvale" << "";
+    }
+    void programDirectoryIsTheExecutablesDirectory() {
+        QFETCH(QString, path);
+        QFETCH(QString, directory);
+        QCOMPARE(QString::fromStdString(directoryOfPath(path.toStdString())), directory);
+        QCOMPARE(QString::fromStdString(executableDirectory()), QCoreApplication::applicationDirPath());
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
