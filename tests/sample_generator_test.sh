@@ -205,6 +205,16 @@ if "$prepare" "$work/build" "$sample" 6x0 2>/dev/null; then
   fail "prepare-sample accepted a record count of 6x0"
 fi
 
+# --busy-town gives the busiest town that share of the records, for benchmarks.
+"$generator" --records 20000 --seed 7 --busy-town 10 --out "$work/busy" 2>/dev/null
+busy_town=$(sed -n 's/^town_alone=//p' "$work/busy/sample-facts.txt")
+busy_count=$(awk -F';' -v town="$busy_town" '$2 == town' "$work/busy/subscriber.txt" | wc -l)
+[ "$busy_count" -ge 1800 ] && [ "$busy_count" -le 2200 ] ||
+  fail "--busy-town 10 gave town $busy_town $busy_count of 20000 records"
+if "$generator" --records 500 --busy-town 91 --out "$work/y" 2>/dev/null; then
+  fail "accepted --busy-town 91"
+fi
+
 if [ $failures -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1

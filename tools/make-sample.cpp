@@ -1,7 +1,7 @@
 // quorvale-sample: writes a sample telephone directory to try the program on
 // and to measure it with.
 //
-//   quorvale-sample --records N --out DIR [--seed S]
+//   quorvale-sample --records N --out DIR [--seed S] [--busy-town PERCENT]
 //
 // DIR receives town.txt, street.txt and subscriber.txt (Windows-1252 bytes),
 // config.xml pointing at them by absolute path, and sample-facts.txt with
@@ -768,13 +768,21 @@ struct Facts {
 
 class SubscriberWriter {
 public:
-    SubscriberWriter(Directory& directory, std::uint64_t recordCount, Random& random)
+    // busyTownPercent > 0 gives the town of the largest weight that share of
+    // the records, for measuring searches that find a great many rows.
+    SubscriberWriter(Directory& directory, std::uint64_t recordCount, Random& random, unsigned busyTownPercent)
         : directory_(directory), recordCount_(recordCount), random_(random),
           surnames_(makeSurnames(recordCount, random)) {
         std::vector<double> townWeights;
         for (const Town& town : directory_.towns) {
             const double density = town.size == TownSize::city ? 3.0 : town.size == TownSize::town ? 1.5 : 1.0;
             townWeights.push_back(static_cast<double>(town.streets.size()) * density);
+        }
+        if (busyTownPercent > 0) {
+            const auto busiest = std::max_element(townWeights.begin(), townWeights.end());
+            const double others = std::accumulate(townWeights.begin(), townWeights.end(), 0.0) - *busiest;
+            const double share = busyTownPercent / 100.0;
+            *busiest = others * share / (1.0 - share);
         }
         townPicker_ = WeightedPicker(townWeights);
         commonPicker_ = rankedPicker(surnames_.common.size(), 20.0);
@@ -1155,8 +1163,9 @@ std::string factsText(std::uint64_t records, std::uint64_t seed, const Directory
 // ---------------------------------------------------------------------------
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: quorvale-sample --records N --out DIR [--seed S]\n"
-                         "  N: number of subscriber records, at least 100\n");
+    std::fprintf(stderr, "usage: quorvale-sample --records N --out DIR [--seed S] [--busy-town PERCENT]\n"
+                         "  N: number of subscriber records, at least 100\n"
+                         "  PERCENT: share of the records given to one town (1 to 90), 0 for none\n");
     std::exit(2);
 }
 
@@ -1178,6 +1187,7 @@ std::uint64_t parseNumber(const char* text) {
 int main(int argc, char** argv) {
     std::uint64_t records = 0;
     std::uint64_t seed = 1;
+    std::uint64_t busyTownPercent = 0;
     std::filesystem::path out;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
@@ -1186,6 +1196,8 @@ int main(int argc, char** argv) {
             records = parseNumber(value);
         } else if (option == "--seed") {
             seed = parseNumber(value);
+        } else if (option == "--busy-town") {
+            busyTownPercent = parseNumber(value);
         } else if (option == "--out" && value != nullptr) {
             out = value;
         } else {
@@ -1193,7 +1205,7 @@ int main(int argc, char** argv) {
         }
         ++i;
     }
-    if (records < 100 || records > 0xFFFFFFFFull || out.empty()) {
+    if (records < 100 || records > 0xFFFFFFFFull || out.empty() || busyTownPercent > 90) {
         usage();
     }
 
@@ -1211,7 +1223,7 @@ int main(int argc, char** argv) {
     writeStreetFile(directory, directoryPath / "street.txt");
 
     std::uint64_t bytes = 0;
-    SubscriberWriter subscribers(directory, records, random);
+    SubscriberWriter subscribers(directory, records, random, static_cast<unsigned>(busyTownPercent));
     const Facts facts = subscribers.write(directoryPath / "subscriber.txt", bytes);
 
     writeTextFile(directoryPath / "config.xml", configXml(directoryPath));
