@@ -189,6 +189,7 @@ private:
 class CountOnlySink : public RowSink {
 public:
     void appendRow(const ResultRow&) override {}
+    bool wantsRows() const override { return false; }
 };
 
 // Goes on until the output fails: nothing written after that could arrive.

@@ -57,6 +57,8 @@ class RowSink {
 public:
     virtual ~RowSink() = default;
     virtual void appendRow(const ResultRow& row) = 0;
+    // A sink that only counts matches answers false: no row is composed for it.
+    virtual bool wantsRows() const { return true; }
 };
 
 }  // namespace quorvale

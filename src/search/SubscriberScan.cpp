@@ -16,9 +16,11 @@ namespace {
 class RowCollector : public RecordHandler {
 public:
     RowCollector(ResultRowBuilder& builder, RowSink& sink, std::uint64_t& count)
-        : builder_(builder), sink_(sink), count_(count) {}
+        : builder_(builder), sink_(sink), count_(count), wantsRows_(sink.wantsRows()) {}
     void matched(const SubscriberRecord& fields) override {
-        sink_.appendRow(builder_.compose(fields));
+        if (wantsRows_) {
+            sink_.appendRow(builder_.compose(fields));
+        }
         ++count_;
     }
 
@@ -26,6 +28,7 @@ private:
     ResultRowBuilder& builder_;
     RowSink& sink_;
     std::uint64_t& count_;
+    bool wantsRows_;
 };
 
 }  // namespace

@@ -496,6 +496,28 @@ TEST(SubscriberScan, RunScanHandsEveryMatchToTheSink) {
     EXPECT_EQ(sink.rows[1], (Row{{"012-346", "Berg", "Oslo", "Main Street", "", ""}, true}));
 }
 
+// Counts matches without asking for rows; any row handed over is a fault.
+class CountingOnlySink : public RowSink {
+public:
+    void appendRow(const ResultRow&) override { ++rowsHandedOver; }
+    bool wantsRows() const override { return false; }
+    int rowsHandedOver = 0;
+};
+
+TEST(SubscriberScan, ASinkThatOnlyCountsGetsTheCountAndNoRows) {
+    testing::TempDir dir;
+    const std::string path =
+        dir.write("subscriber.txt", "012-345;7;1;;0;;12AB;Smith;Anna\n012-346;7;0;;;;;Berg\n013-1;8;0;;;;;Berg");
+    CountingOnlySink counter;
+    GoOnHost host;
+    SubscriberScan scan(criteriaOf({{1, "7"}}), testTowns(), counter);
+    ASSERT_TRUE(scan.open(path));
+    while (scan.runPass(host)) {
+    }
+    EXPECT_EQ(scan.matchCount(), 2u);
+    EXPECT_EQ(counter.rowsHandedOver, 0);
+}
+
 TEST(SubscriberScan, ChoosesTheLiteralSearchForARareCriterionAndWalksForNone) {
     std::string file;
     for (int i = 0; i < 2000; ++i) {
