@@ -75,7 +75,7 @@ void writeSearch(const ExportContext& context, const QString& path, const std::s
     if (file.createdFile() && ::unlink(filePath.c_str()) == 0) {
         reportSaveFailure(context, path, file.error(), QStringLiteral("The unfinished file has been removed."));
     } else {
-        reportSaveFailure(context, path, file.error(), QStringLiteral("The file holds only part of the search."));
+        reportSaveFailure(context, path, file.error(), QStringLiteral("The file is incomplete."));
     }
 }
 

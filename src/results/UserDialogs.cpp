@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -59,15 +60,23 @@ void StandardDialogs::askForSaveFile(QWidget* owner, std::function<void(const QS
     setUpSaveDialog(*dialog);
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Accepted comes once the dialog is hidden: what follows is not drawn over it.
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] {
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, owner, chosen = std::move(chosen)] {
         const QStringList files = dialog->selectedFiles();
-        if (!files.isEmpty()) {
-            chosen(files.constFirst());
+        if (files.isEmpty()) {
+            return;
         }
+        // Answered once the dialog has finished closing, from the event loop:
+        // what the answer does is then no longer inside the dialog's own
+        // handling, which may end in its deletion.
+        QObject* receiver = owner != nullptr ? static_cast<QObject*>(owner) : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            receiver, [chosen, path = files.constFirst()] { chosen(path); }, Qt::QueuedConnection);
     });
     saveDialog_ = dialog;
     dialog->show();
+    // Not modal, it would otherwise leave the keys with the main window.
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 }  // namespace quorvale

@@ -36,6 +36,7 @@ public:
     // A save dialog that is not modal, with `owner` as its parent: the
     // program goes on (a search keeps running) and its window stays usable
     // while it is open. Asked again while it is open, it comes to the front.
+    // `chosen` runs from the event loop once the dialog has closed.
     void askForSaveFile(QWidget* owner, std::function<void(const QString& path)> chosen) override;
 
     // The save dialog that askForSaveFile() opened, while it is open.

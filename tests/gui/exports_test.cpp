@@ -397,11 +397,11 @@ private Q_SLOTS:
         QTest::newRow("parent is a file") << "config.xml/out.txt" << false << rlim_t(0) << ENOTDIR << QString()
                                           << false;
         QTest::newRow("full disk") << "/dev/full" << true << rlim_t(0) << ENOSPC
-                                   << "The file holds only part of the search." << true;
+                                   << "The file is incomplete." << true;
         QTest::newRow("too large, new file") << "new.txt" << false << rlim_t(10000) << EFBIG
                                              << "The unfinished file has been removed." << false;
         QTest::newRow("too large, existing file") << "old.txt" << true << rlim_t(10000) << EFBIG
-                                                  << "The file holds only part of the search." << true;
+                                                  << "The file is incomplete." << true;
     }
     void writeFailuresAreReported() {
         QFETCH(QString, target);
@@ -542,6 +542,7 @@ private Q_SLOTS:
         typeFileName(*dialog, QStringLiteral("export"));
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own is protected
         QTRY_VERIFY(dialog.isNull());
+        QTRY_VERIFY(std::filesystem::exists(directory_->dir.file("export")));
         const std::string saved = readFile(directory_->dir.file("export"));
         QCOMPARE(static_cast<int>(std::count(saved.begin(), saved.end(), '\n')), 10);
         QVERIFY(!std::filesystem::exists(directory_->dir.file("export.txt")));
@@ -552,7 +553,7 @@ private Q_SLOTS:
         QVERIFY(dialog != nullptr);
         typeFileName(*dialog, QStringLiteral("B.TXT"));
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own is protected
-        QCOMPARE(readFile(directory_->dir.file("B.TXT")), saved);
+        QTRY_COMPARE(readFile(directory_->dir.file("B.TXT")), saved);
         program_->window().action(saveSearchCommand)->trigger();
         dialog = openFileDialog();
         QVERIFY(dialog != nullptr);
@@ -578,7 +579,7 @@ private Q_SLOTS:
     }
 
     // The search runs on while the save dialog is open; the rows are counted
-    // when the name is confirmed.
+    // when the answer is taken up, at the turn after the name was confirmed.
     void searchGoesOnWhileTheSaveDialogIsOpen() {
         directory_ = std::make_unique<ProgramDirectory>(subscribers(3000, {"Smith", "Jones"}), exportConfig(";", "|"));
         program_ = std::make_unique<Program>(directory_->path(), ProgramOptions{.scanWindowSize = 4096});
@@ -588,9 +589,10 @@ private Q_SLOTS:
 
         int turns = 0;
         int turnsWithDialogOpen = 0;
-        int rowsAtConfirm = 0;
+        std::vector<int> rowsAtTurn;
         EveryTurn saveAtTurn(*program_, [&](int turn) {
             turns = turn;
+            rowsAtTurn.push_back(list().storedRowCount());
             if (turn == 2) {
                 program_->window().action(saveSearchCommand)->trigger();
                 QVERIFY(openFileDialog() != nullptr);
@@ -600,18 +602,26 @@ private Q_SLOTS:
                 QFileDialog* dialog = openFileDialog();
                 QVERIFY(dialog != nullptr);
                 typeFileName(*dialog, path);
-                rowsAtConfirm = list().storedRowCount();
                 static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own is protected
             }
         });
         QTest::mouseClick(&program_->window().findButton(), Qt::LeftButton);
 
         QCOMPARE(turnsWithDialogOpen, 3);
-        QVERIFY(turns > 6);
-        QVERIFY(rowsAtConfirm > 0 && rowsAtConfirm < 1500);
+        QVERIFY(turns > 8);
         QCOMPARE(list().rowCount(), 1500);
         const std::string saved = readFile(path.toStdString());
-        QCOMPARE(static_cast<int>(std::count(saved.begin(), saved.end(), '\n')), rowsAtConfirm);
+        const int savedRows = static_cast<int>(std::count(saved.begin(), saved.end(), '\n'));
+        QVERIFY(savedRows >= rowsAtTurn[5] && savedRows <= rowsAtTurn[7] && savedRows < 1500);
+
+        // What was saved leads a save of the whole list.
+        RecordingDialogs answer;
+        answer.saveAnswer = QString::fromStdString(directory_->dir.file("whole.txt"));
+        saveSearchToFile({list(), program_->state().settings, program_->dataText(), program_->progressWindow(), answer,
+                          program_->window()});
+        const std::string whole = readFile(directory_->dir.file("whole.txt"));
+        QCOMPARE(whole.substr(0, saved.size()), saved);
+        QCOMPARE(static_cast<int>(std::count(whole.begin(), whole.end(), '\n')), 1500);
     }
 
 private:
