@@ -14,6 +14,7 @@ inline constexpr std::size_t separatorLimit = 3;
 inline constexpr std::size_t pathLimit = 255;
 inline constexpr std::size_t columnNameLimit = 255;
 inline constexpr std::size_t columnNumberLimit = 5;
+inline constexpr std::size_t codepageLimit = 255;
 inline constexpr int columnCount = 6;
 
 inline constexpr std::string_view defaultDataCodepage = "windows-1252";
@@ -43,6 +44,10 @@ void readSettings(const std::string& programDirectory, AppSettings& settings);
 
 // The same from an explicit file.
 void readSettingsFile(const std::string& configPath, AppSettings& settings);
+
+class XmlConfig;
+// The look-ups of both, on a document already loaded.
+void readSettings(const XmlConfig& config, AppSettings& settings);
 
 // A configured data path as written, or `defaultName` in the program directory.
 std::string dataFilePath(const std::string& configured, const std::string& programDirectory,

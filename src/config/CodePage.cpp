@@ -116,6 +116,17 @@ bool nextUtf8(std::string_view text, std::size_t& position, char32_t& character)
 
 }  // namespace
 
+bool isValidUtf8(std::string_view text) {
+    std::size_t position = 0;
+    char32_t character = 0;
+    while (position < text.size()) {
+        if (!nextUtf8(text, position, character)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<CodePage> CodePage::named(std::string_view name) {
     // An empty name would mean the locale's charset to iconv, and a "//" suffix
     // changes how it converts: neither names a code page.

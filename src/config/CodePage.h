@@ -10,6 +10,10 @@
 
 namespace quorvale {
 
+// True when `text` is well-formed UTF-8: shortest forms, no surrogates,
+// nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
 class CodePage {
 public:
     // A single-byte code page known to the system's iconv ("windows-1252",

@@ -5,12 +5,6 @@
 
 namespace quorvale {
 
-namespace {
-
-constexpr std::size_t codepageLimit = 255;
-
-}  // namespace
-
 void readSettings(const std::string& programDirectory, AppSettings& settings) {
     readSettingsFile(programDirectory + "/config.xml", settings);
 }
@@ -20,6 +14,10 @@ void readSettingsFile(const std::string& configPath, AppSettings& settings) {
     // Whether the file was there or not, the look-ups follow: a key that is
     // not found leaves its field as it was.
     config.load(configPath);
+    readSettings(config, settings);
+}
+
+void readSettings(const XmlConfig& config, AppSettings& settings) {
     config.lookup("quorvale/export/file/seperator", settings.fileSeparator, separatorLimit);
     config.lookup("quorvale/export/clipboard/seperator", settings.clipboardSeparator, separatorLimit);
     config.lookup("quorvale/data/location/town.txt", settings.townFile, pathLimit);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,13 +23,29 @@ constexpr std::size_t maxComponentLength = 255;
 // element in the tree, where hasSingleRoot can see it and refuse the document.
 constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment;
 
+// A regular file is read whole, whatever its size. Anything else (a pipe, a
+// device) is read only up to this size, so that a device without end such as
+// /dev/zero cannot fill the memory.
+constexpr std::size_t streamLimit = std::size_t{64} << 20;
+
 bool readWholeFile(const std::string& path, std::string& bytes) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO without a writer does not wait;
+    // reading it then finds its end at once.
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) {
         return false;
     }
     struct stat status {};
-    if (::fstat(file, &status) == 0 && status.st_size > 0) {
+    if (::fstat(file, &status) != 0) {
+        ::close(file);
+        return false;
+    }
+    const int flags = ::fcntl(file, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    const bool regular = S_ISREG(status.st_mode);
+    if (regular && status.st_size > 0) {
         bytes.reserve(static_cast<std::size_t>(status.st_size));
     }
     bool ok = true;
@@ -46,6 +63,10 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
             break;
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
+        if (!regular && bytes.size() > streamLimit) {
+            ok = false;
+            break;
+        }
     }
     ::close(file);
     return ok;
@@ -136,6 +157,36 @@ bool hasSingleRoot(const pugi::xml_document& document) {
     return elements == 1;
 }
 
+// pugixml passes the bytes of a UTF-8 document through unchecked and writes
+// character references as it finds them, surrogates and numbers past U+10FFFF
+// included. Either makes the document ill-formed. The walk is a loop, not a
+// recursion, so depth does not matter.
+bool allTextIsUtf8(const pugi::xml_document& document) {
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (!isValidUtf8(node.name()) || !isValidUtf8(node.value())) {
+            return false;
+        }
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            if (!isValidUtf8(attribute.name()) || !isValidUtf8(attribute.value())) {
+                return false;
+            }
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+        }
+        if (node) {
+            node = node.next_sibling();
+        }
+    }
+    return true;
+}
+
 pugi::xml_node firstChildElement(pugi::xml_node parent, std::string_view name) {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element && name == child.name()) {
@@ -188,6 +239,11 @@ bool XmlConfig::load(const std::string& path) {
     if (!readWholeFile(path, bytes)) {
         return false;
     }
+    return loadBytes(std::move(bytes));
+}
+
+bool XmlConfig::loadBytes(std::string bytes) {
+    document.reset();
     pugi::xml_encoding encoding = pugi::encoding_auto;
     if (declaresWindows1252(bytes)) {
         if (const auto windows1252 = CodePage::named("windows-1252")) {
@@ -197,7 +253,7 @@ bool XmlConfig::load(const std::string& path) {
         }
     }
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), parseOptions, encoding);
-    if (!result || !hasSingleRoot(document)) {
+    if (!result || !hasSingleRoot(document) || !allTextIsUtf8(document)) {
         document.reset();
         return false;
     }

@@ -20,6 +20,9 @@ public:
     // not well-formed; the document then has no elements.
     bool load(const std::string& path);
 
+    // The same from the file's bytes, as load() reads them.
+    bool loadBytes(std::string bytes);
+
     // Copies at most `limit` characters of the element's text into `output`.
     // False, with `output` unchanged, when the path cannot be followed.
     bool lookup(const std::string& keyPath, std::string& output, std::size_t limit) const;

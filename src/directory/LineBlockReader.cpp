@@ -169,6 +169,12 @@ void LineBlockReader::close() {
 bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,
                  std::size_t windowSize, const std::function<void()>& skippedLine) {
     LineBlockReader reader(windowSize);
+    return forEachLine(reader, path, handler, skippedLine);
+}
+
+bool forEachLine(LineBlockReader& reader, const std::string& path,
+                 const std::function<void(std::string_view line)>& handler,
+                 const std::function<void()>& skippedLine) {
     if (!reader.open(path)) {
         return false;
     }

@@ -106,4 +106,11 @@ bool forEachLine(const std::string& path, const std::function<void(std::string_v
                  std::size_t windowSize = LineBlockReader::defaultWindowSize,
                  const std::function<void()>& skippedLine = {});
 
+// The same through the caller's reader, with its window and its read call;
+// afterwards the reader still tells openError(), readError() and
+// skippedLines(), so that the caller can say whether the file was read whole.
+bool forEachLine(LineBlockReader& reader, const std::string& path,
+                 const std::function<void(std::string_view line)>& handler,
+                 const std::function<void()>& skippedLine = {});
+
 }  // namespace quorvale

@@ -19,9 +19,14 @@ bool passesParenthesisRule(std::string_view name) {
 }  // namespace
 
 bool loadTowns(const std::string& path, TownTable& table, TownPicker& picker, std::size_t windowSize) {
+    LineBlockReader reader(windowSize);
+    return loadTowns(reader, path, table, picker);
+}
+
+bool loadTowns(LineBlockReader& reader, const std::string& path, TownTable& table, TownPicker& picker) {
     std::uint64_t ordinal = 0;
     const bool opened = forEachLine(
-        path,
+        reader, path,
         [&](std::string_view line) {
             const std::uint64_t lineOrdinal = ordinal++;
             const std::size_t separator = line.find(';');
@@ -39,7 +44,6 @@ bool loadTowns(const std::string& path, TownTable& table, TownPicker& picker, st
                 picker.addTown(record->name, static_cast<int>(number));
             }
         },
-        windowSize,
         // A line too long for the window is passed over but is still a line
         // of the file: the towns behind it keep their ordinals.
         [&] { ++ordinal; });
@@ -53,8 +57,13 @@ bool loadTowns(const AppSettings& settings, const std::string& programDirectory,
 }
 
 bool loadStreets(const std::string& path, TownTable& table, StreetPicker& picker, std::size_t windowSize) {
+    LineBlockReader reader(windowSize);
+    return loadStreets(reader, path, table, picker);
+}
+
+bool loadStreets(LineBlockReader& reader, const std::string& path, TownTable& table, StreetPicker& picker) {
     const bool opened = forEachLine(
-        path,
+        reader, path,
         [&](std::string_view line) {
             const std::size_t first = line.find(';');
             if (first == std::string_view::npos) {
@@ -68,8 +77,7 @@ bool loadStreets(const std::string& path, TownTable& table, StreetPicker& picker
                 return;
             }
             record->streets.append(second == std::string_view::npos ? std::string_view() : rest.substr(second + 1));
-        },
-        windowSize);
+        });
     picker.insertFirstEntry(allStreetsEntry);
     return opened;
 }

@@ -61,6 +61,9 @@ bool loadTowns(const std::string& path, TownTable& table, TownPicker& picker,
                std::size_t windowSize = LineBlockReader::defaultWindowSize);
 bool loadTowns(const AppSettings& settings, const std::string& programDirectory, TownTable& table,
                TownPicker& picker);
+// The same through the caller's reader, which afterwards tells whether the
+// file was read whole (readError(), skippedLines()).
+bool loadTowns(LineBlockReader& reader, const std::string& path, TownTable& table, TownPicker& picker);
 
 // Fills the street lists of `table` from the street file. False when the file
 // could not be opened.
@@ -68,5 +71,6 @@ bool loadStreets(const std::string& path, TownTable& table, StreetPicker& picker
                  std::size_t windowSize = LineBlockReader::defaultWindowSize);
 bool loadStreets(const AppSettings& settings, const std::string& programDirectory, TownTable& table,
                  StreetPicker& picker);
+bool loadStreets(LineBlockReader& reader, const std::string& path, TownTable& table, StreetPicker& picker);
 
 }  // namespace quorvale

@@ -59,6 +59,9 @@ constexpr std::string_view helpText =
     "  --help            print this text\n"
     "\n"
     "Texts are given in UTF-8. At least one search option is needed.\n"
+    "A data file that cannot be read, and lines or records too long to be\n"
+    "read, are reported on standard error; the rows found are written all\n"
+    "the same.\n"
     "Exit status: 0 when the search ran (also when the reader of the output\n"
     "closed it early), 1 when a file could not be read or the output could\n"
     "not be written, 2 for a wrong command line.\n";
@@ -322,16 +325,52 @@ bool encodeTexts(const Options& options, const AppSettings& settings, SearchForm
     return true;
 }
 
+// Says what became of reading a data file: false, with the reason, when it
+// could not be opened or read to its end. Lines or records too long for the
+// window are lost to the search, so they are reported too, but the rest of
+// the file was read.
+bool reportReading(const std::string& path, bool opened, int openError, int readError, std::uint64_t skipped,
+                   std::string_view skippedWhat) {
+    // skippedWhat is singular: "line" or "record".
+    if (!opened) {
+        printError("cannot open " + path + ": " + describeError(openError));
+        return false;
+    }
+    if (skipped != 0) {
+        const std::string what = std::string(skippedWhat) + (skipped == 1 ? "" : "s");
+        printError(path + ": " + std::to_string(skipped) + " " + what + " longer than " +
+                   std::to_string(LineBlockReader::defaultWindowSize) + " bytes skipped");
+    }
+    if (readError != 0) {
+        printError("error reading " + path + ": " + describeError(readError));
+        return false;
+    }
+    return true;
+}
+
+// Fills the town table from the town and street files; false when one of them
+// could not be read whole. What could be read is kept either way.
+bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns) {
+    NoTownPicker townPicker;
+    NoStreetPicker streetPicker;
+    const std::string townPath = dataFilePath(settings.townFile, programDirectory, "town.txt");
+    const std::string streetPath = dataFilePath(settings.streetFile, programDirectory, "street.txt");
+    LineBlockReader townReader;
+    const bool townsOpened = loadTowns(townReader, townPath, towns, townPicker);
+    const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
+                                         townReader.skippedLines(), "line");
+    LineBlockReader streetReader;
+    const bool streetsOpened = loadStreets(streetReader, streetPath, towns, streetPicker);
+    const bool streetsRead = reportReading(streetPath, streetsOpened, streetReader.openError(),
+                                           streetReader.readError(), streetReader.skippedLines(), "line");
+    return townsRead && streetsRead;
+}
+
 int search(const SearchCriteria& criteria, const AppSettings& settings, const std::string& programDirectory,
            const std::string& subscriberPath, std::string_view separator, bool countOnly, ExportFile& out) {
     // The count needs no names, so it does without the town and street files.
     auto towns = std::make_unique<TownTable>();
-    if (!countOnly) {
-        NoTownPicker townPicker;
-        NoStreetPicker streetPicker;
-        loadTowns(settings, programDirectory, *towns, townPicker);
-        loadStreets(settings, programDirectory, *towns, streetPicker);
-    }
+    const bool tablesRead = countOnly || loadTables(settings, programDirectory, *towns);
 
     LineSink lineSink(out, separator);
     CountOnlySink countSink;
@@ -357,11 +396,9 @@ int search(const SearchCriteria& criteria, const AppSettings& settings, const st
     case OutputEnd::written:
         break;
     }
-    if (readError != 0) {
-        printError("error reading " + subscriberPath + ": " + describeError(readError));
-        return exitFailure;
-    }
-    return exitSuccess;
+    const bool subscribersRead =
+        reportReading(subscriberPath, true, 0, readError, scan.skippedRecords(), "record");
+    return subscribersRead && tablesRead ? exitSuccess : exitFailure;
 }
 
 int run(int argc, char** argv) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
@@ -62,6 +63,10 @@ public:
     int readError() const;
     // Records longer than the window, skipped.
     std::uint64_t skippedRecords() const;
+
+    // The call that reads from the file (LineBlockReader::setReadCall); tests
+    // put a failing one here. Call it before open().
+    void setReadCall(LineBlockReader::ReadCall call) { reader_.setReadCall(std::move(call)); }
 
     // How blocks are examined; the rows found are the same either way. For
     // tests and benchmarks; call it before the first pass.

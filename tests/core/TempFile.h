@@ -1,9 +1,12 @@
 #pragma once
 // Files written for one test and removed with it.
 
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -12,8 +15,8 @@ namespace quorvale::testing {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvale-test-XXXXXX").string();
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "quorvale-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempDir() {
@@ -37,5 +40,35 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Where large sparse files cost least to read: on tmpfs a hole reads at many
+// GB/s, on a disk file system at about one. /dev/shm when it can be written.
+inline std::filesystem::path sparseFileBase() {
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) {
+        return "/dev/shm";
+    }
+    return std::filesystem::temp_directory_path();
+}
+
+struct FilePiece {
+    std::int64_t offset;
+    std::string_view bytes;
+};
+
+// A file of `size` bytes that holds only `pieces`; the rest is a hole, which
+// reads as NUL bytes and takes no space. False when it cannot be made.
+inline bool writeSparseFile(const std::string& path, std::int64_t size, std::initializer_list<FilePiece> pieces) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool ok = ::ftruncate(descriptor, static_cast<off_t>(size)) == 0;
+    for (const FilePiece& piece : pieces) {
+        ok = ok && ::pwrite(descriptor, piece.bytes.data(), piece.bytes.size(), static_cast<off_t>(piece.offset)) ==
+                       static_cast<ssize_t>(piece.bytes.size());
+    }
+    return ::close(descriptor) == 0 && ok;
+}
 
 }  // namespace quorvale::testing

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -129,6 +131,7 @@ struct SettingsCase {
 std::vector<SettingsCase> settingsCases() {
     const std::string a255(255, 'a');
     const std::string n255(255, 'n');
+    const std::string c255(255, 'c');
     const std::string e255 = [] {
         std::string text;
         for (int i = 0; i < 255; ++i) text += "\u00E9";
@@ -145,7 +148,7 @@ std::vector<SettingsCase> settingsCases() {
                               "      <seperator>;</seperator>\n    </file>\n  </export>\n</quorvale>\n",
          {{"fileSeparator", ";"}}},
         {"limits_at_capacity",
-         quorvale(separators("abc", "xyz") + locations(a255, a255, a255) +
+         quorvale(separators("abc", "xyz") + locations(a255, a255, a255, "<codepage>" + c255 + "</codepage>") +
                   listview(column(1, n255, "12345", "54321"))),
          {{"fileSeparator", "abc"},
           {"clipboardSeparator", "xyz"},
@@ -154,9 +157,11 @@ std::vector<SettingsCase> settingsCases() {
           {"subscriberFile", a255},
           {"column1.name", n255},
           {"column1.size", "12345"},
-          {"column1.index", "54321"}}},
+          {"column1.index", "54321"},
+          {"dataCodepage", c255}}},
         {"limits_one_past",
-         quorvale(separators("abcd", "wxyz") + locations(a255 + "b", a255 + "b", a255 + "b") +
+         quorvale(separators("abcd", "wxyz") +
+                  locations(a255 + "b", a255 + "b", a255 + "b", "<codepage>" + c255 + "d</codepage>") +
                   listview(column(1, n255 + "o", "123456", "654321"))),
          {{"fileSeparator", "abc"},
           {"clipboardSeparator", "wxy"},
@@ -165,7 +170,8 @@ std::vector<SettingsCase> settingsCases() {
           {"subscriberFile", a255},
           {"column1.name", n255},
           {"column1.size", "12345"},
-          {"column1.index", "65432"}}},
+          {"column1.index", "65432"},
+          {"dataCodepage", c255}}},
         {"limits_count_characters_not_bytes",
          quorvale(separators("\u00FC\u20AC\u00E9\U0001F600", "a\u20AC") +
                   locations(std::string(254, 'a') + "\u00E9\u00E9", e255 + "\u00E9", "\U0001F600") +
@@ -237,8 +243,20 @@ std::vector<SettingsCase> settingsCases() {
         {"text_after_root", quorvale(fullBody()) + "trailing", {}},
         {"text_before_root", "leading" + quorvale(fullBody()), {}},
         {"empty_file", "", {}},
+        {"one_byte", "<", {}},
         {"declaration_only", "<?xml version=\"1.0\"?>\n", {}},
         {"not_xml", std::string("\x00\x01\x02 binary", 10), {}},
+        // A document that is not UTF-8 throughout is not well-formed: no
+        // setting is taken from it, none can carry broken text on.
+        {"byte_that_is_not_utf8", quorvale(separators("\xE9", ";")), {}},
+        {"utf8_cut_short", quorvale(separators("ab\xE2\x82", ";")), {}},
+        {"overlong_utf8", quorvale(separators("\xC0\xBB", ";")), {}},
+        {"utf8_surrogate", quorvale(separators("\xED\xA0\x80", ";")), {}},
+        {"not_utf8_in_an_ignored_element", quorvale(separators(";", ";") + "<note>caf\xE9</note>"), {}},
+        {"not_utf8_in_an_attribute",
+         quorvale("<export kind=\"\xFF\"><file><seperator>;</seperator></file></export>"), {}},
+        {"reference_to_a_surrogate", quorvale(separators("&#xD800;", ";")), {}},
+        {"reference_past_unicode", quorvale(separators("&#x110000;", ";")), {}},
         {"comments_and_white_space_around_root",
          "<?xml version=\"1.0\"?>\n<!-- settings -->\n" + quorvale(separators(";", "")) + "\n<!-- end -->\n",
          {{"fileSeparator", ";"}}},
@@ -296,6 +314,30 @@ TEST(Settings, UnreadableConfigFileLeavesEverythingEmpty) {
     AppSettings settings;
     readSettings(dir.path().string(), settings);
     EXPECT_EQ(nonEmptyFields(settings), Fields{});
+}
+
+TEST(Settings, ConfigThatIsNotARegularFileIsReadWithoutWaitingOrFillingTheMemory) {
+    testing::TempDir dir;
+    // A FIFO that nobody writes to: the end of it at once, not a wait.
+    const std::string fifo = dir.file("fifo.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A device without end: refused once more has come than a settings file holds.
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        AppSettings settings;
+        readSettingsFile(path, settings);
+        EXPECT_EQ(nonEmptyFields(settings), Fields{}) << path;
+    }
+
+    // A pipe that holds settings, as a shell passes them, is read.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string xml = quorvale(separators(";", "|"));
+    ASSERT_EQ(::write(ends[1], xml.data(), xml.size()), static_cast<ssize_t>(xml.size()));
+    ::close(ends[1]);
+    AppSettings settings;
+    readSettingsFile("/dev/fd/" + std::to_string(ends[0]), settings);
+    ::close(ends[0]);
+    EXPECT_EQ(nonEmptyFields(settings), (Fields{{"fileSeparator", ";"}, {"clipboardSeparator", "|"}}));
 }
 
 TEST(Settings, ReadsAnExplicitFile) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TempFile.h"
+#include "common/ReferenceLines.h"
 #include "directory/LineBlockReader.h"
 
 namespace quorvale {
@@ -24,8 +25,7 @@ std::vector<std::string> readLines(const std::string& path, std::size_t window) 
 }
 
 // The lines a file holds by the plain line rule, independently of any window:
-// a line that does not fit the window with its line feed (the file's end
-// standing in for the last one) is left out.
+// a line that does not fit the window with its line feed is left out.
 struct ExpectedLines {
     std::vector<std::string> lines;
     std::uint64_t skipped = 0;
@@ -33,22 +33,12 @@ struct ExpectedLines {
 
 ExpectedLines linesFittingWindow(const std::string& content, std::size_t window) {
     ExpectedLines expected;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos) {
-            end = content.size();
-        }
-        std::string line = content.substr(start, end - start);
-        if (line.size() + 1 > window) {
-            ++expected.skipped;
+    for (reference::Line& line : reference::plainLines(content, window)) {
+        if (line.fits) {
+            expected.lines.push_back(std::move(line.text));
         } else {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            expected.lines.push_back(line);
+            ++expected.skipped;
         }
-        start = end + 1;
     }
     return expected;
 }
@@ -432,20 +422,13 @@ TEST(LineBlockReader, AFileThatShrinksWhileReadEndsWithoutItsCutLine) {
 // A sparse file of more than 4 GiB: lines at its start and at its end, holes
 // (one line of NUL bytes, too long for the window) between them.
 TEST(LineBlockReaderLargeFile, ReadsToTheEndOfASparseFileOfMoreThanFourGibibytes) {
-    testing::TempDir dir;
+    testing::TempDir dir(testing::sparseFileBase());
     const std::string path = dir.file("large.txt");
     const std::string head = "first\n";
     const std::string tail = "\nsecond to last\nlast";
     const std::int64_t size = (std::int64_t{1} << 32) + 4096;
-    {
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(descriptor, 0);
-        ASSERT_EQ(::ftruncate(descriptor, size), 0);
-        ASSERT_EQ(::pwrite(descriptor, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-        const auto tailOffset = static_cast<off_t>(size - static_cast<std::int64_t>(tail.size()));
-        ASSERT_EQ(::pwrite(descriptor, tail.data(), tail.size(), tailOffset), static_cast<ssize_t>(tail.size()));
-        ASSERT_EQ(::close(descriptor), 0);
-    }
+    ASSERT_TRUE(testing::writeSparseFile(path, size,
+                                         {{0, head}, {size - static_cast<std::int64_t>(tail.size()), tail}}));
     LineBlockReader reader;
     ASSERT_TRUE(reader.open(path));
     EXPECT_EQ(reader.fileSize(), size);

@@ -10,35 +10,17 @@
 #include <vector>
 
 #include "TempFile.h"
+#include "common/RecordingPickers.h"
 #include "directory/TownTable.h"
 
 namespace quorvale {
 namespace {
 
-using Towns = std::vector<std::pair<std::string, int>>;
 using Names = std::map<int, std::string>;
 using Streets = std::map<int, std::vector<std::string>>;
-
-class RecordingTownPicker : public TownPicker {
-public:
-    void addTown(std::string_view name, int number) override {
-        towns.emplace_back(std::string(name), number);
-        events.push_back("town " + std::string(name));
-    }
-    void insertFirstEntry(std::string_view text) override {
-        firstEntries.emplace_back(text);
-        events.push_back("first " + std::string(text));
-    }
-    Towns towns;
-    std::vector<std::string> firstEntries;
-    std::vector<std::string> events;
-};
-
-class RecordingStreetPicker : public StreetPicker {
-public:
-    void insertFirstEntry(std::string_view text) override { firstEntries.emplace_back(text); }
-    std::vector<std::string> firstEntries;
-};
+using testing::RecordingStreetPicker;
+using testing::RecordingTownPicker;
+using testing::Towns;
 
 // Every stored (non-empty) name of the table by town number.
 Names storedNames(const TownTable& table) {

@@ -1,0 +1,137 @@
+// The scan on arbitrary subscriber contents with criteria taken from them,
+// through windows of every size from 1 byte up, so that block ends fall
+// everywhere: the rows must be those of the plain rule applied record by
+// record to the whole text at once, leaving out the records too long for the
+// window, whichever way the blocks are examined.
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "common/ReferenceScan.h"
+#include "search/SubscriberScan.h"
+
+namespace {
+
+using namespace quorvale;
+
+const fuzz::InputFile inputFile("subscriber.txt");
+
+const TownTable& fuzzTowns() {
+    static const std::unique_ptr<TownTable> towns = [] {
+        auto table = std::make_unique<TownTable>();
+        for (int number = 0; number < 10; ++number) {
+            table->record(number)->name = "Town " + std::to_string(number);
+            for (int street = 0; street < number; ++street) {
+                table->record(number)->streets.append("Street " + std::to_string(street));
+            }
+        }
+        table->record(4999)->name = "Last";
+        return table;
+    }();
+    return *towns;
+}
+
+// Progress as the host sees it, pass by pass.
+class CheckingHost : public ScanHost {
+public:
+    HostAnswer betweenBlocks(const ScanProgress& progress) override {
+        QUORVALE_FUZZ_CHECK(progress.percent >= lastPercent && progress.percent <= 100, "progress");
+        lastPercent = progress.percent;
+        ++passes;
+        return HostAnswer::goOn;
+    }
+    int lastPercent = 0;
+    int passes = 0;
+};
+
+// The criteria: the fields of one record of the text, those the mask picks,
+// so that matches are common; a flag turns the surname to upper case and one
+// lengthens the area code, which is compared with the area-code part in full.
+QUORVALE_FUZZ_NO_COVERAGE SearchCriteria pickCriteria(const std::vector<testing::ReferenceRecord>& records,
+                                                      unsigned mask, std::size_t pick, unsigned flags) {
+    SearchCriteria criteria;
+    if (records.empty()) {
+        criteria.slots[areaCodeSlot] = "0";
+        return criteria;
+    }
+    SubscriberRecord fields;
+    splitRecord(records[pick % records.size()].text, fields);
+    const std::string_view phone = fields.fields[0];
+    const std::size_t dash = phone.find('-');
+    const auto take = [&](int slot, std::string_view text, unsigned bit) {
+        if ((mask & bit) != 0) {
+            criteria.slots[static_cast<std::size_t>(slot)] = std::string(text.substr(0, criterionLimit));
+        }
+    };
+    take(areaCodeSlot, dash == std::string_view::npos ? phone : phone.substr(0, dash), 0x01);
+    take(numberSlot, dash == std::string_view::npos ? std::string_view() : phone.substr(dash + 1), 0x02);
+    take(townSlot, fields.fields[1], 0x04);
+    take(streetSlot, fields.fields[2], 0x08);
+    take(postalCodeSlot, fields.fields[6], 0x10);
+    take(surnameSlot, fields.fields[7], 0x20);
+    take(houseNumberSlot, fields.fields[4], 0x40);
+    take(firstNameSlot, fields.fields[8], 0x80);
+    std::string& surname = criteria.slots[surnameSlot];
+    if ((flags & 0x04) != 0) {
+        std::transform(surname.begin(), surname.end(), surname.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    }
+    if ((flags & 0x08) != 0 && !criteria.slots[areaCodeSlot].empty()) {
+        criteria.slots[areaCodeSlot] += '9';
+    }
+    return criteria;
+}
+
+QUORVALE_FUZZ_NO_COVERAGE void checkRows(const std::vector<testing::Row>& rows,
+                                         const std::vector<testing::Row>& expected) {
+    QUORVALE_FUZZ_CHECK(rows.size() == expected.size(),
+                        std::to_string(rows.size()) + " rows, expected " + std::to_string(expected.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QUORVALE_FUZZ_CHECK(rows[i] == expected[i], "row " + std::to_string(i) + ": " + rows[i].cells[0] +
+                                                        " expected " + expected[i].cells[0]);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) {
+        return 0;
+    }
+    const std::size_t windowPick = data[0];
+    const unsigned mask = data[1];
+    const std::size_t recordPick = data[2];
+    const unsigned flags = data[3];
+    const std::string_view content(reinterpret_cast<const char*>(data) + 4, size - 4);
+
+    const std::vector<testing::ReferenceRecord> records = testing::referenceRecords(std::string(content));
+    const std::size_t smallest = testing::smallestWindow(records);
+    // Half the inputs get a window that holds every record, the others one
+    // that may be too small for some.
+    const std::size_t window = (flags & 0x10) != 0 ? smallest + windowPick % 64 : 1 + windowPick % (smallest + 8);
+    const ScanMethod methods[] = {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk};
+    const ScanMethod method = methods[(flags & 0x03) % 3];
+    const SearchCriteria criteria = pickCriteria(records, mask, recordPick, flags);
+
+    const std::string& path = inputFile.write(content);
+    testing::CollectingSink sink;
+    CheckingHost host;
+    SubscriberScan scan(criteria, fuzzTowns(), sink, window);
+    scan.setMethod(method);
+    QUORVALE_FUZZ_CHECK(scan.open(path), path);
+    while (scan.runPass(host)) {
+        QUORVALE_FUZZ_CHECK(host.passes <= 2 * static_cast<int>(content.size()) + 4, "the scan does not end");
+    }
+    QUORVALE_FUZZ_CHECK(scan.matchCount() == sink.rows.size(), "match count");
+    QUORVALE_FUZZ_CHECK(scan.readError() == 0, "read error");
+    QUORVALE_FUZZ_CHECK(content.empty() || host.lastPercent == 100, "progress ends short of 100");
+    checkRows(sink.rows, testing::referenceRows(records, criteria, fuzzTowns(), window));
+    return 0;
+}

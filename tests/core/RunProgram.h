@@ -1,0 +1,109 @@
+#pragma once
+// Runs a program of the build as a whole process and collects its exit
+// status, standard output and standard error.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace quorvale::testing {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// How the child's standard output is connected.
+struct OutputTarget {
+    std::optional<std::string> file;  // open this file for writing instead of a pipe
+    bool closeAfterFirstRead = false; // read once from the pipe, then close it
+};
+
+inline void readAvailable(int& descriptor, std::string& into) {
+    char buffer[4096];
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got > 0) {
+        into.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+}
+
+inline Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const OutputTarget& target = {}) {
+    int outPipe[2];
+    int errPipe[2];
+    EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (target.file) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.file->c_str(), O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    }
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+
+    std::vector<std::string> all{program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    Outcome outcome;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
+        ::close(outPipe[0]);
+        ::close(errPipe[0]);
+        return outcome;
+    }
+
+    int outRead = outPipe[0];
+    int errRead = errPipe[0];
+    if (target.closeAfterFirstRead) {
+        readAvailable(outRead, outcome.out);
+        if (outRead >= 0) {
+            ::close(outRead);
+            outRead = -1;
+        }
+    }
+    while (outRead >= 0 || errRead >= 0) {
+        pollfd watched[2] = {{outRead, POLLIN, 0}, {errRead, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            continue;
+        }
+        if (outRead >= 0 && watched[0].revents != 0) {
+            readAvailable(outRead, outcome.out);
+        }
+        if (errRead >= 0 && watched[1].revents != 0) {
+            readAvailable(errRead, outcome.err);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+}  // namespace quorvale::testing

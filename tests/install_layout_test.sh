@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Installs the build twice into a temporary folder and checks the layout that
+# the package relies on: the programs in lib/quorvale reached through links in
+# bin, config.xml beside them as a link to the settings, the settings naming
+# the installed sample, and edited settings kept by a second install.
+#
+#   install_layout_test.sh CMAKE BUILD_DIR SAMPLE_FACTS
+set -euo pipefail
+
+cmake=$1
+build_dir=$2
+facts=$3
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+expect_link() {
+  local link=$1 target=$2
+  if [ ! -L "$link" ]; then
+    fail "$link is not a symbolic link"
+  elif [ "$(readlink "$link")" != "$target" ]; then
+    fail "$link points to $(readlink "$link"), not $target"
+  fi
+}
+fact() {
+  sed -n "s/^$1=//p" "$facts"
+}
+
+work=$(mktemp -d)
+# cmake --install rewrites the build's install_manifest.txt: an earlier real
+# install's list is put back afterwards.
+manifest="$build_dir/install_manifest.txt"
+if [ -f "$manifest" ]; then
+  cp -p "$manifest" "$work/manifest.saved"
+fi
+cleanup() {
+  if [ -f "$work/manifest.saved" ]; then
+    cp -p "$work/manifest.saved" "$manifest"
+  else
+    rm -f "$manifest"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A prefix of its own: every path, the settings' included, lies under it.
+prefix="$work/prefix"
+"$cmake" --install "$build_dir" --prefix "$prefix" > "$work/first.log"
+
+config="$prefix/etc/quorvale/config.xml"
+sample="$prefix/share/quorvale/sample"
+expect_link "$prefix/bin/quorvale-find" ../lib/quorvale/quorvale-find
+if [ -e "$prefix/lib/quorvale/quorvale" ]; then
+  expect_link "$prefix/bin/quorvale" ../lib/quorvale/quorvale
+fi
+expect_link "$prefix/lib/quorvale/config.xml" "$config"
+for file in town street subscriber; do
+  [ -s "$sample/$file.txt" ] || fail "$sample/$file.txt is missing or empty"
+  grep -q "<$file.txt>$sample/$file.txt</$file.txt>" "$config" || fail "$config does not name $sample/$file.txt"
+done
+
+# Started through the link on PATH from another folder, quorvale-find finds
+# the settings beside its real file and the sample through them.
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+surname=$(fact common_surname)
+count=$(PATH="$prefix/bin:$PATH" quorvale-find --surname "$surname" --count)
+[ "$count" = "$(fact common_surname_count)" ] ||
+  fail "quorvale-find --surname $surname --count gave $count, not $(fact common_surname_count)"
+# Every record of the sample has its town and street: the rows name both
+# only when the town and street files were found too.
+PATH="$prefix/bin:$PATH" quorvale-find --surname "$(fact rare_surname)" > "$work/rows.txt"
+[ "$(wc -l < "$work/rows.txt")" = "$(fact rare_surname_count)" ] || fail "the rare surname's rows are not all there"
+if awk -F'|' '$3 == "" || $4 == "" { bad = 1 } END { exit !bad }' "$work/rows.txt"; then
+  fail "rows without a town or a street name: the town or street file was not found"
+fi
+cd - > /dev/null
+
+# The administrator's edits survive the next install.
+echo "<!-- edited -->" >> "$config"
+cp "$config" "$work/edited.xml"
+"$cmake" --install "$build_dir" --prefix "$prefix" > "$work/second.log"
+cmp -s "$config" "$work/edited.xml" || fail "a second install replaced the edited $config"
+grep -q "Keeping: $config" "$work/second.log" || fail "the second install did not say that it kept $config"
+
+# The package's layout: prefix /usr, settings in /etc/quorvale, listed as the
+# package's conffile.
+stage="$work/stage"
+DESTDIR="$stage" "$cmake" --install "$build_dir" --prefix /usr > "$work/stage.log"
+expect_link "$stage/usr/lib/quorvale/config.xml" /etc/quorvale/config.xml
+grep -q "<subscriber.txt>/usr/share/quorvale/sample/subscriber.txt</subscriber.txt>" "$stage/etc/quorvale/config.xml" ||
+  fail "the settings installed for /usr do not name /usr/share/quorvale/sample/subscriber.txt"
+while read -r conffile; do
+  [ -f "$stage$conffile" ] || fail "conffile $conffile is not installed"
+done < "$build_dir/debian/conffiles"
+if [ -e "$stage/usr/share/applications/quorvale.desktop" ] && command -v appstreamcli > /dev/null; then
+  appstreamcli validate-tree --no-net "$stage/usr" > "$work/tree.log" 2>&1 ||
+    { cat "$work/tree.log" >&2; fail "appstreamcli validate-tree rejects the installed files"; }
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "install layout: all checks passed"
