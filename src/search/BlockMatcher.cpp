@@ -12,13 +12,21 @@ namespace {
 // Rough costs, in nanoseconds, of the ways to examine a block, for choosing
 // one on the first block: per byte searched for two or three rare bytes, per
 // position that passes that filter, per verified hit (its record found, cut
-// and tested), and per byte and per record of the walk.
+// and tested), and per byte and per field split by the walk.
 constexpr double pairSearchCost = 0.022;
 constexpr double tripleSearchCost = 0.028;
-constexpr double candidateCost = 20.0;
-constexpr double hitCost = 45.0;
+constexpr double candidateCost = 30.0;
+constexpr double hitCost = 50.0;
 constexpr double walkByteCost = 0.015;
-constexpr double walkedRecordCost = 11.0;
+constexpr double walkedFieldCost = 7.5;
+
+// The text a field is compared with; field 0 has two criteria, field 3 none.
+std::string_view fieldCriterion(const SearchCriteria& criteria, std::size_t field) {
+    if (field == 0) {
+        return criteria.slots[numberSlot].empty() ? criteria.slots[areaCodeSlot] : criteria.slots[numberSlot];
+    }
+    return field == 3 ? std::string_view() : criteria.slots[field];
+}
 
 std::size_t offsetOf(const char* text, const char* at) { return static_cast<std::size_t>(at - text); }
 
@@ -139,29 +147,47 @@ std::vector<BlockMatcher::Needle> needlesOf(const SearchCriteria& criteria) {
     return needles;
 }
 
-// A filter on the `count` rarest bytes of the needle by the block's byte
-// counts, the separator only when the needle has nothing else. A needle of
-// one byte tests it twice.
-RareByteFilter filterOf(const BlockMatcher::Needle& needle, const std::array<std::uint64_t, 256>& counts,
-                        int count) {
+// Filters worth trying for a needle: every pair and every triple of its four
+// rarest bytes by the block's byte counts (the separator only when the
+// needle has nothing else). Rarity alone does not tell how often two bytes
+// stand together, so the block is asked. A needle of one byte tests it twice.
+std::vector<RareByteFilter> filtersOf(const BlockMatcher::Needle& needle,
+                                      const std::array<std::uint64_t, 256>& counts) {
     auto weight = [&](std::size_t at) {
         const auto byte = static_cast<unsigned char>(needle.bytes[at]);
         const auto fold = static_cast<unsigned char>(needle.fold[at]);
         const std::uint64_t occurrences = counts[byte] + (fold != 0 ? counts[byte & ~fold & 0xff] : 0);
         return byte == ';' ? std::numeric_limits<std::uint64_t>::max() : occurrences;
     };
-    std::vector<std::size_t> order(needle.bytes.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return weight(a) < weight(b); });
-    RareByteFilter filter;
-    filter.count = count;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        const std::size_t at = order[std::min(i, order.size() - 1)];
-        filter.offsets[i] = at;
-        filter.values[i] = static_cast<std::uint8_t>(needle.bytes[at]);
-        filter.folds[i] = static_cast<std::uint8_t>(needle.fold[at]);
+    std::vector<std::size_t> rarest(needle.bytes.size());
+    std::iota(rarest.begin(), rarest.end(), std::size_t{0});
+    std::stable_sort(rarest.begin(), rarest.end(), [&](std::size_t a, std::size_t b) { return weight(a) < weight(b); });
+    rarest.resize(std::min<std::size_t>(rarest.size(), 4));
+    if (rarest.size() == 1) {
+        rarest.push_back(rarest.front());
     }
-    return filter;
+    auto filterOf = [&](std::initializer_list<std::size_t> positions) {
+        RareByteFilter filter;
+        filter.count = static_cast<int>(positions.size());
+        std::size_t i = 0;
+        for (const std::size_t at : positions) {
+            filter.offsets[i] = at;
+            filter.values[i] = static_cast<std::uint8_t>(needle.bytes[at]);
+            filter.folds[i] = static_cast<std::uint8_t>(needle.fold[at]);
+            ++i;
+        }
+        return filter;
+    };
+    std::vector<RareByteFilter> filters;
+    for (std::size_t a = 0; a < rarest.size(); ++a) {
+        for (std::size_t b = a + 1; b < rarest.size(); ++b) {
+            filters.push_back(filterOf({rarest[a], rarest[b]}));
+            for (std::size_t c = b + 1; c < rarest.size(); ++c) {
+                filters.push_back(filterOf({rarest[a], rarest[b], rarest[c]}));
+            }
+        }
+    }
+    return filters;
 }
 
 bool needleAt(const BlockMatcher::Needle& needle, const char* text, std::size_t at, std::size_t length) {
@@ -310,18 +336,20 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length)
         ++counts[static_cast<unsigned char>(text[i])];
     }
     const double bytesSeen = static_cast<double>(length - start);
-    const double walkCost = walkByteCost * bytesSeen + walkedRecordCost * static_cast<double>(counts['\n'] + 1);
+    // The walk splits each record up to the first field with a criterion,
+    // where most records fail.
+    std::size_t firstTested = 0;
+    while (firstTested < subscriberFieldCount && fieldCriterion(criteria_, firstTested).empty()) {
+        ++firstTested;
+    }
+    const double walkCost = walkByteCost * bytesSeen + walkedFieldCost * static_cast<double>(firstTested + 1) *
+                                                           static_cast<double>(counts['\n'] + 1);
 
-    // Try every needle with two and with three rare bytes on this block and
-    // keep the cheapest.
+    // Try every needle with its filters on this block and keep the cheapest.
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     double bestCost = std::numeric_limits<double>::infinity();
     for (const Needle& candidate : needles_) {
-        for (const int count : {2, 3}) {
-            if (count == 3 && candidate.bytes.size() < 3) {
-                continue;
-            }
-            const RareByteFilter filter = filterOf(candidate, counts, count);
+        for (const RareByteFilter& filter : filtersOf(candidate, counts)) {
             std::uint64_t passed = 0;
             std::uint64_t hits = 0;
             for (std::size_t from = start; from < length; from += rareByteSpan) {
@@ -332,7 +360,7 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length)
                     hits += needleAt(candidate, text, from + candidates_[i], length) ? 1 : 0;
                 }
             }
-            const double cost = (count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +
+            const double cost = (filter.count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +
                                 candidateCost * static_cast<double>(passed) + hitCost * static_cast<double>(hits);
             if (cost < bestCost) {
                 bestCost = cost;
