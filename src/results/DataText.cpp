@@ -31,6 +31,13 @@ QString DataText::decode(std::string_view bytes) const {
     return text;
 }
 
+std::string DataText::decodeToUtf8(std::string_view bytes) const {
+    if (!codePage_) {
+        return decode(bytes).toStdString();
+    }
+    return codePage_->toUtf8(bytes);
+}
+
 bool DataText::encode(const QString& text, std::string& bytes) const {
     if (!codePage_) {
         for (const QChar character : text) {

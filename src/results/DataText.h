@@ -20,6 +20,8 @@ public:
     explicit DataText(std::string_view codePageName);
 
     QString decode(std::string_view bytes) const;
+    // The same text as UTF-8.
+    std::string decodeToUtf8(std::string_view bytes) const;
     // False when the text holds a character the code page has no byte for.
     bool encode(const QString& text, std::string& bytes) const;
 

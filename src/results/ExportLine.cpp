@@ -30,8 +30,12 @@ ExportFile::~ExportFile() {
 bool ExportFile::open(const std::string& path) {
     error_ = 0;
     buffer_.clear();
-    descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     owned_ = true;
+    descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created_ = descriptor_ >= 0;
+    if (descriptor_ < 0 && errno == EEXIST) {
+        descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
     if (descriptor_ < 0) {
         error_ = errno;
         return false;
@@ -44,6 +48,7 @@ void ExportFile::adopt(int descriptor) {
     buffer_.clear();
     descriptor_ = descriptor;
     owned_ = false;
+    created_ = false;
 }
 
 bool ExportFile::flush() {

@@ -24,7 +24,10 @@ public:
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
+    // Creates the file, or empties it when it exists (without a question).
     bool open(const std::string& path);
+    // Whether open() created the file rather than emptying one that was there.
+    bool createdFile() const { return created_; }
     // Takes ownership of an already open descriptor (standard output).
     void adopt(int descriptor);
     bool writeLine(const std::array<std::string_view, 6>& cells, std::string_view separator);
@@ -38,6 +41,7 @@ private:
 
     int descriptor_ = -1;
     bool owned_ = false;
+    bool created_ = false;
     int error_ = 0;
     std::string buffer_;
 };

@@ -1,8 +1,11 @@
 #include "results/Exports.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 #include <QClipboard>
 #include <QFile>
@@ -18,6 +21,9 @@ namespace quorvale {
 
 namespace {
 
+const QString messageCaption = QStringLiteral("Quorvale");
+
+// (done ÷ total) × 100 in double, dividing first, truncated: row 29 of 100 gives 28.
 int percentOf(int done, int total) {
     return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
 }
@@ -28,6 +34,49 @@ std::array<std::string_view, resultCellCount> rowCells(const ResultList& list, i
         cells[static_cast<std::size_t>(cell)] = list.cellText(row, cell);
     }
     return cells;
+}
+
+QString describeError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void reportSaveFailure(const ExportContext& context, const QString& path, int error, const QString& consequence) {
+    QString text = QStringLiteral("The search could not be saved to \"%1\": %2.").arg(path, describeError(error));
+    if (!consequence.isEmpty()) {
+        text += QLatin1Char(' ') + consequence;
+    }
+    context.dialogs.showMessage(&context.mainWindow, messageCaption, text);
+}
+
+// Every row the list holds now, written to `path`.
+void writeSearch(const ExportContext& context, const QString& path, const std::string& separator) {
+    const std::string filePath = QFile::encodeName(path).toStdString();
+    ExportFile file;
+    if (!file.open(filePath)) {
+        reportSaveFailure(context, path, file.error(), QString());
+        return;
+    }
+    ResultList& list = context.list;
+    list.publishRows();
+    const int rows = list.rowCount();
+    context.progress.openProgress(QStringLiteral("Saving search to disk..."));
+    for (int row = 0; row < rows; ++row) {
+        context.progress.setProgress(percentOf(row, rows));
+        if (!file.writeLine(rowCells(list, row), separator)) {
+            break;
+        }
+    }
+    context.progress.closeProgress();
+    if (file.close()) {
+        return;
+    }
+    // Nothing may pass for a saved search. A file that was there before is
+    // emptied by the open already; it is left as it is (it may be a device).
+    if (file.createdFile() && ::unlink(filePath.c_str()) == 0) {
+        reportSaveFailure(context, path, file.error(), QStringLiteral("The unfinished file has been removed."));
+    } else {
+        reportSaveFailure(context, path, file.error(), QStringLiteral("The file is incomplete."));
+    }
 }
 
 }  // namespace
@@ -42,49 +91,42 @@ void copySelectionToClipboard(const ExportContext& context) {
             QStringLiteral("Can't copy more then 5000 items to clipboard, use 'Save Search' to export more items"));
         rowsToScan = clipboardRowLimit;
     }
-    const QString separator = QString::fromStdString(context.settings.clipboardSeparator);
-    QString text;
+    // UTF-8 throughout: the separator as the settings hold it, the cells decoded.
+    const std::string_view separator = context.settings.clipboardSeparator;
+    std::string text;
+    std::array<std::string, resultCellCount> decoded;
+    const std::vector<bool> selected = list.selectedRows(rowsToScan);
     context.progress.openProgress(QStringLiteral("Saving selection to clipboard..."));
     for (int row = 0; row < rowsToScan; ++row) {
-        if (!list.isRowSelected(row)) {
+        if (!selected[static_cast<std::size_t>(row)]) {
             continue;
         }
         context.progress.setProgress(percentOf(row, rowsToScan));
-        for (int cell = 0; cell < resultCellCount; ++cell) {
-            if (cell > 0) {
-                text += separator;
-            }
-            text += context.dataText.decode(list.cellText(row, cell));
+        std::array<std::string_view, resultCellCount> cells;
+        for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+            decoded[cell] = context.dataText.decodeToUtf8(list.cellText(row, static_cast<int>(cell)));
+            cells[cell] = decoded[cell];
         }
-        text += QLatin1Char('\n');
+        appendExportLine(text, cells, separator, clipboardLineEnd);
     }
     context.progress.closeProgress();
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void saveSearchToFile(const ExportContext& context) {
-    const QString path = context.dialogs.chooseSaveFile();
-    if (path.isEmpty()) {
-        return;
-    }
-    ExportFile file;
-    if (!file.open(QFile::encodeName(path).toStdString())) {
-        return;
-    }
     std::string separator;
     if (!context.dataText.encode(QString::fromStdString(context.settings.fileSeparator), separator)) {
-        separator = context.settings.fileSeparator;
+        // Its UTF-8 bytes among the data's would be a file in two code pages.
+        context.dialogs.showMessage(&context.mainWindow, messageCaption,
+                                    QStringLiteral("The file separator in config.xml holds a character that the "
+                                                   "directory's code page (%1) does not have, so the search cannot "
+                                                   "be saved.")
+                                        .arg(context.dataText.name()));
+        return;
     }
-    ResultList& list = context.list;
-    list.publishRows();
-    const int rows = list.rowCount();
-    context.progress.openProgress(QStringLiteral("Saving search to disk..."));
-    for (int row = 0; row < rows; ++row) {
-        context.progress.setProgress(percentOf(row, rows));
-        file.writeLine(rowCells(list, row), separator);
-    }
-    context.progress.closeProgress();
-    file.close();
+    context.dialogs.askForSaveFile(&context.mainWindow, [context, separator](const QString& path) {
+        writeSearch(context, path, separator);
+    });
 }
 
 }  // namespace quorvale

@@ -1,6 +1,10 @@
 #pragma once
 // The two exports of the result list: the selected rows to the clipboard and
 // every row to a delimited file.
+//
+// Both may run between two blocks of a search. They cover the rows found so
+// far: rows the search holds back until its next refresh of the list are
+// shown first, so that the list and the export agree.
 
 #include "config/AppSettings.h"
 
@@ -26,12 +30,15 @@ struct ExportContext {
 
 // The selected rows among the first 5000 when more than 5000 are selected
 // (after a warning), cells joined by the clipboard separator, a line feed
-// after each line.
+// after each line. The cells are decoded from the data code page; the
+// separator is the settings' text as it stands.
 void copySelectionToClipboard(const ExportContext& context);
 
-// Every row to the file the user picks, cells joined by the file separator,
-// CR LF after each line, the data's bytes unchanged. An existing file is
-// replaced without a question.
+// Asks for a file without holding up the program, then writes every row to
+// it: cells joined by the file separator in the data code page, CR LF after
+// each line, the data's bytes unchanged. An existing file is replaced without
+// a question. A file that cannot be opened or written is reported in a
+// message box; a file that the export created and could not finish is removed.
 void saveSearchToFile(const ExportContext& context);
 
 }  // namespace quorvale

@@ -1,8 +1,12 @@
 #include "results/ProgressWindow.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QIcon>
 #include <QProgressBar>
 #include <QWidget>
+#include <QWindow>
 
 #include "results/WindowColours.h"
 #include "ui_progressWindow.h"
@@ -12,6 +16,20 @@ namespace quorvale {
 namespace {
 
 const QPoint progressWindowOffset(140, 260);
+constexpr qint64 exposeWaitMilliseconds = 250;
+
+// A window system such as X11 maps a window and lets it paint only once its
+// expose event has come back; an export dispatches nothing while it writes,
+// so the window would never appear. Wait for that event, briefly, holding
+// back the user's input.
+void waitUntilExposed(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    while (handle != nullptr && !handle->isExposed() && waited.elapsed() < exposeWaitMilliseconds) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
+}
 
 }  // namespace
 
@@ -34,6 +52,7 @@ void ProgressWindow::openProgress(const QString& caption) {
     paintAsDialog(*window_);
     styleProgressBar(*ui_->progressBar);
     window_->show();
+    waitUntilExposed(*window_);
     // Nothing is dispatched while an export writes: paint now.
     window_->repaint();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The small window with one progress bar that the exports show while they
-// write. At most one is open at a time.
+// write. At most one is open at a time. Its three operations are virtual so
+// that a test can record what an export asks of it.
 
 #include <memory>
 
@@ -18,18 +19,18 @@ class ProgressWindow {
 public:
     // `mainWindow` gives the position at which the window opens.
     explicit ProgressWindow(QWidget& mainWindow);
-    ~ProgressWindow();
+    virtual ~ProgressWindow();
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
     // Opens the window 140 pixels right of and 260 pixels below the main
     // window's top-left corner and paints it at once. Does nothing when the
     // window is open already, not even to its caption.
-    void openProgress(const QString& caption);
+    virtual void openProgress(const QString& caption);
     // Position 0 to 100; nothing when the window is closed.
-    void setProgress(int position);
+    virtual void setProgress(int position);
     // Nothing when the window is closed.
-    void closeProgress();
+    virtual void closeProgress();
 
     bool isOpen() const { return window_ != nullptr; }
     // The open window, or nullptr.

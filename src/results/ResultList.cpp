@@ -191,6 +191,21 @@ bool ResultList::isRowSelected(int row) const {
     return view_ != nullptr && row >= 0 && row < shownRows_ && view_->selectionModel()->isRowSelected(row, QModelIndex());
 }
 
+std::vector<bool> ResultList::selectedRows(int rows) const {
+    const int scanned = std::clamp(rows, 0, shownRows_);
+    std::vector<bool> selected(static_cast<std::size_t>(scanned), false);
+    if (view_ == nullptr) {
+        return selected;
+    }
+    for (const QItemSelectionRange& range : view_->selectionModel()->selection()) {
+        const int bottom = std::min(range.bottom(), scanned - 1);
+        for (int row = std::max(range.top(), 0); row <= bottom; ++row) {
+            selected[static_cast<std::size_t>(row)] = true;
+        }
+    }
+    return selected;
+}
+
 std::string_view ResultList::cellText(int row, int cell) const {
     return storedCell(row, cell).substr(0, cellTextLimit);
 }

@@ -11,6 +11,7 @@
 #include <new>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -115,6 +116,10 @@ public:
     void selectAllRows();
     int selectedCount() const;
     bool isRowSelected(int row) const;
+    // Whether each of the first `rows` shown rows is selected, read from the
+    // selection's ranges at once: asking isRowSelected row by row walks every
+    // range each time, which a scattered selection makes slow.
+    std::vector<bool> selectedRows(int rows) const;
     // The bytes of a cell, cut to 255.
     std::string_view cellText(int row, int cell) const;
 

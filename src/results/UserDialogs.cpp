@@ -1,10 +1,40 @@
 #include "results/UserDialogs.h"
 
-#include <QEventLoop>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace quorvale {
+
+namespace {
+
+// No question before an existing file is replaced, no extension added, and
+// the one filter, which matches .txt in any case of its letters. Qt's own
+// dialog rather than the desktop's, which may match the pattern by case.
+void setUpSaveDialog(QFileDialog& dialog) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(QString());
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    dialog.setNameFilter(QStringLiteral("Delimited file (*.txt)"));
+}
+
+}  // namespace
+
+void UserDialogs::askForSaveFile(QWidget*, std::function<void(const QString&)> chosen) {
+    const QString path = chooseSaveFile();
+    if (!path.isEmpty()) {
+        chosen(path);
+    }
+}
+
+StandardDialogs::~StandardDialogs() {
+    delete saveDialog_.data();
+}
 
 void StandardDialogs::showMessage(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
@@ -12,21 +42,41 @@ void StandardDialogs::showMessage(QWidget* owner, const QString& caption, const 
 }
 
 QString StandardDialogs::chooseSaveFile() {
-    // No owner and not modal: the main window stays usable while it is open.
-    QFileDialog dialog(nullptr);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(QStringLiteral("Delimited file (*.txt)"));
-    dialog.setWindowModality(Qt::NonModal);
-    QEventLoop loop;
-    QObject::connect(&dialog, &QFileDialog::finished, &loop, &QEventLoop::quit);
-    dialog.show();
-    loop.exec();
-    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    QFileDialog dialog;
+    setUpSaveDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
     return dialog.selectedFiles().constFirst();
+}
+
+void StandardDialogs::askForSaveFile(QWidget* owner, std::function<void(const QString&)> chosen) {
+    if (saveDialog_ && saveDialog_->isVisible()) {
+        saveDialog_->raise();
+        saveDialog_->activateWindow();
+        return;
+    }
+    auto* dialog = new QFileDialog(owner);
+    setUpSaveDialog(*dialog);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, owner, chosen = std::move(chosen)] {
+        const QStringList files = dialog->selectedFiles();
+        if (files.isEmpty()) {
+            return;
+        }
+        // Answered once the dialog has finished closing, from the event loop:
+        // what the answer does is then no longer inside the dialog's own
+        // handling, which may end in its deletion.
+        QObject* receiver = owner != nullptr ? static_cast<QObject*>(owner) : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            receiver, [chosen, path = files.constFirst()] { chosen(path); }, Qt::QueuedConnection);
+    });
+    saveDialog_ = dialog;
+    dialog->show();
+    // Not modal, it would otherwise leave the keys with the main window.
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 }  // namespace quorvale

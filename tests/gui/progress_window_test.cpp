@@ -2,6 +2,7 @@
 
 #include <QProgressBar>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include "results/ProgressWindow.h"
@@ -51,6 +52,19 @@ private Q_SLOTS:
 
         progress.closeProgress();
         QVERIFY(!progress.isOpen());
+    }
+
+    // An export dispatches nothing while it writes: the window must be on
+    // the screen when openProgress returns.
+    void isOnTheScreenOnceOpened() {
+        QWidget mainWindow;
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        ProgressWindow progress(mainWindow);
+        progress.openProgress(QStringLiteral("Saving search to disk..."));
+        QVERIFY(progress.window()->windowHandle() != nullptr);
+        QVERIFY(progress.window()->windowHandle()->isExposed());
+        progress.closeProgress();
     }
 
     void closedWindowIgnoresPositionAndClose() {
