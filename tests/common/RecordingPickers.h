@@ -1,6 +1,7 @@
 #pragma once
 // Town and street pickers that record what the loaders offer them.
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,31 @@
 namespace quorvale::testing {
 
 using Towns = std::vector<std::pair<std::string, int>>;
+using Names = std::map<int, std::string>;
+using Streets = std::map<int, std::vector<std::string>>;
+
+// Every stored (non-empty) name of the table by town number.
+inline Names storedNames(const TownTable& table) {
+    Names names;
+    for (int number = 0; number < townTableSize; ++number) {
+        if (!table.record(number)->name.empty()) {
+            names[number] = table.record(number)->name;
+        }
+    }
+    return names;
+}
+
+// Every non-empty street list of the table by town number.
+inline Streets streetLists(const TownTable& table) {
+    Streets streets;
+    for (int number = 0; number < townTableSize; ++number) {
+        const StringList& list = table.record(number)->streets;
+        for (int index = 0; index < list.count(); ++index) {
+            streets[number].emplace_back(list.itemAt(index), list.lengthAt(index));
+        }
+    }
+    return streets;
+}
 
 class RecordingTownPicker : public TownPicker {
 public:

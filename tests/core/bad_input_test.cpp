@@ -51,8 +51,10 @@
 namespace quorvale {
 namespace {
 
-using Names = std::map<int, std::string>;
-using Streets = std::map<int, std::vector<std::string>>;
+using testing::Names;
+using testing::Streets;
+using testing::storedNames;
+using testing::streetLists;
 
 enum class Made {
     written,      // the three files hold the contents given
@@ -190,27 +192,6 @@ std::vector<BadInputCase> badInputCases() {
     };
 }
 
-// Every stored name and every street list of the table.
-Names storedNames(const TownTable& table) {
-    Names names;
-    for (int number = 0; number < townTableSize; ++number) {
-        if (!table.record(number)->name.empty()) {
-            names[number] = table.record(number)->name;
-        }
-    }
-    return names;
-}
-
-Streets streetLists(const TownTable& table) {
-    Streets streets;
-    for (int number = 0; number < townTableSize; ++number) {
-        const StringList& list = table.record(number)->streets;
-        for (int index = 0; index < list.count(); ++index) {
-            streets[number].emplace_back(list.itemAt(index), list.lengthAt(index));
-        }
-    }
-    return streets;
-}
 
 struct DirectoryFiles {
     std::string towns;

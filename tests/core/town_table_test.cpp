@@ -16,34 +16,14 @@
 namespace quorvale {
 namespace {
 
-using Names = std::map<int, std::string>;
-using Streets = std::map<int, std::vector<std::string>>;
+using testing::Names;
+using testing::Streets;
+using testing::storedNames;
+using testing::streetLists;
 using testing::RecordingStreetPicker;
 using testing::RecordingTownPicker;
 using testing::Towns;
 
-// Every stored (non-empty) name of the table by town number.
-Names storedNames(const TownTable& table) {
-    Names names;
-    for (int number = 0; number < townTableSize; ++number) {
-        if (!table.record(number)->name.empty()) {
-            names[number] = table.record(number)->name;
-        }
-    }
-    return names;
-}
-
-// Every non-empty street list of the table by town number.
-Streets streetLists(const TownTable& table) {
-    Streets streets;
-    for (int number = 0; number < townTableSize; ++number) {
-        const StringList& list = table.record(number)->streets;
-        for (int index = 0; index < list.count(); ++index) {
-            streets[number].emplace_back(list.itemAt(index), list.lengthAt(index));
-        }
-    }
-    return streets;
-}
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string content;
