@@ -5,12 +5,17 @@
 
 namespace quorvale {
 
-StringList::StringList() : capacity_(growthStep), items_(std::make_unique<Item[]>(growthStep)) {}
+// The entry array is allocated by the first append: the town table holds 5000
+// lists, most of them empty, and zeroing room for 100 entries in each costs
+// more than a search's other start-up work.
+StringList::StringList() : capacity_(growthStep) {}
 
 StringList::~StringList() = default;
 
 void StringList::append(std::string_view text) {
-    if (count_ == capacity_) {
+    if (!items_) {
+        items_ = std::make_unique<Item[]>(static_cast<std::size_t>(capacity_));
+    } else if (count_ == capacity_) {
         auto grown = std::make_unique<Item[]>(static_cast<std::size_t>(capacity_) + growthStep);
         for (int i = 0; i < count_; ++i) {
             grown[i] = std::move(items_[i]);
