@@ -21,6 +21,7 @@
 
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
+#include "config/ProgramDirectory.h"
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
 #include "results/ExportLine.h"
@@ -155,15 +156,6 @@ std::optional<int> parseNonNegative(std::string_view text, int highest) {
     return value;
 }
 
-std::string programDirectoryOf(const char* argv0) {
-    std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        executable = std::filesystem::absolute(argv0, error);
-    }
-    return executable.parent_path().string();
-}
-
 class NoTownPicker : public TownPicker {
 public:
     void addTown(std::string_view, int) override {}
@@ -274,7 +266,7 @@ std::optional<std::string> takeTownAndStreet(const Options& options, SearchFormV
 // Reads the settings; false, with the reason reported, when they cannot be had.
 bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& programDirectory) {
     if (!options.configFile) {
-        programDirectory = programDirectoryOf(argv0);
+        programDirectory = executableDirectory(argv0);
         readSettings(programDirectory, settings);
         return true;
     }

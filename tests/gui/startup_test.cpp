@@ -20,7 +20,7 @@
 
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
-#include "app/ProgramDirectory.h"
+#include "config/ProgramDirectory.h"
 #include "results/ResultList.h"
 #include "results/WindowColours.h"
 
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, directory);
         QCOMPARE(QString::fromStdString(directoryOfPath(path.toStdString())), directory);
-        QCOMPARE(QString::fromStdString(executableDirectory()), QCoreApplication::applicationDirPath());
+        QCOMPARE(QString::fromStdString(executableDirectory(nullptr)), QCoreApplication::applicationDirPath());
     }
 };
 
