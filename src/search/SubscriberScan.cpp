@@ -5,11 +5,6 @@
 
 namespace quorvale {
 
-class SubscriberScan::Matcher : public BlockMatcher {
-public:
-    using BlockMatcher::BlockMatcher;
-};
-
 namespace {
 
 // Hands every matching record to the sink as a row and counts it.
@@ -36,7 +31,7 @@ private:
 SubscriberScan::SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
                                std::size_t windowSize)
     : reader_(windowSize),
-      matcher_(std::make_unique<Matcher>(criteria, ScanMethod::automatic)),
+      matcher_(criteria, ScanMethod::automatic),
       rowBuilder_(towns),
       sink_(sink) {}
 
@@ -49,7 +44,7 @@ bool SubscriberScan::open(const std::string& path) {
     matchCount_ = 0;
     skippedRecords_ = 0;
     skipSecondLine_ = false;
-    matcher_->restart();
+    matcher_.restart();
     ended_ = !opened;
     return opened;
 }
@@ -60,9 +55,9 @@ int SubscriberScan::readError() const { return reader_.readError(); }
 
 std::uint64_t SubscriberScan::skippedRecords() const { return skippedRecords_; }
 
-void SubscriberScan::setMethod(ScanMethod method) { matcher_->setMethod(method); }
+void SubscriberScan::setMethod(ScanMethod method) { matcher_.setMethod(method); }
 
-ScanMethod SubscriberScan::method() const { return matcher_->method(); }
+ScanMethod SubscriberScan::method() const { return matcher_.method(); }
 
 void SubscriberScan::end() {
     reader_.close();
@@ -120,7 +115,7 @@ void SubscriberScan::examineBlock() {
     }
 
     RowCollector collector(rowBuilder_, sink_, matchCount_);
-    const std::size_t complete = matcher_->examine(text, start, length, atEnd, collector);
+    const std::size_t complete = matcher_.examine(text, start, length, atEnd, collector);
     if (atEnd) {
         return;
     }

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -75,12 +74,11 @@ public:
     ScanMethod method() const;
 
 private:
-    class Matcher;
     void examineBlock();
     void end();
 
     LineBlockReader reader_;
-    std::unique_ptr<Matcher> matcher_;
+    BlockMatcher matcher_;
     ResultRowBuilder rowBuilder_;
     RowSink& sink_;
     ScanProgress progress_;
