@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -539,6 +541,194 @@ TEST(SubscriberScan, ChoosesTheLiteralSearchForARareCriterionAndWalksForNone) {
     EXPECT_EQ(methodFor(criteriaOf({{3, "x"}})), ScanMethod::recordWalk);
     EXPECT_EQ(methodFor(criteriaOf({{2, "3"}})), ScanMethod::recordWalk);
 }
+
+}  // namespace
+}  // namespace quorvale
+
+namespace quorvale {
+namespace {
+
+// What a scan did, pass by pass.
+struct ScanRecord {
+    std::vector<ScanProgress> passes;
+    std::vector<std::size_t> rowsBefore;
+    std::vector<Row> rows;
+    std::uint64_t skipped = 0;
+    FileAccess access = FileAccess::read;
+};
+
+class PassRecordingHost : public ScanHost {
+public:
+    PassRecordingHost(ScanRecord& record, const CollectingSink& sink) : record_(record), sink_(sink) {}
+    HostAnswer betweenBlocks(const ScanProgress& progress) override {
+        record_.passes.push_back(progress);
+        record_.rowsBefore.push_back(sink_.rows.size());
+        return HostAnswer::goOn;
+    }
+
+private:
+    ScanRecord& record_;
+    const CollectingSink& sink_;
+};
+
+ScanRecord recordScan(const std::string& path, const SearchCriteria& criteria, std::size_t window, FileAccess access) {
+    ScanRecord record;
+    CollectingSink sink;
+    PassRecordingHost host(record, sink);
+    SubscriberScan scan(criteria, testTowns(), sink, window, access);
+    EXPECT_TRUE(scan.open(path));
+    record.access = scan.access();
+    while (scan.runPass(host)) {
+    }
+    EXPECT_FALSE(scan.fileChanged());
+    record.rows = std::move(sink.rows);
+    record.skipped = scan.skippedRecords();
+    return record;
+}
+
+void expectSamePasses(const ScanRecord& mapped, const ScanRecord& read, const std::string& context) {
+    ASSERT_EQ(mapped.passes.size(), read.passes.size()) << context;
+    for (std::size_t pass = 0; pass < read.passes.size(); ++pass) {
+        const ScanProgress& a = mapped.passes[pass];
+        const ScanProgress& b = read.passes[pass];
+        ASSERT_EQ(a.delivered, b.delivered) << context << " pass " << pass;
+        ASSERT_EQ(a.totalDelivered, b.totalDelivered) << context << " pass " << pass;
+        ASSERT_EQ(a.percent, b.percent) << context << " pass " << pass;
+        ASSERT_EQ(a.atEnd, b.atEnd) << context << " pass " << pass;
+        ASSERT_EQ(a.fileSize, b.fileSize) << context << " pass " << pass;
+    }
+    ASSERT_EQ(mapped.rowsBefore, read.rowsBefore) << context;
+    ASSERT_EQ(mapped.rows, read.rows) << context;
+    ASSERT_EQ(mapped.skipped, read.skipped) << context;
+}
+
+// The mapped blocks and the read path, over the awkward files and the records
+// too long for small windows: every pass's progress, the rows found before it,
+// the rows and the skipped records are the same.
+TEST(SubscriberScanBlocks, MappedAndReadPassesAreTheSameAtEveryWindowSize) {
+    const std::vector<std::string> files{awkwardFile(20240611, 70, true), awkwardFile(20240611, 70, false),
+                                         awkwardFile(77, 150, true)};
+    testing::TempDir dir;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::string path = dir.write("subscriber.txt", files[f]);
+        const std::size_t smallest = smallestWindow(referenceRecords(files[f]));
+        for (const SearchCriteria& criteria : {criteriaOf({{7, "smith"}}), criteriaOf({{6, "12AB"}}), criteriaOf({})}) {
+            std::vector<std::size_t> windows{LineBlockReader::defaultWindowSize};
+            for (std::size_t window = 8; window <= smallest + 40; window += window < smallest ? 1 : 3) {
+                windows.push_back(window);
+            }
+            for (const std::size_t window : windows) {
+                const ScanRecord read = recordScan(path, criteria, window, FileAccess::read);
+                const ScanRecord mapped = recordScan(path, criteria, window, FileAccess::mapped);
+                EXPECT_EQ(read.access, FileAccess::read);
+                ASSERT_EQ(mapped.access, FileAccess::mapped);
+                expectSamePasses(mapped, read, "file " + std::to_string(f) + " window " + std::to_string(window));
+            }
+        }
+    }
+}
+
+// Changes the file after the read of pass `at`, before the block is examined.
+class ChangingHost : public ScanHost {
+public:
+    ChangingHost(int at, std::function<void()> change) : at_(at), change_(std::move(change)) {}
+    HostAnswer betweenBlocks(const ScanProgress&) override {
+        if (++passes == at_) {
+            change_();
+        }
+        return HostAnswer::goOn;
+    }
+    int passes = 0;
+
+private:
+    int at_;
+    std::function<void()> change_;
+};
+
+struct ChangeCase {
+    const char* name;
+    // What happens to the file at `path` (in `dir`) during the search.
+    std::function<void(const testing::TempDir& dir, const std::string& path, const std::string& original)> change;
+    bool reportsChange;  // the scan says the file changed
+    bool allRows;        // every row of the file as opened is found
+};
+
+class ScanOfAChangingFile : public ::testing::TestWithParam<ChangeCase> {};
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Rows written are whole rows of the file: those of the file as it was opened,
+// in order, up to where the change was seen.
+TEST_P(ScanOfAChangingFile, EndsWithWholeRowsAndSaysWhetherTheFileChanged) {
+    const ChangeCase& c = GetParam();
+    std::string file;
+    for (int i = 0; i < 6000; ++i) {
+        file += "012-" + std::to_string(100000 + i) + ";7;1;;;;12AB;Smith;Anna\n";
+    }
+    const SearchCriteria criteria = criteriaOf({{6, "12AB"}});
+    const std::vector<Row> expected = referenceRows(referenceRecords(file), criteria, testTowns(), 1 << 20);
+    for (const FileAccess access : {FileAccess::mapped, FileAccess::read}) {
+        for (const int at : {1, 2, 5}) {
+            testing::TempDir dir;
+            const std::string path = dir.write("subscriber.txt", file);
+            CollectingSink sink;
+            ChangingHost host(at, [&] { c.change(dir, path, file); });
+            SubscriberScan scan(criteria, testTowns(), sink, 16384, access);
+            ASSERT_TRUE(scan.open(path));
+            while (scan.runPass(host)) {
+            }
+            const std::string context = std::string(access == FileAccess::mapped ? "mapped" : "read") +
+                                        ", changed at pass " + std::to_string(at);
+            EXPECT_EQ(scan.fileChanged(), c.reportsChange) << context;
+            ASSERT_LE(sink.rows.size(), expected.size()) << context;
+            EXPECT_TRUE(std::equal(sink.rows.begin(), sink.rows.end(), expected.begin())) << context;
+            if (c.allRows) {
+                EXPECT_EQ(sink.rows.size(), expected.size()) << context;
+            } else {
+                EXPECT_LT(sink.rows.size(), expected.size()) << context;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ScanOfAChangingFile,
+    ::testing::Values(
+        ChangeCase{"truncated_to_nothing",
+                   [](const testing::TempDir&, const std::string& path, const std::string&) {
+                       ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+                   },
+                   true, false},
+        ChangeCase{"truncated_in_the_middle",
+                   [](const testing::TempDir&, const std::string& path, const std::string& original) {
+                       ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(original.size() / 2 + 17)), 0);
+                   },
+                   true, false},
+        ChangeCase{"emptied_and_rewritten_shorter",
+                   [](const testing::TempDir&, const std::string& path, const std::string&) {
+                       writeFile(path, "099-1;7;1;;;;12AB;Other\n");
+                   },
+                   true, false},
+        ChangeCase{"appended_to",
+                   [](const testing::TempDir&, const std::string& path, const std::string&) {
+                       std::ofstream(path, std::ios::binary | std::ios::app) << "099-1;7;1;;;;12AB;Other\n";
+                   },
+                   true, true},
+        ChangeCase{"replaced_by_rename",
+                   [](const testing::TempDir& dir, const std::string& path, const std::string&) {
+                       const std::string other = dir.write("new.txt", "099-1;7;1;;;;12AB;Other\n");
+                       ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+                   },
+                   false, true},
+        ChangeCase{"deleted",
+                   [](const testing::TempDir&, const std::string& path, const std::string&) {
+                       ASSERT_EQ(::unlink(path.c_str()), 0);
+                   },
+                   false, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace quorvale
