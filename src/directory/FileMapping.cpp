@@ -15,7 +15,7 @@ namespace {
 // Read-ahead and release happen in steps of this size: large enough that the
 // system calls cost nothing next to the scan of the bytes, small enough that
 // a few steps per thread keep the memory in use at a few megabytes.
-constexpr std::uint64_t stepSize = std::uint64_t{1} << 20;
+constexpr std::uint64_t stepSize = std::uint64_t{1} << 19;
 
 // The mappings the SIGBUS handler may repair. A slot is active while its
 // begin is not 0; it is taken with `used` and given up by the thread that

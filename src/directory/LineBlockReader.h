@@ -46,6 +46,8 @@ public:
     // read as if it were the whole file (sizes, remaining, atEnd() and the
     // final block are the part's). False when it cannot be mapped.
     bool openPart(int descriptor, std::uint64_t begin, std::uint64_t end);
+    // The open file's descriptor, -1 when none is open (for openPart).
+    int descriptor() const { return descriptor_; }
     // How the open file is read: FileAccess::mapped only when it was mapped.
     FileAccess access() const { return mapping_.mapped() ? FileAccess::mapped : FileAccess::read; }
 

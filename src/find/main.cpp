@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 #include "config/AppSettings.h"
@@ -25,7 +26,10 @@
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
 #include "results/ExportLine.h"
+#include "search/ParallelScan.h"
+#include "search/RecordBlocks.h"
 #include "search/SearchCriteria.h"
+#include "search/SearchRanges.h"
 #include "search/SubscriberRecord.h"
 #include "search/SubscriberScan.h"
 
@@ -36,7 +40,7 @@ enum ExitStatus : int { exitSuccess = 0, exitFailure = 1, exitUsage = 2 };
 
 constexpr std::string_view usageLine =
     "usage: quorvale-find [--config FILE] [--area CODE] [--number NUMBER] [--town NUMBER] [--street INDEX] "
-    "[--postal CODE] [--surname NAME] [--count]\n";
+    "[--postal CODE] [--surname NAME] [--count] [--threads N]\n";
 
 constexpr std::string_view helpText =
     "\n"
@@ -54,6 +58,8 @@ constexpr std::string_view helpText =
     "  --postal CODE     postal code\n"
     "  --surname NAME    surname, ignoring the case of the letters A to Z\n"
     "  --count           print only the number of matching records\n"
+    "  --threads N       examine the file on N threads (default: one per core,\n"
+    "                    at most 8); the output is the same for every N\n"
     "  --read-only-pass  read the subscriber file through the search's window\n"
     "                    without examining it and print the bytes read (a\n"
     "                    measuring aid; takes no search option)\n"
@@ -62,7 +68,8 @@ constexpr std::string_view helpText =
     "Texts are given in UTF-8. At least one search option is needed.\n"
     "A data file that cannot be read, and lines or records too long to be\n"
     "read, are reported on standard error; the rows found are written all\n"
-    "the same.\n"
+    "the same. A subscriber file that changes during the search is reported\n"
+    "too; the rows written until then are whole rows of it.\n"
     "Exit status: 0 when the search ran (also when the reader of the output\n"
     "closed it early), 1 when a file could not be read or the output could\n"
     "not be written, 2 for a wrong command line.\n";
@@ -77,6 +84,7 @@ struct Options {
     std::optional<std::string> street;
     std::optional<std::string> postalCode;
     std::optional<std::string> surname;
+    std::optional<std::string> threads;
     bool count = false;
     bool readOnlyPass = false;
     bool help = false;
@@ -87,7 +95,7 @@ struct ValueOption {
     std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<ValueOption, 7> valueOptions{{
+constexpr std::array<ValueOption, 8> valueOptions{{
     {"--config", &Options::configFile},
     {"--area", &Options::areaCode},
     {"--number", &Options::number},
@@ -95,6 +103,7 @@ constexpr std::array<ValueOption, 7> valueOptions{{
     {"--street", &Options::street},
     {"--postal", &Options::postalCode},
     {"--surname", &Options::surname},
+    {"--threads", &Options::threads},
 }};
 
 void printError(std::string_view message) {
@@ -216,28 +225,39 @@ int writeAndFinish(ExportFile& out, std::string_view text) {
     return finishOutput(out) == OutputEnd::failed ? exitFailure : exitSuccess;
 }
 
-// Reads the file through the search's window and does nothing with its bytes:
-// the floor under every search of the same file.
+// Reads the file through the search's blocks, touching every byte and
+// examining nothing: the floor under every search of the same file.
 int readOnlyPass(const std::string& path, ExportFile& out) {
-    LineBlockReader reader;
-    if (!reader.open(path)) {
-        printError("cannot open " + path + ": " + describeError(reader.openError()));
+    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
+    if (!blocks.open(path)) {
+        printError("cannot open " + path + ": " + describeError(blocks.openError()));
         return exitFailure;
     }
     std::uint64_t total = 0;
-    while (reader.hasMore()) {
-        total += reader.readBlock();
-        if (reader.atEnd()) {
-            break;
+    std::uint64_t touched = 0;
+    while (blocks.hasMore()) {
+        total += blocks.next();
+        const char* bytes = blocks.text();
+        const std::size_t length = blocks.length();
+        std::size_t i = 0;
+        for (; i + sizeof touched <= length; i += sizeof touched) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            touched |= word;
         }
-        reader.consume(reader.blockLength());
+        for (; i < length; ++i) {
+            touched |= static_cast<unsigned char>(bytes[i]);
+        }
+        blocks.consume(blocks.length());
     }
-    const int readError = reader.readError();
-    reader.close();
+    const int readError = blocks.readError();
+    blocks.close();
     if (readError != 0) {
         printError("error reading " + path + ": " + describeError(readError));
         return exitFailure;
     }
+    // The bytes are used, so that the loop that touches them stays.
+    asm volatile("" : : "r"(touched));
     return writeAndFinish(out, std::to_string(total) + "\n");
 }
 
@@ -359,27 +379,90 @@ bool loadTables(const AppSettings& settings, const std::string& programDirectory
     return townsRead && streetsRead;
 }
 
+// What a scan of the subscriber file came to, in one pass or on threads.
+struct ScanOutcome {
+    bool opened = false;
+    int openError = 0;
+    int readError = 0;
+    bool changed = false;
+    std::uint64_t skipped = 0;
+    std::uint64_t matches = 0;
+};
+
+ScanOutcome scanInOnePass(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
+                          std::string_view separator, bool countOnly, ExportFile& out) {
+    LineSink lineSink(out, separator);
+    CountOnlySink countSink;
+    BatchHost host(out);
+    SubscriberScan scan(criteria, towns, countOnly ? static_cast<RowSink&>(countSink) : lineSink);
+    ScanOutcome outcome;
+    outcome.opened = scan.open(path);
+    outcome.openError = scan.openError();
+    while (scan.runPass(host)) {
+    }
+    outcome.readError = scan.readError();
+    outcome.changed = scan.fileChanged();
+    outcome.skipped = scan.skippedRecords();
+    outcome.matches = scan.matchCount();
+    return outcome;
+}
+
+// Rows as saved-search lines, into the buffer of their range.
+class LineBufferSink : public RangeRowSink {
+public:
+    explicit LineBufferSink(std::string_view separator) : separator_(separator) {}
+    void appendRow(const ResultRow& row) override { appendExportLine(out(), row.cells, separator_, fileLineEnd); }
+
+private:
+    std::string_view separator_;
+};
+
+class CountOnlyRangeSink : public RangeRowSink {
+public:
+    void appendRow(const ResultRow&) override {}
+    bool wantsRows() const override { return false; }
+};
+
+ScanOutcome scanOnThreads(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
+                          std::string_view separator, bool countOnly, unsigned threads, ExportFile& out) {
+    SearchRangeWorkers workers(criteria, towns, [&]() -> std::unique_ptr<RangeRowSink> {
+        if (countOnly) {
+            return std::make_unique<CountOnlyRangeSink>();
+        }
+        return std::make_unique<LineBufferSink>(separator);
+    });
+    ParallelScanOptions options;
+    options.threads = threads;
+    const ParallelScanResult result =
+        runParallelScan(path, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
+    ScanOutcome outcome;
+    outcome.opened = result.opened;
+    outcome.openError = result.openError;
+    outcome.readError = result.readError;
+    outcome.changed = result.changed;
+    outcome.skipped = result.skippedRecords;
+    outcome.matches = workers.matchCount();
+    return outcome;
+}
+
 int search(const SearchCriteria& criteria, const AppSettings& settings, const std::string& programDirectory,
-           const std::string& subscriberPath, std::string_view separator, bool countOnly, ExportFile& out) {
+           const std::string& subscriberPath, std::string_view separator, bool countOnly, unsigned threads,
+           ExportFile& out) {
     // The count needs no names, so it does without the town and street files.
     auto towns = std::make_unique<TownTable>();
     const bool tablesRead = countOnly || loadTables(settings, programDirectory, *towns);
 
-    LineSink lineSink(out, separator);
-    CountOnlySink countSink;
-    BatchHost host(out);
-    SubscriberScan scan(criteria, *towns, countOnly ? static_cast<RowSink&>(countSink) : lineSink);
-    if (!scan.open(subscriberPath)) {
-        printError("cannot open " + subscriberPath + ": " + describeError(scan.openError()));
+    const ScanOutcome scan =
+        threads > 1 ? scanOnThreads(subscriberPath, criteria, *towns, separator, countOnly, threads, out)
+                    : scanInOnePass(subscriberPath, criteria, *towns, separator, countOnly, out);
+    if (!scan.opened) {
+        printError("cannot open " + subscriberPath + ": " + describeError(scan.openError));
         return exitFailure;
     }
-    while (scan.runPass(host)) {
-    }
-    const int readError = scan.readError();
 
     // A count of part of the file would be wrong: none is printed then.
-    if (countOnly && readError == 0) {
-        out.write(std::to_string(scan.matchCount()) + "\n");
+    if (countOnly && scan.readError == 0 && !scan.changed) {
+        out.write(std::to_string(scan.matches) + "\n");
     }
     switch (finishOutput(out)) {
     case OutputEnd::failed:
@@ -389,9 +472,33 @@ int search(const SearchCriteria& criteria, const AppSettings& settings, const st
     case OutputEnd::written:
         break;
     }
-    const bool subscribersRead =
-        reportReading(subscriberPath, true, 0, readError, scan.skippedRecords(), "record");
-    return subscribersRead && tablesRead ? exitSuccess : exitFailure;
+    const bool subscribersRead = reportReading(subscriberPath, true, 0, scan.readError, scan.skipped, "record");
+    if (scan.changed) {
+        printError(subscriberPath + " changed during the search; the rows written are those found before");
+    }
+    return subscribersRead && tablesRead && !scan.changed ? exitSuccess : exitFailure;
+}
+
+// Threads that pay off: measured on a 15-core machine, the searches of the
+// benchmark stop getting faster at about 8, where the memory bus is busy.
+constexpr unsigned mostUsefulThreads = 8;
+constexpr unsigned highestThreadCount = 256;
+
+unsigned defaultThreadCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, mostUsefulThreads);
+}
+
+// --threads, or the default; nothing when the value is not a count.
+std::optional<unsigned> takeThreads(const Options& options) {
+    if (!options.threads) {
+        return defaultThreadCount();
+    }
+    const std::optional<int> count = parseNonNegative(*options.threads, static_cast<int>(highestThreadCount));
+    if (!count || *count == 0) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(*count);
 }
 
 int run(int argc, char** argv) {
@@ -407,6 +514,10 @@ int run(int argc, char** argv) {
     SearchFormValues form;
     if (const auto problem = takeTownAndStreet(options, form)) {
         return usageError(*problem);
+    }
+    const std::optional<unsigned> threads = takeThreads(options);
+    if (!threads) {
+        return usageError("--threads takes a count from 1 to " + std::to_string(highestThreadCount));
     }
     const bool anySearchOption =
         options.areaCode || options.number || options.town || options.postalCode || options.surname;
@@ -435,7 +546,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
         return exitUsage;
     }
-    return search(criteria, settings, programDirectory, subscriberPath, separator, options.count, out);
+    return search(criteria, settings, programDirectory, subscriberPath, separator, options.count, *threads, out);
 }
 
 }  // namespace

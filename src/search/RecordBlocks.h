@@ -28,6 +28,7 @@ public:
     // cannot be mapped.
     bool openPart(int descriptor, std::uint64_t begin, std::uint64_t end);
     int openError() const { return reader_.openError(); }
+    int descriptor() const { return reader_.descriptor(); }
     std::int64_t fileSize() const { return reader_.fileSize(); }
     bool hasMore() const { return reader_.hasMore(); }
 

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -729,6 +731,267 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace
+}  // namespace quorvale
+
+#include "search/ParallelScan.h"
+#include "search/SearchRanges.h"
+
+namespace quorvale {
+namespace {
+
+// A row as one line of text, the cells joined by "|", the street's presence
+// marked: what both the single pass and the range workers write here.
+void appendRowText(std::string& out, const ResultRow& row) {
+    for (std::size_t cell = 0; cell < row.cells.size(); ++cell) {
+        out += (cell == 0 ? "" : "|");
+        out += row.cells[cell];
+    }
+    out += row.hasStreet ? "|s\n" : "|-\n";
+}
+
+class TextSink : public RowSink {
+public:
+    void appendRow(const ResultRow& row) override { appendRowText(text, row); }
+    std::string text;
+};
+
+class TextRangeSink : public RangeRowSink {
+public:
+    void appendRow(const ResultRow& row) override { appendRowText(out(), row); }
+};
+
+struct ScanOutput {
+    std::string text;
+    std::uint64_t matches = 0;
+    std::uint64_t skipped = 0;
+    bool operator==(const ScanOutput&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScanOutput& output) {
+    return out << output.matches << " matches, " << output.skipped << " skipped:\n" << output.text;
+}
+
+ScanOutput singlePass(const std::string& path, const SearchCriteria& criteria, std::size_t window) {
+    TextSink sink;
+    GoOnHost host;
+    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
+    EXPECT_TRUE(scan.open(path));
+    while (scan.runPass(host)) {
+    }
+    return {sink.text, scan.matchCount(), scan.skippedRecords()};
+}
+
+ScanOutput onThreads(const std::string& path, const SearchCriteria& criteria, std::size_t window, unsigned threads,
+                     const std::vector<std::uint64_t>& splitNear, std::size_t* ranges = nullptr) {
+    SearchRangeWorkers workers(criteria, testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    ParallelScanOptions options;
+    options.threads = threads;
+    options.windowSize = window;
+    options.splitNear = splitNear;
+    ScanOutput output;
+    const ParallelScanResult result = runParallelScan(
+        path, workers,
+        [&](std::string_view bytes) {
+            output.text += bytes;
+            return true;
+        },
+        options);
+    EXPECT_TRUE(result.opened);
+    EXPECT_FALSE(result.changed);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.readError, 0);
+    output.matches = workers.matchCount();
+    output.skipped = result.skippedRecords;
+    if (ranges != nullptr) {
+        *ranges = result.ranges;
+    }
+    return output;
+}
+
+// The split points of a file are record starts of the plain rule.
+TEST(ParallelScanSplit, EverySplitPointIsARecordStart) {
+    testing::TempDir dir;
+    for (const unsigned seed : {1u, 2u, 20240611u}) {
+        const std::string file = awkwardFile(seed, 300, seed != 2);
+        const std::string path = dir.write("subscriber.txt", file);
+        std::vector<std::uint64_t> starts{0};
+        for (const ReferenceRecord& record : referenceRecords(file)) {
+            starts.push_back(starts.back() + record.span);
+        }
+        std::vector<std::uint64_t> every;
+        for (std::uint64_t offset = 0; offset <= file.size(); ++offset) {
+            every.push_back(offset);
+        }
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        const std::vector<std::uint64_t> points = splitPointsNear(descriptor, file.size(), every);
+        ::close(descriptor);
+        ASSERT_FALSE(points.empty());
+        for (const std::uint64_t point : points) {
+            EXPECT_TRUE(std::binary_search(starts.begin(), starts.end(), point)) << "seed " << seed << " at " << point;
+            EXPECT_EQ(file[point - 1], '\n');
+            EXPECT_TRUE(isDecimalDigit(file[point]));
+        }
+    }
+}
+
+// Rows, counts and skipped records on threads are byte for byte those of the
+// single pass: for the awkward files and fixtures, every kind of criteria,
+// windows small enough to skip records, several thread counts, and split
+// points forced everywhere.
+TEST(ParallelScan, WritesWhatTheSinglePassWritesWhereverTheFileIsSplit) {
+    std::vector<std::string> files{awkwardFile(20240611, 70, true), awkwardFile(20240611, 70, false),
+                                   awkwardFile(77, 150, true), awkwardFile(5, 40, false)};
+    for (const FixtureCase& fixture : std::vector<FixtureCase>{
+             {"", "012-345;7;1;;;;12AB;Smith;Anna\nSmith second line\n013-1;7;1;;;;;Berg\n;Smith\n014-2;;;;;;;Smith", {}},
+             {"", "1-2;7;;;;;;Smith\n\n\n1-3;7;;;;;;Smith\r\n\r\n1-4;7;;;;;;Smith\n\n", {}},
+             {"", "Smith;x\nSmith;y\n1-2;;;;;;;Smith\nz;;;;;;;Smith\n", {}},
+             {"", "1-2;a\nb\nc;;;;;;;Smith\nd\ne;;;;;;;Smith\nf\n5-6;;;;;;;Smith\ng\nh\ni;;;;;;;Smith", {}}}) {
+        files.push_back(fixture.file);
+    }
+    testing::TempDir dir;
+    const std::vector<SearchCriteria> criteriaSets{criteriaOf({{7, "smith"}}), criteriaOf({{6, "12AB"}}),
+                                                   criteriaOf({{1, "7"}, {2, "1"}}), criteriaOf({{10, "012"}}),
+                                                   criteriaOf({})};
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::string& file = files[f];
+        const std::string path = dir.write("subscriber.txt", file);
+        const std::size_t smallest = smallestWindow(referenceRecords(file));
+        for (const std::size_t window : {smallest / 2 + 1, smallest, LineBlockReader::defaultWindowSize}) {
+            for (const SearchCriteria& criteria : criteriaSets) {
+                const ScanOutput expected = singlePass(path, criteria, window);
+                // One split near every offset, then many at once.
+                for (std::uint64_t offset = 0; offset < file.size(); offset += 1 + file.size() / 41) {
+                    ASSERT_EQ(onThreads(path, criteria, window, 2, {offset}), expected)
+                        << "file " << f << " window " << window << " split near " << offset;
+                }
+                std::vector<std::uint64_t> many;
+                for (std::uint64_t offset = 3; offset < file.size(); offset += 29) {
+                    many.push_back(offset);
+                }
+                for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+                    std::size_t ranges = 0;
+                    ASSERT_EQ(onThreads(path, criteria, window, threads, many, &ranges), expected)
+                        << "file " << f << " window " << window << " threads " << threads;
+                    EXPECT_GT(ranges, file.size() > 2000 ? 10u : 0u);
+                    ASSERT_EQ(onThreads(path, criteria, window, threads, {}), expected)
+                        << "file " << f << " window " << window << " threads " << threads << ", no forced split";
+                }
+            }
+        }
+    }
+}
+
+struct UnmappedCase {
+    const char* name;
+    bool sparse;
+    std::string content;
+};
+
+class ParallelScanUnmapped : public ::testing::TestWithParam<UnmappedCase> {};
+
+// A file that is not mapped is read as one range, as the single pass reads it.
+TEST_P(ParallelScanUnmapped, ReadsTheFileAsOneRange) {
+    const UnmappedCase& c = GetParam();
+    testing::TempDir dir(testing::sparseFileBase());
+    std::string path = dir.write("subscriber.txt", c.content);
+    if (c.sparse) {
+        path = dir.file("sparse.txt");
+        ASSERT_TRUE(testing::writeSparseFile(path, 1 << 20,
+                                             {{0, "1-1;;;;;;;Smith\n9"}, {(1 << 20) - 17, "\n1-2;;;;;;;Smith\n"}}));
+    }
+    const SearchCriteria criteria = criteriaOf({{7, "smith"}});
+    std::size_t ranges = 0;
+    EXPECT_EQ(onThreads(path, criteria, 4096, 4, {100, 2000}, &ranges), singlePass(path, criteria, 4096));
+    EXPECT_EQ(ranges, c.content.empty() && !c.sparse ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelScanUnmapped,
+                         ::testing::Values(UnmappedCase{"empty_file", false, ""},
+                                           UnmappedCase{"file_with_holes", true, ""}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ParallelScan, AMissingFileIsNotOpened) {
+    testing::TempDir dir;
+    SearchRangeWorkers workers(criteriaOf({{7, "smith"}}), testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    const ParallelScanResult result =
+        runParallelScan(dir.file("missing.txt"), workers, [](std::string_view) { return true; }, {});
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(result.openError, ENOENT);
+}
+
+// An output that fails stops the run: nothing is written behind it.
+TEST(ParallelScan, StopsWhenTheOutputFails) {
+    testing::TempDir dir;
+    const std::string file = awkwardFile(3, 2000, true);
+    const std::string path = dir.write("subscriber.txt", file);
+    const SearchCriteria criteria = criteriaOf({});
+    const ScanOutput all = singlePass(path, criteria, 4096);
+    std::vector<std::uint64_t> near;
+    for (std::uint64_t offset = 1000; offset < file.size(); offset += 1000) {
+        near.push_back(offset);
+    }
+    SearchRangeWorkers workers(criteria, testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    ParallelScanOptions options;
+    options.threads = 4;
+    options.windowSize = 4096;
+    options.splitNear = near;
+    std::string written;
+    int calls = 0;
+    const ParallelScanResult result = runParallelScan(
+        path, workers,
+        [&](std::string_view bytes) {
+            if (++calls == 3) {
+                return false;
+            }
+            written += bytes;
+            return true;
+        },
+        options);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(calls, 3);
+    EXPECT_GT(written.size(), 0u);
+    EXPECT_LT(written.size(), all.text.size());
+    EXPECT_EQ(all.text.compare(0, written.size(), written), 0);
+}
+
+// A file cut short during the run: it ends with whole rows of the file and
+// says that the file changed.
+TEST(ParallelScan, AFileCutDuringTheRunEndsWithWholeRows) {
+    testing::TempDir dir;
+    std::string file;
+    for (int i = 0; i < 40000; ++i) {
+        file += "012-" + std::to_string(100000 + i) + ";7;1;;;;12AB;Smith;Anna\n";
+    }
+    const std::string path = dir.write("subscriber.txt", file);
+    const SearchCriteria criteria = criteriaOf({{6, "12AB"}});
+    const ScanOutput all = singlePass(path, criteria, 4096);
+    std::vector<std::uint64_t> near;
+    for (std::uint64_t offset = 50000; offset < file.size(); offset += 50000) {
+        near.push_back(offset);
+    }
+    SearchRangeWorkers workers(criteria, testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    ParallelScanOptions options;
+    options.threads = 2;
+    options.windowSize = 4096;
+    options.splitNear = near;
+    std::string written;
+    const ParallelScanResult result = runParallelScan(
+        path, workers,
+        [&](std::string_view bytes) {
+            if (written.empty()) {
+                EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(file.size() / 3)), 0);
+            }
+            written += bytes;
+            return true;
+        },
+        options);
+    EXPECT_TRUE(result.changed);
+    EXPECT_LT(written.size(), all.text.size());
+    EXPECT_EQ(all.text.compare(0, written.size(), written), 0);
+}
 
 }  // namespace
 }  // namespace quorvale
