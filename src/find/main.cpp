@@ -10,6 +10,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -433,6 +434,10 @@ ScanOutcome scanOnThreads(const std::string& path, const SearchCriteria& criteri
     });
     ParallelScanOptions options;
     options.threads = threads;
+    // For tests: ranges of this many bytes, so that small files are split too.
+    if (const char* rangeSize = std::getenv("QUORVALE_FIND_RANGE_SIZE")) {
+        options.rangeSize = std::strtoull(rangeSize, nullptr, 10);
+    }
     const ParallelScanResult result =
         runParallelScan(path, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
     ScanOutcome outcome;

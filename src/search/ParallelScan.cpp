@@ -112,17 +112,20 @@ ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory
 
 std::vector<std::uint64_t> splitPointsNear(int descriptor, std::uint64_t length,
                                            const std::vector<std::uint64_t>& offsets) {
+    std::vector<std::uint64_t> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
     std::vector<std::uint64_t> points;
-    for (const std::uint64_t offset : offsets) {
-        if (offset < length) {
-            const std::uint64_t point = splitPointFrom(descriptor, offset, length);
-            if (point > 0 && point < length) {
-                points.push_back(point);
-            }
+    std::uint64_t found = 0;  // the split point of the offsets up to here
+    for (const std::uint64_t offset : sorted) {
+        if (offset <= found || offset >= length) {
+            continue;  // the same point as the offset before
         }
+        found = splitPointFrom(descriptor, offset, length);
+        if (found >= length) {
+            break;
+        }
+        points.push_back(found);
     }
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
 }
 
