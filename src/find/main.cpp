@@ -2,7 +2,9 @@
 // Matching rows go to standard output as the lines of a saved search; with
 // --count only their number. Exit status: 0 when the scan ran (rows found or
 // not, or the reader of the output went away), 1 when a file could not be
-// read or the output could not be written, 2 for a wrong command line.
+// read (or the subscriber file changed during the search) or the output could
+// not be written, 2 for a wrong command line. The QUORVALE_FIND_RANGE_SIZE
+// environment variable, a test aid, sets the size of the parallel ranges.
 
 #include <algorithm>
 #include <array>
@@ -19,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "config/AppSettings.h"
@@ -28,6 +31,7 @@
 #include "directory/TownTable.h"
 #include "results/ExportLine.h"
 #include "search/ParallelScan.h"
+#include "search/RareByteSearch.h"
 #include "search/RecordBlocks.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRanges.h"
@@ -61,9 +65,10 @@ constexpr std::string_view helpText =
     "  --count           print only the number of matching records\n"
     "  --threads N       examine the file on N threads (default: one per core,\n"
     "                    at most 8); the output is the same for every N\n"
-    "  --read-only-pass  read the subscriber file through the search's window\n"
-    "                    without examining it and print the bytes read (a\n"
-    "                    measuring aid; takes no search option)\n"
+    "  --read-only-pass  read the subscriber file through the search's blocks,\n"
+    "                    looking at every byte without examining a record, and\n"
+    "                    print the bytes read (a measuring aid; takes no search\n"
+    "                    option)\n"
     "  --help            print this text\n"
     "\n"
     "Texts are given in UTF-8. At least one search option is needed.\n"
@@ -226,8 +231,9 @@ int writeAndFinish(ExportFile& out, std::string_view text) {
     return finishOutput(out) == OutputEnd::failed ? exitFailure : exitSuccess;
 }
 
-// Reads the file through the search's blocks, touching every byte and
-// examining nothing: the floor under every search of the same file.
+// Reads the file through the search's blocks and marks its line feeds, the
+// cheapest full look at every byte that the scan has, examining nothing: the
+// floor under every search of the same file.
 int readOnlyPass(const std::string& path, ExportFile& out) {
     RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
     if (!blocks.open(path)) {
@@ -235,21 +241,15 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
         return exitFailure;
     }
     std::uint64_t total = 0;
-    std::uint64_t touched = 0;
+    std::uint64_t lineFeeds = 0;
+    std::vector<std::uint64_t> marks;
     while (blocks.hasMore()) {
         total += blocks.next();
-        const char* bytes = blocks.text();
         const std::size_t length = blocks.length();
-        std::size_t i = 0;
-        for (; i + sizeof touched <= length; i += sizeof touched) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, sizeof word);
-            touched |= word;
-        }
-        for (; i < length; ++i) {
-            touched |= static_cast<unsigned char>(bytes[i]);
-        }
-        blocks.consume(blocks.length());
+        marks.resize((length + 63) / 64);
+        markLineFeeds(reinterpret_cast<const unsigned char*>(blocks.text()), length, marks.data());
+        lineFeeds += marks.empty() ? 0 : static_cast<std::uint64_t>(__builtin_popcountll(marks.back()));
+        blocks.consume(length);
     }
     const int readError = blocks.readError();
     blocks.close();
@@ -257,8 +257,8 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
         printError("error reading " + path + ": " + describeError(readError));
         return exitFailure;
     }
-    // The bytes are used, so that the loop that touches them stays.
-    asm volatile("" : : "r"(touched));
+    // The marks are used, so that the work that made them stays.
+    asm volatile("" : : "r"(lineFeeds));
     return writeAndFinish(out, std::to_string(total) + "\n");
 }
 
