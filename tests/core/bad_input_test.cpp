@@ -304,14 +304,19 @@ TEST_P(BadInput, EachPartReadsWhatCanBeReadAndReportsTheRest) {
 // find_test.cpp.
 class BadInputForFind : public ::testing::TestWithParam<BadInputCase> {};
 
+// A config.xml beside the files that names them, with "|" as the separator.
+std::string writeConfig(const testing::TempDir& dir, const DirectoryFiles& files) {
+    return dir.write(
+        "config.xml", "<quorvale><export><file><seperator>|</seperator></file></export><data><location><town.txt>" +
+                          files.towns + "</town.txt><street.txt>" + files.streets + "</street.txt><subscriber.txt>" +
+                          files.subscribers + "</subscriber.txt></location></data></quorvale>");
+}
+
 TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {
     const BadInputCase& c = GetParam();
     testing::TempDir dir;
     const DirectoryFiles files = makeFiles(dir, c);
-    const std::string config = dir.write(
-        "config.xml", "<quorvale><export><file><seperator>|</seperator></file></export><data><location><town.txt>" +
-                          files.towns + "</town.txt><street.txt>" + files.streets + "</street.txt><subscriber.txt>" +
-                          files.subscribers + "</subscriber.txt></location></data></quorvale>");
+    const std::string config = writeConfig(dir, files);
     const testing::Outcome outcome = testing::runProgram(QUORVALE_FIND_EXE, {"--config", config, "--postal", "1000AA"});
 
     std::string expectedOut;
@@ -343,10 +348,7 @@ TEST_P(BadInputForFind, EveryThreadCountWritesWhatOneThreadWrites) {
     const BadInputCase& c = GetParam();
     testing::TempDir dir;
     const DirectoryFiles files = makeFiles(dir, c);
-    const std::string config = dir.write(
-        "config.xml", "<quorvale><export><file><seperator>|</seperator></file></export><data><location><town.txt>" +
-                          files.towns + "</town.txt><street.txt>" + files.streets + "</street.txt><subscriber.txt>" +
-                          files.subscribers + "</subscriber.txt></location></data></quorvale>");
+    const std::string config = writeConfig(dir, files);
     for (const std::vector<std::string>& query :
          {std::vector<std::string>{"--postal", "1000AA"}, {"--postal", "1000AA", "--count"}}) {
         std::vector<std::string> arguments{"--config", config, "--threads", "1"};

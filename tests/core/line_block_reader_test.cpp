@@ -501,38 +501,34 @@ std::ostream& operator<<(std::ostream& out, const SeenPass& pass) {
                << (pass.hasMoreAfter ? " more" : "") << " skipped " << pass.skippedLines << "}";
 }
 
-// Every pass of the plain line rule through a reader of the given access.
-std::vector<SeenPass> passesOf(const std::string& path, std::size_t window, FileAccess access,
-                               FileAccess& used) {
+// Every pass of an open reader, each block consumed up to its last line feed.
+std::vector<SeenPass> passesThrough(LineBlockReader& reader) {
     std::vector<SeenPass> passes;
-    LineBlockReader reader(window, access);
-    EXPECT_TRUE(reader.open(path));
-    used = reader.access();
     while (reader.hasMore()) {
-        SeenPass pass{reader.readBlock(), "", false, false, 0};
-        pass.block.assign(reader.blockText(), reader.blockLength());
-        pass.atEnd = reader.atEnd();
-        std::size_t position = 0;
-        while (const char* found = static_cast<const char*>(
-                   std::memchr(reader.blockText() + position, '\n', reader.blockLength() - position))) {
-            position = static_cast<std::size_t>(found - reader.blockText()) + 1;
-            if (position >= reader.blockLength()) {
-                break;
-            }
-        }
+        SeenPass pass{reader.readBlock(), std::string(reader.blockText(), reader.blockLength()), reader.atEnd(), false,
+                      0};
+        const std::size_t lineFeed = pass.block.rfind('\n');
         if (!pass.atEnd) {
-            reader.consume(position);
+            reader.consume(lineFeed == std::string::npos ? 0 : lineFeed + 1);
         }
         pass.hasMoreAfter = reader.hasMore();
         pass.skippedLines = reader.skippedLines();
-        const bool atEnd = pass.atEnd;
-        passes.push_back(std::move(pass));
-        if (atEnd) {
+        passes.push_back(pass);
+        if (pass.atEnd) {
             break;
         }
     }
     EXPECT_FALSE(reader.changed());
     return passes;
+}
+
+// The same through a reader of the given access, opened on `path`.
+std::vector<SeenPass> passesOf(const std::string& path, std::size_t window, FileAccess access,
+                               FileAccess& used) {
+    LineBlockReader reader(window, access);
+    EXPECT_TRUE(reader.open(path));
+    used = reader.access();
+    return passesThrough(reader);
 }
 
 TEST(MappedBlocks, GiveTheReadPathsPassesAtEveryWindowSize) {
@@ -606,39 +602,10 @@ TEST(MappedBlocks, APartIsReadAsAFileOfItsOwn) {
         LineBlockReader part(window, FileAccess::mapped);
         ASSERT_TRUE(part.openPart(descriptor, 6, 24));
         EXPECT_EQ(part.fileSize(), 18);
-        std::vector<SeenPass> passes;
-        while (part.hasMore()) {
-            SeenPass pass{part.readBlock(), std::string(part.blockText(), part.blockLength()), part.atEnd(), false, 0};
-            const std::size_t lineFeed = pass.block.rfind('\n');
-            if (!pass.atEnd) {
-                part.consume(lineFeed == std::string::npos ? 0 : lineFeed + 1);
-            }
-            pass.hasMoreAfter = part.hasMore();
-            pass.skippedLines = part.skippedLines();
-            passes.push_back(pass);
-            if (pass.atEnd) {
-                break;
-            }
-        }
-        LineBlockReader whole(window, FileAccess::read);
-        ASSERT_TRUE(whole.open(partPath));
-        std::vector<SeenPass> expected;
-        while (whole.hasMore()) {
-            SeenPass pass{whole.readBlock(), std::string(whole.blockText(), whole.blockLength()), whole.atEnd(), false,
-                          0};
-            const std::size_t lineFeed = pass.block.rfind('\n');
-            if (!pass.atEnd) {
-                whole.consume(lineFeed == std::string::npos ? 0 : lineFeed + 1);
-            }
-            pass.hasMoreAfter = whole.hasMore();
-            pass.skippedLines = whole.skippedLines();
-            expected.push_back(pass);
-            if (pass.atEnd) {
-                break;
-            }
-        }
+        const std::vector<SeenPass> passes = passesThrough(part);
+        FileAccess used = FileAccess::mapped;
+        const std::vector<SeenPass> expected = passesOf(partPath, window, FileAccess::read, used);
         EXPECT_EQ(passes, expected) << "window " << window;
-        EXPECT_FALSE(part.changed());
     }
     ::close(descriptor);
 }
