@@ -130,7 +130,8 @@ void Program::startSearch() {
 }
 
 void Program::runSearch() {
-    const std::string path = dataFilePath(state_.settings.subscriberFile, state_.programDirectory, "subscriber.txt");
+    const std::string path =
+        dataFilePath(state_.settings.subscriberFile, state_.settingsLocation.dataDirectory, "subscriber.txt");
     ListedRows rows(*resultList_, state_.matchCount);
     SearchHost host(*this);
     runInProgress_ = true;

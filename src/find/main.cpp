@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
 #include "config/ProgramDirectory.h"
+#include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
 #include "results/ExportLine.h"
@@ -44,9 +44,8 @@ constexpr std::string_view helpText =
     "saved search: the six cells joined by the configured file separator, each\n"
     "line ended by CR LF, in the data files' code page.\n"
     "\n"
-    "  --config FILE     settings from FILE instead of config.xml beside the\n"
-    "                    program; data files that the settings do not name are\n"
-    "                    looked for in FILE's folder\n"
+    "  --config FILE     settings from FILE instead of the user's or the\n"
+    "                    program's config.xml\n"
     "  --area CODE       area code (the part of the phone number before \"-\")\n"
     "  --number NUMBER   subscriber number (the part after the first \"-\")\n"
     "  --town NUMBER     town number, 1 to 4999\n"
@@ -60,6 +59,10 @@ constexpr std::string_view helpText =
     "  --help            print this text\n"
     "\n"
     "Texts are given in UTF-8. At least one search option is needed.\n"
+    "The settings come from --config FILE, else from\n"
+    "$XDG_CONFIG_HOME/quorvale/config.xml (~/.config/quorvale/config.xml)\n"
+    "when it exists, else from config.xml in the program's folder; data files\n"
+    "that they do not name are looked for in that file's folder.\n"
     "A data file that cannot be read, and lines or records too long to be\n"
     "read, are reported on standard error; the rows found are written all\n"
     "the same.\n"
@@ -263,24 +266,17 @@ std::optional<std::string> takeTownAndStreet(const Options& options, SearchFormV
     return std::nullopt;
 }
 
-// Reads the settings; false, with the reason reported, when they cannot be had.
-bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& programDirectory) {
-    if (!options.configFile) {
-        programDirectory = executableDirectory(argv0);
-        readSettings(programDirectory, settings);
-        return true;
-    }
-    const std::string& configFile = *options.configFile;
-    // Named explicitly, a missing file is a mistake, not an empty configuration.
-    if (::access(configFile.c_str(), R_OK) != 0) {
-        printError("cannot read " + configFile + ": " + describeError(errno));
+// Reads the settings (--config FILE, the user's, the program directory's);
+// false, with the reason reported, when they cannot be had.
+bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& dataDirectory) {
+    const SettingsLocation location =
+        locateSettings(options.configFile, executableDirectory(argv0), SettingsEnvironment::fromProcess());
+    if (location.readError != 0) {
+        printError("cannot read " + location.file + ": " + describeError(location.readError));
         return false;
     }
-    readSettingsFile(configFile, settings);
-    programDirectory = std::filesystem::path(configFile).parent_path().string();
-    if (programDirectory.empty()) {
-        programDirectory = ".";
-    }
+    readSettingsFile(location.file, settings);
+    dataDirectory = location.dataDirectory;
     return true;
 }
 
