@@ -14,8 +14,8 @@
 #include "app/ProgramState.h"
 #include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
-#include "results/DataText.h"
 #include "search/SearchCriteria.h"
+#include "ui/DataText.h"
 
 namespace quorvale {
 
