@@ -2,6 +2,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 CLANG_BUILD ?= build-clang
+PACKAGE_BUILD ?= build-package
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_WORKERS ?= 1
@@ -79,8 +80,19 @@ fuzz: build-fuzz
 bench: build
 	@bench/run $(BUILD)
 
-package: build
-	cmake --build $(BUILD) --target package
+# The packages are built as Debian builds its own: with dpkg-buildflags'
+# compiler and linker flags, all hardening on, in a folder of their own.
+# Then lintian checks them, when it is there.
+package: deps
+	@[ -f $(PACKAGE_BUILD)/build.ninja ] || { \
+	  export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	  set -x; cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=None -DQUORVALE_TESTS=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS); }
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
+	@if command -v lintian > /dev/null; then \
+	  echo "lintian $(PACKAGE_BUILD)/*.deb"; lintian --fail-on error,warning $(PACKAGE_BUILD)/*.deb; \
+	else echo "package: no lintian, the packages are not checked"; fi
 
 clean:
-	rm -rf $(BUILD) $(CLANG_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(CLANG_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
