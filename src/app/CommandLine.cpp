@@ -10,10 +10,6 @@ const std::string_view windowHelpText =
     "                 config.xml\n"
     "  --help         print this text\n"
     "\n"
-    "The settings come from --config FILE, else from\n"
-    "$XDG_CONFIG_HOME/quorvale/config.xml (~/.config/quorvale/config.xml)\n"
-    "when it exists, else from config.xml in the program's folder; data files\n"
-    "that they do not name are looked for in that file's folder.\n"
     "Qt's own options, such as -platform and -style, are taken as well.\n"
     "Exit status: 0 when the window was closed, 1 when the file named by\n"
     "--config cannot be read, 2 for a wrong command line.\n";

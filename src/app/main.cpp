@@ -26,6 +26,7 @@ int main(int argc, char* argv[]) {
     if (quorvale::parseWindowArguments(argc, argv).help) {
         printText(stdout, quorvale::windowUsageLine);
         printText(stdout, quorvale::windowHelpText);
+        printText(stdout, quorvale::settingsOrderHelp);
         return std::fflush(stdout) == 0 ? 0 : quorvale::windowExitFailure;
     }
     QApplication application(argc, argv);

@@ -7,8 +7,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorvale {
+
+// The order above as both programs' --help says it.
+inline constexpr std::string_view settingsOrderHelp =
+    "The settings come from --config FILE, else from\n"
+    "$XDG_CONFIG_HOME/quorvale/config.xml (~/.config/quorvale/config.xml)\n"
+    "when it exists, else from config.xml in the program's folder; data files\n"
+    "that they do not name are looked for in that file's folder.\n";
 
 enum class SettingsSource { commandLine, user, programDirectory };
 

@@ -59,10 +59,6 @@ constexpr std::string_view helpText =
     "  --help            print this text\n"
     "\n"
     "Texts are given in UTF-8. At least one search option is needed.\n"
-    "The settings come from --config FILE, else from\n"
-    "$XDG_CONFIG_HOME/quorvale/config.xml (~/.config/quorvale/config.xml)\n"
-    "when it exists, else from config.xml in the program's folder; data files\n"
-    "that they do not name are looked for in that file's folder.\n"
     "A data file that cannot be read, and lines or records too long to be\n"
     "read, are reported on standard error; the rows found are written all\n"
     "the same.\n"
@@ -398,6 +394,7 @@ int run(int argc, char** argv) {
     if (options.help) {
         std::fputs(std::string(usageLine).c_str(), stdout);
         std::fputs(std::string(helpText).c_str(), stdout);
+        std::fputs(std::string(settingsOrderHelp).c_str(), stdout);
         return std::fflush(stdout) == 0 ? exitSuccess : exitFailure;
     }
     SearchFormValues form;
