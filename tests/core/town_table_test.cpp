@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "TempFile.h"
 #include "common/RecordingPickers.h"
+#include "common/TempFile.h"
 #include "directory/TownTable.h"
 
 namespace quorvale {
