@@ -50,8 +50,10 @@ class XmlConfig;
 // The look-ups of both, on a document already loaded.
 void readSettings(const XmlConfig& config, AppSettings& settings);
 
-// A configured data path as written, or `defaultName` in the program directory.
-std::string dataFilePath(const std::string& configured, const std::string& programDirectory,
-                         std::string_view defaultName);
+// The data files' paths: as configured, or else "town.txt", "street.txt" and
+// "subscriber.txt" in the program directory.
+std::string townFilePath(const AppSettings& settings, const std::string& programDirectory);
+std::string streetFilePath(const AppSettings& settings, const std::string& programDirectory);
+std::string subscriberFilePath(const AppSettings& settings, const std::string& programDirectory);
 
 }  // namespace quorvale

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numeric>
 
+#include "config/AsciiCase.h"
+
 namespace quorvale {
 
 namespace {
@@ -115,7 +117,7 @@ BlockMatcher::Needle exactNeedle(std::string bytes) {
 BlockMatcher::Needle caseFoldedNeedle(const std::string& text) {
     BlockMatcher::Needle needle;
     for (const char c : text) {
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool letter = isAsciiLetter(c);
         needle.bytes.push_back(letter ? static_cast<char>(c | 0x20) : c);
         needle.fold.push_back(letter ? static_cast<char>(0x20) : '\0');
         needle.folded = needle.folded || letter;
