@@ -992,7 +992,8 @@ int main(int argc, char** argv) {
     std::uint64_t seed = 1;
     std::uint64_t busyTownPercent = 0;
     std::filesystem::path out;
-    for (int i = 1; i < argc; ++i) {
+    // Every option takes a value: options stand at every second argument.
+    for (int i = 1; i < argc; i += 2) {
         const std::string_view option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (option == "--records") {
@@ -1006,7 +1007,6 @@ int main(int argc, char** argv) {
         } else {
             usage();
         }
-        ++i;
     }
     if (records < 100 || records > 0xFFFFFFFFull || out.empty() || busyTownPercent > 90) {
         usage();
