@@ -130,8 +130,7 @@ void Program::startSearch() {
 }
 
 void Program::runSearch() {
-    const std::string path =
-        dataFilePath(state_.settings.subscriberFile, state_.settingsLocation.dataDirectory, "subscriber.txt");
+    const std::string path = subscriberFilePath(state_.settings, state_.settingsLocation.dataDirectory);
     ListedRows rows(*resultList_, state_.matchCount);
     SearchHost host(*this);
     runInProgress_ = true;

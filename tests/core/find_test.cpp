@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "RunProgram.h"
-#include "TempFile.h"
+#include "common/TempFile.h"
 #include "directory/LineBlockReader.h"
 
 namespace quorvale {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFile.h"
+#include "common/TempFile.h"
 #include "config/SettingsLocation.h"
 
 namespace quorvale {
