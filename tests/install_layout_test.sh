@@ -141,6 +141,14 @@ for file in lib/quorvale/quorvale bin/quorvale share/applications share/metainfo
             share/man/man1/quorvale.1.gz share/doc/quorvale; do
   [ ! -e "$find_only/$file" ] || fail "the find component installs $file, which belongs to the window"
 done
+# The shell completions, where the full install has them, come with quorvale-find.
+for folder in share/bash-completion/completions share/zsh/vendor-completions share/fish/vendor_completions.d; do
+  for completion in "$prefix/$folder"/*; do
+    [ -e "$completion" ] || continue
+    [ -e "$find_only/$folder/$(basename "$completion")" ] ||
+      fail "the find component does not install $folder/$(basename "$completion")"
+  done
+done
 if [ "${#programs[@]}" -eq 2 ]; then
   window_only="$work/window-only"
   "$cmake" --install "$build_dir" --prefix "$window_only" --component window > "$work/window-only.log"
