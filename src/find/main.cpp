@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -27,9 +26,10 @@
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
 #include "config/ProgramDirectory.h"
+#include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 #include "search/ParallelScan.h"
 #include "search/RareByteSearch.h"
 #include "search/RecordBlocks.h"
@@ -53,9 +53,8 @@ constexpr std::string_view helpText =
     "saved search: the six cells joined by the configured file separator, each\n"
     "line ended by CR LF, in the data files' code page.\n"
     "\n"
-    "  --config FILE     settings from FILE instead of config.xml beside the\n"
-    "                    program; data files that the settings do not name are\n"
-    "                    looked for in FILE's folder\n"
+    "  --config FILE     settings from FILE instead of the user's or the\n"
+    "                    program's config.xml\n"
     "  --area CODE       area code (the part of the phone number before \"-\")\n"
     "  --number NUMBER   subscriber number (the part after the first \"-\")\n"
     "  --town NUMBER     town number, 1 to 4999\n"
@@ -171,17 +170,6 @@ std::optional<int> parseNonNegative(std::string_view text, int highest) {
     return value;
 }
 
-class NoTownPicker : public TownPicker {
-public:
-    void addTown(std::string_view, int) override {}
-    void insertFirstEntry(std::string_view) override {}
-};
-
-class NoStreetPicker : public StreetPicker {
-public:
-    void insertFirstEntry(std::string_view) override {}
-};
-
 // Writes each row as a line of a saved search.
 class LineSink : public RowSink {
 public:
@@ -284,24 +272,17 @@ std::optional<std::string> takeTownAndStreet(const Options& options, SearchFormV
     return std::nullopt;
 }
 
-// Reads the settings; false, with the reason reported, when they cannot be had.
-bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& programDirectory) {
-    if (!options.configFile) {
-        programDirectory = executableDirectory(argv0);
-        readSettings(programDirectory, settings);
-        return true;
-    }
-    const std::string& configFile = *options.configFile;
-    // Named explicitly, a missing file is a mistake, not an empty configuration.
-    if (::access(configFile.c_str(), R_OK) != 0) {
-        printError("cannot read " + configFile + ": " + describeError(errno));
+// Reads the settings (--config FILE, the user's, the program directory's);
+// false, with the reason reported, when they cannot be had.
+bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& dataDirectory) {
+    const SettingsLocation location =
+        locateSettings(options.configFile, executableDirectory(argv0), SettingsEnvironment::fromProcess());
+    if (location.readError != 0) {
+        printError("cannot read " + location.file + ": " + describeError(location.readError));
         return false;
     }
-    readSettingsFile(configFile, settings);
-    programDirectory = std::filesystem::path(configFile).parent_path().string();
-    if (programDirectory.empty()) {
-        programDirectory = ".";
-    }
+    readSettingsFile(location.file, settings);
+    dataDirectory = location.dataDirectory;
     return true;
 }
 
@@ -365,10 +346,10 @@ bool reportReading(const std::string& path, bool opened, int openError, int read
 // Fills the town table from the town and street files; false when one of them
 // could not be read whole. What could be read is kept either way.
 bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns) {
-    NoTownPicker townPicker;
-    NoStreetPicker streetPicker;
-    const std::string townPath = dataFilePath(settings.townFile, programDirectory, "town.txt");
-    const std::string streetPath = dataFilePath(settings.streetFile, programDirectory, "street.txt");
+    TownPicker townPicker;
+    StreetPicker streetPicker;
+    const std::string townPath = townFilePath(settings, programDirectory);
+    const std::string streetPath = streetFilePath(settings, programDirectory);
     LineBlockReader townReader;
     const bool townsOpened = loadTowns(townReader, townPath, towns, townPicker);
     const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
@@ -514,6 +495,7 @@ int run(int argc, char** argv) {
     if (options.help) {
         std::fputs(std::string(usageLine).c_str(), stdout);
         std::fputs(std::string(helpText).c_str(), stdout);
+        std::fputs(std::string(settingsOrderHelp).c_str(), stdout);
         return std::fflush(stdout) == 0 ? exitSuccess : exitFailure;
     }
     SearchFormValues form;
@@ -535,7 +517,7 @@ int run(int argc, char** argv) {
     if (!takeSettings(options, argv[0], settings, programDirectory)) {
         return exitFailure;
     }
-    const std::string subscriberPath = dataFilePath(settings.subscriberFile, programDirectory, "subscriber.txt");
+    const std::string subscriberPath = subscriberFilePath(settings, programDirectory);
     ExportFile out;
     out.adopt(STDOUT_FILENO);
     if (options.readOnlyPass) {
