@@ -20,13 +20,13 @@
 
 #include "config/AppSettings.h"
 #include "results/DataText.h"
+#include "results/ExportLine.h"
 #include "search/SubscriberRecord.h"
 
 class QTableView;
 
 namespace quorvale {
 
-inline constexpr std::size_t cellTextLimit = 255;
 inline const QColor evenRowColour(255, 255, 255);
 inline const QColor oddRowColour(214, 248, 216);
 inline const QColor rowTextColour(0, 0, 0);

@@ -117,14 +117,14 @@ TEST(FindOutput, CountPrintsOnlyTheNumberOfMatches) {
     EXPECT_EQ(some.exitCode, 0) << some.err;
     EXPECT_EQ(some.out, "3\n");
     const Outcome none = directory.find({"--surname", "Nobody", "--count"});
-    EXPECT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(none.exitCode, 1) << none.err;
     EXPECT_EQ(none.out, "0\n");
 }
 
-TEST(FindOutput, NoMatchIsSuccessWithNoOutput) {
+TEST(FindOutput, NoMatchIsStatus1WithNoOutput) {
     const Directory directory("|");
     const Outcome outcome = directory.find({"--surname", "Nobody"});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "");
 }
@@ -140,7 +140,7 @@ class FindCriterion : public ::testing::TestWithParam<CriterionCase> {};
 TEST_P(FindCriterion, FindsTheRecordsThatMeetIt) {
     static const Directory directory("|");
     const Outcome outcome = directory.find(GetParam().arguments);
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, GetParam().phones.empty() ? 1 : 0) << outcome.err;
     EXPECT_EQ(phoneNumbers(outcome.out), GetParam().phones);
 }
 
@@ -217,12 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"unknown_flag", {"--colour", "red"}, "usage: quorvale-find"},
         RefusalCase{"missing_value", {"--surname"}, "usage: quorvale-find"},
         RefusalCase{"street_without_town", {"--street", "0"}, "--street needs --town"},
-        RefusalCase{"town_not_a_number", {"--town", "x7"}, "usage: quorvale-find"},
-        RefusalCase{"town_with_sign", {"--town", "+7"}, "usage: quorvale-find"},
-        RefusalCase{"town_zero", {"--town", "0"}, "usage: quorvale-find"},
-        RefusalCase{"town_past_the_table", {"--town", "5000"}, "usage: quorvale-find"},
-        RefusalCase{"town_overflowing", {"--town", "99999999999999999999"}, "usage: quorvale-find"},
-        RefusalCase{"street_negative", {"--town", "7", "--street", "-1"}, "usage: quorvale-find"},
+        RefusalCase{"town_not_a_number_nor_a_name", {"--town", "x7"}, "no town is named \"x7\""},
+        RefusalCase{"town_with_sign", {"--town", "+7"}, "no town is named \"+7\""},
+        RefusalCase{"town_zero", {"--town", "0"}, "--town takes a town number from 1 to 4999"},
+        RefusalCase{"town_past_the_table", {"--town", "5000"}, "--town takes a town number from 1 to 4999"},
+        RefusalCase{"town_overflowing", {"--town", "99999999999999999999"}, "--town takes a town number"},
+        RefusalCase{"street_negative", {"--town", "7", "--street", "-1"}, "town 7 has no street named \"-1\""},
         RefusalCase{"value_outside_the_code_page", {"--surname", "\xC4\x80"}, "--surname"},
         RefusalCase{"read_only_pass_with_criterion", {"--read-only-pass", "--surname", "Berg"}, "usage:"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -260,7 +260,7 @@ TEST(FindFailure, AMissingSubscriberFileIsAnErrorNamingTheFile) {
             std::string_view(mode) == "--count" ? std::vector<std::string>{"--surname", "Berg", mode}
                                                 : std::vector<std::string>{mode};
         const Outcome outcome = directory.find(arguments);
-        EXPECT_EQ(outcome.exitCode, 1) << mode;
+        EXPECT_EQ(outcome.exitCode, 2) << mode;
         EXPECT_EQ(outcome.out, "") << mode;
         EXPECT_NE(outcome.err.find(directory.subscriberPath), std::string::npos) << outcome.err;
         EXPECT_NE(outcome.err.find(std::strerror(ENOENT)), std::string::npos) << outcome.err;
@@ -273,7 +273,7 @@ TEST(FindFailure, ATownOrStreetFileThatCannotBeReadIsReportedAndTheRowsStillWrit
         const std::string path = directory.dir.file(missing);
         std::filesystem::remove(path);
         const Outcome outcome = directory.find({"--surname", "berg"});
-        EXPECT_EQ(outcome.exitCode, 1) << missing;
+        EXPECT_EQ(outcome.exitCode, 2) << missing;
         EXPECT_EQ(outcome.err, "quorvale-find: cannot open " + path + ": " + std::strerror(ENOENT) + "\n");
         EXPECT_EQ(phoneNumbers(outcome.out), std::vector<std::string>{"012-3456"}) << missing;
         // The count needs neither file.
@@ -297,7 +297,7 @@ TEST(FindFailure, LinesAndRecordsTooLongForTheWindowAreReported) {
 TEST(FindFailure, AMissingConfigFileIsAnError) {
     testing::TempDir dir;
     const Outcome outcome = runFind({"--config", dir.file("absent.xml"), "--surname", "Berg"});
-    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find("absent.xml"), std::string::npos) << outcome.err;
 }
 
@@ -306,7 +306,7 @@ TEST(FindFailure, AFullOutputIsAnError) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--postal", "1234AB"}, {"--postal", "1234AB", "--count"}}) {
         const Outcome outcome = directory.find(arguments, OutputTarget{"/dev/full", false});
-        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_NE(outcome.err.find(std::strerror(ENOSPC)), std::string::npos) << outcome.err;
     }
 }
