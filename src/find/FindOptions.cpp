@@ -224,7 +224,11 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             optind > 0 && optind <= argc ? std::string_view(arguments[static_cast<std::size_t>(optind - 1)])
                                          : std::string_view();
         if (id == '?') {
-            if (optopt != 0 && current.starts_with("--")) {
+            // optopt is 0 for a long option that is unknown or ambiguous, the
+            // option's value for one given a value it does not take, and the
+            // character of an unknown short option (which may stand inside a
+            // cluster, so `current` is not looked at then).
+            if (optopt >= optionConfig || optopt == optionHelp || optopt == optionVersion) {
                 return faultOf(optionName(optopt) + " takes no value");
             }
             if (optopt != 0) {

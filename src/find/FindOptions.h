@@ -36,6 +36,7 @@ struct FindOptions {
     bool version = false;
 
     bool anyCriterion() const { return areaCode || number || town || street || postalCode || surname; }
+    bool operator==(const FindOptions&) const = default;
 };
 
 // Either the options or what is wrong with the command line, never both.

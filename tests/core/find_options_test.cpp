@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"unknown_long_option", {"--colour", "red"}, "unknown option '--colour'"},
         FaultCase{"unknown_long_option_with_value", {"--colour=red"}, "unknown option '--colour=red'"},
         FaultCase{"unknown_short_option", {"-x"}, "unknown option '-x'"},
+        FaultCase{"unknown_short_option_in_a_cluster_after_a_long_one", {"--count", "-xh"}, "unknown option '-x'"},
+        FaultCase{"value_to_help", {"--help=x"}, "--help takes no value"},
         FaultCase{"ambiguous_abbreviation", {"--s", "x"},
                   "option '--s' is ambiguous: it may be --street or --surname"},
         FaultCase{"ambiguous_with_equals", {"--c=x"}, "option '--c=x' is ambiguous: it may be --config or --count"},
