@@ -67,14 +67,23 @@ std::u16string foldedText(std::string_view bytes, const CodePage& codePage) {
 }
 
 void TownOffers::addTown(std::string_view name, int number) {
-    TownOffer offer{std::string(name), number, foldedText(name, codePage_)};
-    // Behind every entry that sorts before it or equal to it, as the picker
-    // places it; folded texts compare code unit by code unit, then by length.
-    const auto place = std::upper_bound(offers_.begin(), offers_.end(), offer.key,
-                                        [](const std::u16string& key, const TownOffer& entry) {
-                                            return key < entry.key;
-                                        });
-    offers_.insert(place, std::move(offer));
+    offers_.push_back(TownOffer{std::string(name), number, {}});
+    sorted_ = false;
+}
+
+const std::vector<TownOffer>& TownOffers::offers() const {
+    if (!sorted_) {
+        for (TownOffer& offer : offers_) {
+            offer.key = foldedText(offer.name, codePage_);
+        }
+        // The picker places each name behind every entry that sorts before it
+        // or equal to it: a stable sort of the names in the order offered.
+        // Folded texts compare code unit by code unit, then by length.
+        std::stable_sort(offers_.begin(), offers_.end(),
+                         [](const TownOffer& left, const TownOffer& right) { return left.key < right.key; });
+        sorted_ = true;
+    }
+    return offers_;
 }
 
 std::vector<int> TownOffers::numbersNamed(std::string_view name) const {
@@ -84,7 +93,7 @@ std::vector<int> TownOffers::numbersNamed(std::string_view name) const {
     }
     const std::u16string key = foldedText(bytes, codePage_);
     std::vector<int> numbers;
-    for (const TownOffer& offer : offers_) {
+    for (const TownOffer& offer : offers()) {
         if (offer.key == key) {
             numbers.push_back(offer.number);
         }

@@ -34,15 +34,17 @@ public:
     // The entry for all towns is not a town: it is left out.
     void insertFirstEntry(std::string_view) override {}
 
-    // In the picker's order.
-    const std::vector<TownOffer>& offers() const { return offers_; }
+    // In the picker's order. Sorted when first asked for, so that loading the
+    // towns costs nothing more when no name is looked up.
+    const std::vector<TownOffer>& offers() const;
     // The numbers of the offered towns named `name` (UTF-8) ignoring case, in
     // the picker's order.
     std::vector<int> numbersNamed(std::string_view name) const;
 
 private:
     const CodePage& codePage_;
-    std::vector<TownOffer> offers_;
+    mutable std::vector<TownOffer> offers_;
+    mutable bool sorted_ = true;
 };
 
 // The street picker needs no order of its own: it lists a town's streets by index.
