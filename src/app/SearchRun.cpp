@@ -16,8 +16,8 @@
 #include "app/Pickers.h"
 #include "app/Program.h"
 #include "results/ResultList.h"
-#include "results/UserDialogs.h"
 #include "search/SubscriberScan.h"
+#include "ui/UserDialogs.h"
 
 namespace quorvale {
 
@@ -130,7 +130,7 @@ void Program::startSearch() {
 }
 
 void Program::runSearch() {
-    const std::string path = dataFilePath(state_.settings.subscriberFile, state_.programDirectory, "subscriber.txt");
+    const std::string path = subscriberFilePath(state_.settings, state_.programDirectory);
     ListedRows rows(*resultList_, state_.matchCount);
     SearchHost host(*this);
     runInProgress_ = true;

@@ -47,12 +47,6 @@ private:
     mutable bool sorted_ = true;
 };
 
-// The street picker needs no order of its own: it lists a town's streets by index.
-class NoStreetPicker : public StreetPicker {
-public:
-    void insertFirstEntry(std::string_view) override {}
-};
-
 // The indexes of the streets named `name` (UTF-8) ignoring case.
 std::vector<int> streetIndexesNamed(const StringList& streets, std::string_view name, const CodePage& codePage);
 

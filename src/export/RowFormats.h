@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "config/CodePage.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 #include "search/SubscriberRecord.h"
 
 namespace quorvale {

@@ -23,12 +23,13 @@
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
 #include "config/ProgramDirectory.h"
+#include "config/ReadableFile.h"
 #include "directory/LineBlockReader.h"
 #include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
 #include "export/RowFormats.h"
 #include "find/FindOptions.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
 #include "search/SubscriberScan.h"
@@ -140,14 +141,14 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
 // 0 when the file can be opened for reading, otherwise the errno that says why
 // not. A directory cannot be read as settings.
 int unreadableReason(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) {
-        return errno;
-    }
     struct stat status {};
-    const bool isDirectory = ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+    int error = 0;
+    const int descriptor = openForReading(path, status, error);
+    if (descriptor < 0) {
+        return error;
+    }
     ::close(descriptor);
-    return isDirectory ? EISDIR : 0;
+    return S_ISDIR(status.st_mode) ? EISDIR : 0;
 }
 
 // Reads the settings; false, with the reason reported, when a settings file
@@ -248,7 +249,7 @@ struct Tables {
 // read is kept either way.
 bool loadTables(const AppSettings& settings, const std::string& programDirectory, bool withStreets,
                 Tables& tables) {
-    const std::string townPath = dataFilePath(settings.townFile, programDirectory, "town.txt");
+    const std::string townPath = townFilePath(settings, programDirectory);
     LineBlockReader townReader;
     const bool townsOpened = loadTowns(townReader, townPath, *tables.towns, tables.offers);
     const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
@@ -256,8 +257,8 @@ bool loadTables(const AppSettings& settings, const std::string& programDirectory
     if (!withStreets) {
         return townsRead;
     }
-    NoStreetPicker streetPicker;
-    const std::string streetPath = dataFilePath(settings.streetFile, programDirectory, "street.txt");
+    StreetPicker streetPicker;
+    const std::string streetPath = streetFilePath(settings, programDirectory);
     LineBlockReader streetReader;
     const bool streetsOpened = loadStreets(streetReader, streetPath, *tables.towns, streetPicker);
     const bool streetsRead = reportReading(streetPath, streetsOpened, streetReader.openError(),
@@ -403,7 +404,7 @@ int run(int argc, char** argv) {
     if (!takeSettings(options, argv[0], settings, programDirectory)) {
         return exitTrouble;
     }
-    const std::string subscriberPath = dataFilePath(settings.subscriberFile, programDirectory, "subscriber.txt");
+    const std::string subscriberPath = subscriberFilePath(settings, programDirectory);
     if (options.readOnlyPass) {
         return readOnlyPass(subscriberPath, out);
     }

@@ -19,9 +19,9 @@
 #include <QStringList>
 
 #include "config/AppSettings.h"
-#include "results/DataText.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 #include "search/SubscriberRecord.h"
+#include "ui/DataText.h"
 
 class QTableView;
 

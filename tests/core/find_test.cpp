@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "RunProgram.h"
-#include "TempFile.h"
 #include "StructuredText.h"
+#include "common/TempFile.h"
 #include "config/CodePage.h"
 #include "directory/LineBlockReader.h"
 

@@ -12,7 +12,7 @@
 #include "StructuredText.h"
 #include "config/CodePage.h"
 #include "export/RowFormats.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 
 namespace quorvale {
 namespace {

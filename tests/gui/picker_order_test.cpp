@@ -12,7 +12,7 @@
 #include "config/CodePage.h"
 #include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
-#include "results/DataText.h"
+#include "ui/DataText.h"
 
 using namespace quorvale;
 
