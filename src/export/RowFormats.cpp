@@ -1,10 +1,10 @@
 #include "export/RowFormats.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <iterator>
 #include <utility>
-
 
 namespace quorvale {
 
@@ -37,42 +37,6 @@ void appendWithoutLineBreaks(std::string& out, std::string_view text) {
     }
 }
 
-void appendTsvCell(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
-void appendCsvCell(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out.append(text);
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
 }  // namespace
 
 std::optional<RowFormat> rowFormatNamed(std::string_view name) {
@@ -90,10 +54,39 @@ std::optional<RowFormat> rowFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view StructuredRowSink::decodedCell(std::string_view cell) {
-    decoded_.clear();
-    codePage_.appendUtf8(exportCell(cell), decoded_);
-    return decoded_;
+StructuredRowSink::StructuredRowSink(std::string& out, const CodePage& codePage, bool queryColumn)
+    : FormattedRowSink(out, queryColumn), codePage_(codePage) {
+    for (std::size_t byte = 0; byte < text_.size(); ++byte) {
+        const auto bytes = std::string(1, static_cast<char>(byte));
+        text_[byte] = codePage.toUtf8(bytes);
+        asItIs_[byte] = text_[byte] == bytes;
+    }
+}
+
+void StructuredRowSink::escapeCharacter(char16_t character, std::string_view replacement) {
+    for (std::size_t byte = 0; byte < text_.size(); ++byte) {
+        if (codePage_.toUnicode(static_cast<unsigned char>(byte)) == character) {
+            text_[byte] = replacement;
+            asItIs_[byte] = false;
+        }
+    }
+}
+
+void StructuredRowSink::appendCell(std::string_view cell) {
+    cell = exportCell(cell);
+    std::size_t start = 0;
+    while (start < cell.size()) {
+        std::size_t end = start;
+        while (end < cell.size() && asItIs_[static_cast<unsigned char>(cell[end])]) {
+            ++end;
+        }
+        out_.append(cell.data() + start, end - start);
+        if (end == cell.size()) {
+            break;
+        }
+        out_.append(text_[static_cast<unsigned char>(cell[end])]);
+        start = end + 1;
+    }
 }
 
 void SavedLineSink::appendRow(const ResultRow& row) {
@@ -113,6 +106,14 @@ void ReadableLineSink::appendRow(const ResultRow& row) {
         appendWithoutLineBreaks(out_, decoded_);
     }
     out_.append(clipboardLineEnd);
+}
+
+TsvSink::TsvSink(std::string& out, const CodePage& codePage, bool queryColumn)
+    : StructuredRowSink(out, codePage, queryColumn) {
+    escapeCharacter(u'\t', "\\t");
+    escapeCharacter(u'\n', "\\n");
+    escapeCharacter(u'\r', "\\r");
+    escapeCharacter(u'\\', "\\\\");
 }
 
 void TsvSink::appendHeader() {
@@ -138,9 +139,18 @@ void TsvSink::appendRow(const ResultRow& row) {
         if (i > 0) {
             out_ += '\t';
         }
-        appendTsvCell(out_, decodedCell(row.cells[i]));
+        appendCell(row.cells[i]);
     }
     out_.append(structuredLineEnd);
+}
+
+CsvSink::CsvSink(std::string& out, const CodePage& codePage, bool queryColumn)
+    : StructuredRowSink(out, codePage, queryColumn) {
+    escapeCharacter(u'"', "\"\"");
+    for (std::size_t byte = 0; byte < needsQuotes_.size(); ++byte) {
+        const char16_t character = codePage.toUnicode(static_cast<unsigned char>(byte));
+        needsQuotes_[byte] = character == u',' || character == u'"' || character == u'\r' || character == u'\n';
+    }
 }
 
 void CsvSink::appendHeader() {
@@ -166,9 +176,36 @@ void CsvSink::appendRow(const ResultRow& row) {
         if (i > 0) {
             out_ += ',';
         }
-        appendCsvCell(out_, decodedCell(row.cells[i]));
+        // A cell holding a comma, a quote or a line break goes in quotes, its
+        // quotes doubled.
+        const std::string_view cell = exportCell(row.cells[i]);
+        const bool quoted = std::any_of(cell.begin(), cell.end(),
+                                        [&](char c) { return needsQuotes_[static_cast<unsigned char>(c)]; });
+        if (quoted) {
+            out_ += '"';
+            appendCell(cell);
+            out_ += '"';
+        } else {
+            appendCell(cell);
+        }
     }
     out_.append(csvLineEnd);
+}
+
+JsonLinesSink::JsonLinesSink(std::string& out, const CodePage& codePage, bool queryColumn)
+    : StructuredRowSink(out, codePage, queryColumn) {
+    for (char16_t character = 0; character < 0x20; ++character) {
+        std::string escaped;
+        appendJsonString(escaped, std::string(1, static_cast<char>(character)));
+        escapeCharacter(character, std::string_view(escaped).substr(1, escaped.size() - 2));
+    }
+    escapeCharacter(u'"', "\\\"");
+    escapeCharacter(u'\\', "\\\\");
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        keys_[i] = i == 0 ? "" : ",";
+        appendJsonString(keys_[i], rowColumnNames[i]);
+        keys_[i] += ":\"";
+    }
 }
 
 void JsonLinesSink::appendRow(const ResultRow& row) {
@@ -180,12 +217,9 @@ void JsonLinesSink::appendRow(const ResultRow& row) {
         out_ += ',';
     }
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        if (i > 0) {
-            out_ += ',';
-        }
-        appendJsonString(out_, rowColumnNames[i]);
-        out_ += ':';
-        appendJsonString(out_, decodedCell(row.cells[i]));
+        out_.append(keys_[i]);
+        appendCell(row.cells[i]);
+        out_ += '"';
     }
     out_ += '}';
     out_.append(structuredLineEnd);

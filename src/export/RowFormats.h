@@ -7,6 +7,7 @@
 // the exports do, cut to its first 255 bytes. A scan split into ranges gives
 // each range a sink of its own over its own buffer.
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -57,19 +58,24 @@ private:
     std::string query_ = "0";
 };
 
-// The structured formats: UTF-8 cells decoded from the data code page.
+// The structured formats: every byte of a cell becomes the UTF-8 text of its
+// character in the data code page, or the format's escape for that
+// character, through a table made once for the sink.
 class StructuredRowSink : public FormattedRowSink {
 public:
-    StructuredRowSink(std::string& out, const CodePage& codePage, bool queryColumn)
-        : FormattedRowSink(out, queryColumn), codePage_(codePage) {}
+    StructuredRowSink(std::string& out, const CodePage& codePage, bool queryColumn);
 
 protected:
-    // The cell cut as the exports cut it, decoded to UTF-8 into a scratch text.
-    std::string_view decodedCell(std::string_view cell);
+    // Writes `replacement` for every byte that stands for `character`.
+    void escapeCharacter(char16_t character, std::string_view replacement);
+    // The cell cut as the exports cut it, each byte through the table.
+    void appendCell(std::string_view cell);
+    const CodePage& codePage() const { return codePage_; }
 
 private:
     const CodePage& codePage_;
-    std::string decoded_;
+    std::array<std::string, 256> text_;
+    std::array<bool, 256> asItIs_{};  // the byte is its own text: runs of them are copied at once
 };
 
 // The line the window's Save search writes for the row; `separator` is in the
@@ -98,7 +104,7 @@ private:
 // Tab-separated values: tab, LF, CR and backslash as \t, \n, \r and \\.
 class TsvSink : public StructuredRowSink {
 public:
-    using StructuredRowSink::StructuredRowSink;
+    TsvSink(std::string& out, const CodePage& codePage, bool queryColumn);
     void appendHeader() override;
     void appendRow(const ResultRow& row) override;
 };
@@ -107,16 +113,22 @@ public:
 // or LF (a quote doubled inside), CR LF after every line.
 class CsvSink : public StructuredRowSink {
 public:
-    using StructuredRowSink::StructuredRowSink;
+    CsvSink(std::string& out, const CodePage& codePage, bool queryColumn);
     void appendHeader() override;
     void appendRow(const ResultRow& row) override;
+
+private:
+    std::array<bool, 256> needsQuotes_{};
 };
 
 // One JSON object a line, its keys in column order, the query as a number.
 class JsonLinesSink : public StructuredRowSink {
 public:
-    using StructuredRowSink::StructuredRowSink;
+    JsonLinesSink(std::string& out, const CodePage& codePage, bool queryColumn);
     void appendRow(const ResultRow& row) override;
+
+private:
+    std::array<std::string, resultCellCount> keys_;  // "phone":" and the like, a comma before all but the first
 };
 
 // For a count: no row is composed.
