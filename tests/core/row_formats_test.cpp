@@ -103,6 +103,26 @@ TEST(RowFormatQuery, TheStructuredFormatsPutTheSetsNumberFirst) {
     }
 }
 
+TEST(RowFormatEscapes, AreChosenByTheCharacterAByteStandsFor) {
+    // In EBCDIC (IBM037) 0x05 is a tab, 0x25 a line feed, 0xE0 a backslash,
+    // 0x7F a quote and 0x6B a comma; 0x09 and 0x5C are no such thing.
+    const std::optional<CodePage> ebcdic = CodePage::named("IBM037");
+    ASSERT_TRUE(ebcdic.has_value());
+    const ResultRow row = rowOf("\xC1\x05\xC2", "\x25\xE0", "\x7F\x6B", "\x09\x5C");
+    struct Case {
+        RowFormat format;
+        std::string expected;
+    };
+    for (const Case& c : {Case{RowFormat::tsv, "A\\tB\t\\n\\\\\t\",\t\xC2\x8D*\t\t\n"},
+                          Case{RowFormat::csv, "A\tB,\"\n\\\",\"\"\",\",\xC2\x8D*,,\r\n"},
+                          Case{RowFormat::jsonl, "{\"phone\":\"A\\tB\",\"name\":\"\\n\\\\\",\"town\":\"\\\",\","
+                                                 "\"street\":\"\xC2\x8D*\",\"house_number\":\"\",\"postal_code\":\"\"}\n"}}) {
+        std::string out;
+        makeRowSink(c.format, out, *ebcdic, "")->appendRow(row);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
 TEST(RowFormatNames, OnlyTheFourNamesAreFormats) {
     EXPECT_EQ(rowFormatNamed("saved"), RowFormat::saved);
     EXPECT_EQ(rowFormatNamed("tsv"), RowFormat::tsv);
