@@ -2,7 +2,10 @@
 
 #include <array>
 #include <getopt.h>
+#include <string>
 #include <vector>
+
+#include "config/SettingsLocation.h"
 
 #ifndef QUORVALE_VERSION
 #error "QUORVALE_VERSION must be defined by the build"
@@ -50,9 +53,8 @@ constexpr std::string_view help =
     "                      (names in UTF-8, or in the code page with --format saved)\n"
     "\n"
     "Other:\n"
-    "  --config FILE       settings from FILE instead of config.xml beside the\n"
-    "                      program; data files that the settings do not name are\n"
-    "                      looked for in FILE's folder\n"
+    "  --config FILE       settings from FILE instead of the user's or the\n"
+    "                      program's config.xml\n"
     "  --read-only-pass    read the subscriber file through the search's window\n"
     "                      without examining it and print the bytes read (a\n"
     "                      measuring aid; takes no search option)\n"
@@ -62,15 +64,14 @@ constexpr std::string_view help =
     "Long options may be abbreviated where that is unambiguous, and take their\n"
     "value after \"=\" or as the next argument; each may be given once, and\n"
     "\"--\" ends the options. Texts are given in UTF-8.\n"
-    "Without --config, config.xml beside the program is read; when there is\n"
-    "none, that is said on standard error and the defaults are used.\n"
     "A data file that cannot be read is reported on standard error; so are\n"
     "lines or records too long to be read, which are skipped.\n"
     "\n"
     "Exit status: 0 when at least one row was found (or one town or street\n"
     "listed), 1 when none was, 2 for every error: a wrong command line, a\n"
     "settings or data file that cannot be read, output that cannot be written.\n"
-    "A reader that closes the output early is not an error.\n";
+    "A reader that closes the output early is not an error.\n"
+    "\n";
 
 // Long-only options have values above every character.
 enum OptionId : int {
@@ -289,7 +290,12 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
 
 std::string_view usageLine() { return usage; }
 
-std::string_view helpText() { return help; }
+std::string_view helpText() {
+    static const std::string text = std::string(help) + std::string(settingsOrderHelp) +
+                                    "When there is no settings file, that is said on standard error and the\n"
+                                    "defaults are used.\n";
+    return text;
+}
 
 std::string versionLine() { return "quorvale-find " QUORVALE_VERSION; }
 

@@ -9,8 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -24,6 +22,7 @@
 #include "config/CodePage.h"
 #include "config/ProgramDirectory.h"
 #include "config/ReadableFile.h"
+#include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
 #include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
@@ -151,37 +150,27 @@ int unreadableReason(const std::string& path) {
     return S_ISDIR(status.st_mode) ? EISDIR : 0;
 }
 
-// Reads the settings; false, with the reason reported, when a settings file
-// is there but cannot be read.
+// Reads the settings from the file chosen as SettingsLocation.h says; false,
+// with the reason reported, when that file is there but cannot be read. When
+// there is none, that is said and the defaults are used.
 bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings,
-                  std::string& programDirectory) {
-    if (options.configFile) {
-        const std::string& configFile = *options.configFile;
-        // Named explicitly, a missing file is a mistake, not an empty configuration.
-        if (const int error = unreadableReason(configFile); error != 0) {
-            printError("cannot read the settings file " + configFile + ": " + describeError(error));
-            return false;
-        }
-        readSettingsFile(configFile, settings);
-        programDirectory = std::filesystem::path(configFile).parent_path().string();
-        if (programDirectory.empty()) {
-            programDirectory = ".";
-        }
-        return true;
-    }
-    programDirectory = executableDirectory(argv0);
-    const std::string configFile = programDirectory + "/config.xml";
-    const int error = unreadableReason(configFile);
-    if (error == ENOENT) {
-        printError("no settings file: " + configFile + " does not exist and no --config was given; "
-                   "going on with the defaults");
+                  std::string& dataDirectory) {
+    const SettingsEnvironment environment = SettingsEnvironment::fromProcess();
+    const SettingsLocation location = locateSettings(options.configFile, executableDirectory(argv0), environment);
+    dataDirectory = location.dataDirectory;
+    // A folder can be opened but holds no settings.
+    const int error = location.readError != 0 ? location.readError : unreadableReason(location.file);
+    if (error == ENOENT && location.source == SettingsSource::programDirectory) {
+        const std::string userFile = userSettingsFile(environment);
+        printError("no settings file: " + (userFile.empty() ? "" : userFile + " and ") + location.file +
+                   " do not exist and no --config was given; going on with the defaults");
         return true;
     }
     if (error != 0) {
-        printError("cannot read the settings file " + configFile + ": " + describeError(error));
+        printError("cannot read the settings file " + location.file + ": " + describeError(error));
         return false;
     }
-    readSettingsFile(configFile, settings);
+    readSettingsFile(location.file, settings);
     return true;
 }
 
@@ -247,9 +236,9 @@ struct Tables {
 // Fills the tables from the town file and, unless `withStreets` is false, the
 // street file; false when one of them could not be read whole. What could be
 // read is kept either way.
-bool loadTables(const AppSettings& settings, const std::string& programDirectory, bool withStreets,
+bool loadTables(const AppSettings& settings, const std::string& dataDirectory, bool withStreets,
                 Tables& tables) {
-    const std::string townPath = townFilePath(settings, programDirectory);
+    const std::string townPath = townFilePath(settings, dataDirectory);
     LineBlockReader townReader;
     const bool townsOpened = loadTowns(townReader, townPath, *tables.towns, tables.offers);
     const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
@@ -258,7 +247,7 @@ bool loadTables(const AppSettings& settings, const std::string& programDirectory
         return townsRead;
     }
     StreetPicker streetPicker;
-    const std::string streetPath = streetFilePath(settings, programDirectory);
+    const std::string streetPath = streetFilePath(settings, dataDirectory);
     LineBlockReader streetReader;
     const bool streetsOpened = loadStreets(streetReader, streetPath, *tables.towns, streetPicker);
     const bool streetsRead = reportReading(streetPath, streetsOpened, streetReader.openError(),
@@ -330,10 +319,10 @@ void appendListedName(std::string& out, std::string_view name, RowFormat format,
 }
 
 // --list-towns and --list-streets: NUMBER<TAB>NAME lines.
-int listPickerEntries(const FindOptions& options, const AppSettings& settings, const std::string& programDirectory,
+int listPickerEntries(const FindOptions& options, const AppSettings& settings, const std::string& dataDirectory,
                       const CodePage& codePage, RowFormat format, ExportFile& out) {
     Tables tables(codePage);
-    const bool tablesRead = loadTables(settings, programDirectory, options.listStreetsOf.has_value(), tables);
+    const bool tablesRead = loadTables(settings, dataDirectory, options.listStreetsOf.has_value(), tables);
     std::string text;
     bool listed = false;
     if (options.listTowns) {
@@ -400,11 +389,11 @@ int run(int argc, char** argv) {
     }
 
     AppSettings settings;
-    std::string programDirectory;
-    if (!takeSettings(options, argv[0], settings, programDirectory)) {
+    std::string dataDirectory;
+    if (!takeSettings(options, argv[0], settings, dataDirectory)) {
         return exitTrouble;
     }
-    const std::string subscriberPath = subscriberFilePath(settings, programDirectory);
+    const std::string subscriberPath = subscriberFilePath(settings, dataDirectory);
     if (options.readOnlyPass) {
         return readOnlyPass(subscriberPath, out);
     }
@@ -416,7 +405,7 @@ int run(int argc, char** argv) {
     const RowFormat format =
         options.format.value_or(::isatty(STDOUT_FILENO) == 1 ? RowFormat::readable : RowFormat::saved);
     if (options.listTowns || options.listStreetsOf) {
-        return listPickerEntries(options, settings, programDirectory, *codePage, format, out);
+        return listPickerEntries(options, settings, dataDirectory, *codePage, format, out);
     }
 
     SearchFormValues form;
@@ -430,7 +419,7 @@ int run(int argc, char** argv) {
                             (options.street && !isDecimal(*options.street));
     Tables tables(*codePage);
     const bool tablesRead = (options.count && !namesGiven) ||
-                            loadTables(settings, programDirectory, true, tables);
+                            loadTables(settings, dataDirectory, true, tables);
     if (options.town) {
         const TownChoice town = chooseTown(*options.town, tables.offers);
         if (!town.fault.empty()) {
