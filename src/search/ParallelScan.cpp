@@ -102,9 +102,7 @@ ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory
     result.readError = whole.readError();
     whole.close();
     result.changed = whole.changed();
-    if (!result.stopped) {
-        worker->finish();
-    }
+    worker->finish();
     return result;
 }
 
@@ -219,11 +217,10 @@ ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& 
             std::unique_lock<std::mutex> lock(mutex);
             changedState.wait(lock, [&] { return range.done; });
         }
-        if (!range.out.empty() && !write(range.out)) {
-            result.stopped = true;
-        } else {
-            range.worker->finish();
-        }
+        // The range's records were examined whether or not its output
+        // arrives, as in the single pass, which counts them as it goes.
+        result.stopped = !range.out.empty() && !write(range.out);
+        range.worker->finish();
         result.skippedRecords += range.skipped;
         result.readError = range.readError;
         result.changed = range.changed;
