@@ -923,11 +923,13 @@ TEST(FindThreads, EveryThreadCountWritesWhatOneThreadWrites) {
     const SmallRanges ranges("50000");
     for (const std::vector<std::string>& query :
          {std::vector<std::string>{"--surname", "berg"}, {"--postal", "1234AB"}, {"--town", "12", "--street", "1"},
-          {"--surname", "berg", "--count"}, {"--area", "012", "--count"}}) {
+          {"--surname", "berg", "--count"}, {"--area", "012", "--count"}, {"--surname", "berg", "--format", "tsv"},
+          {"--surname", "berg", "--format", "csv"}, {"--surname", "berg", "--format", "jsonl"},
+          {"--surname", "nobody"}}) {
         std::vector<std::string> one = query;
         one.insert(one.end(), {"--threads", "1"});
         const Outcome expected = directory.find(one);
-        EXPECT_EQ(expected.exitCode, 0) << expected.err;
+        EXPECT_EQ(expected.exitCode, query[1] == "nobody" ? 1 : 0) << expected.err;
         EXPECT_NE(expected.err.find("records longer than"), std::string::npos) << expected.err;
         for (const char* threads : {"2", "3", "8"}) {
             std::vector<std::string> arguments = query;
