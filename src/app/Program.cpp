@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include <QCheckBox>
@@ -17,15 +19,24 @@
 #include "results/ProgressWindow.h"
 #include "results/ResultList.h"
 #include "results/UserDialogs.h"
+#include "search/SubscriberScan.h"
 
 namespace quorvale {
+
+namespace {
+
+const QString captionText = QStringLiteral("Quorvale");
+
+}  // namespace
 
 QString matchStatusText(int matchCount) {
     return QStringLiteral("%1 records matching your search criteria").arg(matchCount);
 }
 
 Program::Program(std::string programDirectory, ProgramOptions options)
-    : options_(options), dataText_(defaultDataCodepage) {
+    : options_(std::move(options)),
+      dataText_(defaultDataCodepage),
+      searchRun_(static_cast<SearchDisplay&>(*this), options_.refreshInterval, options_.clock) {
     state_.programDirectory = std::move(programDirectory);
 }
 
@@ -91,13 +102,7 @@ void Program::dispatchCommand(int commandId, int notification) {
         }
         break;
     case findButtonId:
-        if (state_.searchActive != 0) {
-            state_.searchActive = 0;
-            window_->findButton().setText(QStringLiteral("Find"));
-        } else if (!runInProgress_) {
-            // A run that is stopping still examines its block; Find waits for its end.
-            startSearch();
-        }
+        findCommand();
         break;
     case newSearchCommand:
         newSearch();
@@ -125,12 +130,27 @@ void Program::showStreetsOfPickedTown() {
     listStreets(window_->streetPicker(), town != nullptr ? town->streets : noStreets, dataText_);
 }
 
-void Program::newSearch() {
-    if (runInProgress_) {
-        runStoppedAtOnce_ = true;
+void Program::findCommand() {
+    if (state_.searchActive != 0) {
+        state_.searchActive = 0;
+        searchRun_.stopAfterBlock();
+        window_->findButton().setText(QStringLiteral("Find"));
+        return;
     }
+    if (searchRun_.isRunning()) {
+        // The run is stopping and still examines its block: this Find waits
+        // for its end, as a click waits in the queue.
+        findAfterRun_ = true;
+        return;
+    }
+    do {
+        startSearch();
+    } while (std::exchange(findAfterRun_, false) && !state_.quitRequested);
+}
+
+void Program::newSearch() {
+    searchRun_.stopNow();
     state_.searchActive = 0;
-    state_.matchCount = 0;
     resultList_->clearRows();
     setStatusText(QString::fromLatin1(notSearchingText));
     window_->progressBar().setValue(0);
@@ -154,6 +174,7 @@ void Program::resetSearchForm() {
 
 void Program::requestQuit() {
     state_.searchActive = 0;
+    searchRun_.stopAfterBlock();
     state_.quitRequested = true;
 }
 
@@ -170,6 +191,10 @@ void Program::endProgramIfQuitting() {
     }
 }
 
+int Program::matchCount() const {
+    return resultList_ ? resultList_->storedRowCount() : 0;
+}
+
 void Program::setStatusText(const QString& text) {
     window_->statusText().setText(text);
 }
@@ -182,6 +207,76 @@ UserDialogs& Program::dialogs() {
         standardDialogs_ = std::make_unique<StandardDialogs>();
     }
     return *standardDialogs_;
+}
+
+bool Program::readSearchForm(SearchFormValues& form) {
+    struct FormText {
+        const QLineEdit& edit;
+        std::string& value;
+        const char* label;
+    };
+    const std::array<FormText, 4> texts{{
+        {window_->surnameEdit(), form.surname, "Surname"},
+        {window_->postalCodeEdit(), form.postalCode, "Postalcode"},
+        {window_->areaCodeEdit(), form.areaCode, "Phone"},
+        {window_->numberEdit(), form.number, "Phone"},
+    }};
+    for (const FormText& text : texts) {
+        if (!dataText_.encode(text.edit.text(), text.value)) {
+            // No record can hold such a character: searching for something
+            // else instead would be a wrong result.
+            dialogs().showMessage(window_.get(), captionText,
+                                  QStringLiteral("The %1 field holds a character that the directory's code page "
+                                                 "(%2) does not have, so no entry can match it.")
+                                      .arg(QString::fromLatin1(text.label), dataText_.name()));
+            return false;
+        }
+    }
+    form.townNumber = pickedTownNumber(window_->townPicker());
+    form.streetPosition = std::max(0, window_->streetPicker().currentIndex());
+    return true;
+}
+
+void Program::startSearch() {
+    SearchFormValues form;
+    if (!readSearchForm(form)) {
+        return;
+    }
+    if (!collectCriteria(form, state_.criteria)) {
+        dialogs().showMessage(window_.get(), captionText, QString::fromLatin1(noCriterionMessage));
+        return;
+    }
+    state_.searchActive = 1;
+    setStatusText(matchStatusText(0));
+    window_->findButton().setText(QStringLiteral("Cancel"));
+    if (!window_->keepResultsBox().isChecked()) {
+        resultList_->clearRows();
+    }
+    runSearch();
+    window_->findButton().setText(QStringLiteral("Find"));
+}
+
+void Program::runSearch() {
+    const std::string path = dataFilePath(state_.settings.subscriberFile, state_.programDirectory, "subscriber.txt");
+    const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, *resultList_, options_.scanWindowSize);
+    resultList_->publishRows();
+    if (ending != RunState::stoppingNow) {
+        // The final count: every row in the list.
+        setStatusText(matchStatusText(matchCount()));
+    }
+    window_->progressBar().setValue(0);
+    state_.searchActive = 0;
+    clearCriteria(state_.criteria);
+}
+
+void Program::showSearchProgress(int percent) {
+    resultList_->publishRows();
+    setStatusText(matchStatusText(matchCount()));
+    window_->progressBar().setValue(percent);
+}
+
+void Program::processPendingEvents() {
+    QCoreApplication::processEvents();
 }
 
 }  // namespace quorvale

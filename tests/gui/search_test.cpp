@@ -85,7 +85,7 @@ private Q_SLOTS:
 
         ResultList& list = program_->resultList();
         QCOMPARE(list.rowCount(), smithCount);
-        QCOMPARE(program_->state().matchCount, smithCount);
+        QCOMPARE(program_->matchCount(), smithCount);
         QCOMPARE(status(*program_), QStringLiteral("200 records matching your search criteria"));
         QCOMPARE(window().progressBar().value(), 0);
         QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
@@ -166,8 +166,6 @@ private Q_SLOTS:
             if (turn == 2) {
                 clickFind(*program_);
                 captionAfterCancel = window().findButton().text();
-                // A second Find while the run stops starts nothing.
-                clickFind(*program_);
             }
         });
         clickFind(*program_);
@@ -176,13 +174,62 @@ private Q_SLOTS:
         QCOMPARE(captionAfterCancel, QStringLiteral("Find"));
         const int rows = program_->resultList().rowCount();
         QVERIFY(rows > 0 && rows < smithCount);
-        QCOMPARE(program_->state().matchCount, rows);
+        QCOMPARE(program_->matchCount(), rows);
         QCOMPARE(status(*program_), matchStatusText(rows));
         QCOMPARE(window().progressBar().value(), 0);
         QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
         QCOMPARE(program_->state().searchActive, 0);
         QVERIFY(!program_->state().quitRequested);
         QVERIFY(window().isVisible());
+    }
+
+    // A click that comes while the run stops waits for its end, as it would
+    // wait in the queue: Find then searches with the form as it stands.
+    void findInTheSameTurnAsCancelOrNewSearchRunsAfterTheRun_data() {
+        QTest::addColumn<int>("stopCommand");
+        QTest::newRow("Cancel") << int(findButtonId);
+        QTest::newRow("New search") << int(newSearchCommand);
+    }
+    void findInTheSameTurnAsCancelOrNewSearchRunsAfterTheRun() {
+        QFETCH(int, stopCommand);
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        int lastTurn = 0;
+        int rowsAtTurnThree = -1;
+        EveryTurn stopAndFind(*program_, [&](int turn) {
+            lastTurn = turn;
+            if (turn == 2) {
+                if (stopCommand == findButtonId) {
+                    clickFind(*program_);
+                } else {
+                    window().action(newSearchCommand)->trigger();
+                }
+                QCOMPARE(window().findButton().text(), stopCommand == findButtonId ? QStringLiteral("Find")
+                                                                                   : QStringLiteral("Cancel"));
+                clickFind(*program_);
+                QCOMPARE(program_->state().searchActive, 0);
+            }
+            if (turn == 3) {
+                rowsAtTurnThree = program_->resultList().storedRowCount();
+            }
+        });
+        clickFind(*program_);
+
+        if (stopCommand == findButtonId) {
+            // The turns go on in a second run, which started from an empty
+            // list and read the whole file.
+            QVERIFY(lastTurn > 3);
+            QCOMPARE(rowsAtTurnThree, 0);
+            QCOMPARE(program_->resultList().rowCount(), smithCount);
+            QVERIFY(dialogs_.messages.empty());
+        } else {
+            // New search emptied the form: the Find after the run finds nothing to search for.
+            QCOMPARE(lastTurn, 2);
+            QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+            QCOMPARE(dialogs_.messages[0].text, QStringLiteral("You must enter at least 1 search argument"));
+            QCOMPARE(program_->resultList().rowCount(), 0);
+        }
+        QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
+        QVERIFY(!program_->isSearchRunning());
     }
 
     void newSearchStopsAtOnceAndResetsTheForm() {
@@ -205,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(turns, 3);
         QCOMPARE(program_->resultList().rowCount(), 0);
         QCOMPARE(program_->resultList().storedRowCount(), 0);
-        QCOMPARE(program_->state().matchCount, 0);
+        QCOMPARE(program_->matchCount(), 0);
         QCOMPARE(status(*program_), QStringLiteral("Not searching"));
         QCOMPARE(window().progressBar().value(), 0);
         QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
@@ -277,7 +324,7 @@ private Q_SLOTS:
 
         QCOMPARE(firstStatus, QStringLiteral("0 records matching your search criteria"));
         QCOMPARE(program_->resultList().rowCount(), 2 * smithCount);
-        QCOMPARE(program_->state().matchCount, 2 * smithCount);
+        QCOMPARE(program_->matchCount(), 2 * smithCount);
         QCOMPARE(status(*program_), matchStatusText(2 * smithCount));
         QCOMPARE(cell(*program_, smithCount - 1, 1), QStringLiteral("Anna  Jones"));
         QCOMPARE(cell(*program_, smithCount, 1), QStringLiteral("Anna  Smith"));
