@@ -18,6 +18,7 @@
 #include "results/Exports.h"
 #include "results/ProgressWindow.h"
 #include "results/ResultList.h"
+#include "results/ResultListView.h"
 #include "results/UserDialogs.h"
 #include "search/SubscriberScan.h"
 
@@ -49,8 +50,8 @@ void Program::startUp() {
     window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this));
     progressWindow_ = std::make_unique<ProgressWindow>(*window_);
     resultList_ = std::make_unique<ResultList>(dataText_);
-    resultList_->attachView(window_->resultView());
-    resultList_->setUpColumns(state_.settings);
+    resultListView_ = std::make_unique<ResultListView>(window_->resultView(), *resultList_);
+    resultListView_->setUpColumns(state_.settings);
 
     window_->centreOnScreen();
     window_->show();
@@ -94,7 +95,7 @@ void Program::closeRequested() {
 }
 
 void Program::dispatchCommand(int commandId, int notification) {
-    const ExportContext exportContext{*resultList_, state_.settings, dataText_, *progressWindow_, dialogs(), *window_};
+    const ExportContext exportContext{*resultList_, *resultListView_, state_.settings, dataText_, *progressWindow_, dialogs(), *window_};
     switch (commandId) {
     case townPickerId:
         if (notification == selectionChangeNotification) {
@@ -117,7 +118,7 @@ void Program::dispatchCommand(int commandId, int notification) {
         copySelectionToClipboard(exportContext);
         break;
     case selectAllCommand:
-        resultList_->selectAllRows();
+        resultListView_->selectAllRows();
         break;
     default:
         break;

@@ -21,6 +21,7 @@ namespace quorvale {
 
 class ProgressWindow;
 class ResultList;
+class ResultListView;
 class UserDialogs;
 
 struct ProgramOptions {
@@ -64,6 +65,7 @@ public:
     const DataText& dataText() const { return dataText_; }
     MainWindow& window() { return *window_; }
     ResultList& resultList() { return *resultList_; }
+    ResultListView& resultListView() { return *resultListView_; }
     ProgressWindow& progressWindow() { return *progressWindow_; }
     // The rows in the result list, and the index of the next one.
     int matchCount() const;
@@ -94,6 +96,7 @@ private:
     DataText dataText_;
     std::unique_ptr<UserDialogs> standardDialogs_;
     std::unique_ptr<ResultList> resultList_;
+    std::unique_ptr<ResultListView> resultListView_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<ProgressWindow> progressWindow_;
     int handlerDepth_ = 0;

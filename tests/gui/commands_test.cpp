@@ -14,6 +14,7 @@
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "results/ResultList.h"
+#include "results/ResultListView.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;
@@ -82,7 +83,7 @@ private Q_SLOTS:
                                     "020-100015|Anna  Smith|zeta|Station Road|15|1015AB\n"));
             break;
         case selectAllCommand:
-            QCOMPARE(list().selectedCount(), 10);
+            QCOMPARE(program_->resultListView().selectedCount(), 10);
             break;
         }
         if (commandId != exitCommand) {
@@ -125,7 +126,7 @@ private Q_SLOTS:
         QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-        QCOMPARE(list().selectedCount(), 1);
+        QCOMPARE(program_->resultListView().selectedCount(), 1);
     }
 
     void otherNumbersDoNothing() {

@@ -16,6 +16,7 @@
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "results/ResultList.h"
+#include "results/ResultListView.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;
@@ -355,7 +356,7 @@ private Q_SLOTS:
         EveryTurn selectAll(*program_, [&](int turn) {
             if (turn == 4) {
                 window().action(selectAllCommand)->trigger();
-                selectedAtTurn = program_->resultList().selectedCount();
+                selectedAtTurn = program_->resultListView().selectedCount();
                 shownAtTurn = program_->resultList().rowCount();
                 QComboBox& towns = window().townPicker();
                 towns.setCurrentIndex(towns.findText("zeta"));  // does not touch the run's criteria
