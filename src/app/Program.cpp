@@ -47,7 +47,7 @@ void Program::startUp() {
     readSettings(state_.programDirectory, state_.settings);
     dataText_ = DataText(state_.settings);
 
-    window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this));
+    window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this), dataText_);
     progressWindow_ = std::make_unique<ProgressWindow>(*window_);
     resultList_ = std::make_unique<ResultList>(dataText_);
     resultListView_ = std::make_unique<ResultListView>(window_->resultView(), *resultList_);
@@ -197,7 +197,7 @@ int Program::matchCount() const {
 }
 
 void Program::setStatusText(const QString& text) {
-    window_->statusText().setText(text);
+    window_->setStatusText(text);
 }
 
 UserDialogs& Program::dialogs() {

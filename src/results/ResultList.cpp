@@ -15,6 +15,19 @@ constexpr int listColumnCount = columnCount;
 // shows of a cell or an export reads back (255 bytes).
 constexpr std::size_t rowByteLimit = std::numeric_limits<std::uint16_t>::max();
 
+// A cell of a two-line record holds a line break: the list shows it as a
+// blank, so that the text behind it (the surname) stays in view. CR LF counts
+// as one break. The clipboard and the file get the bytes as they are.
+QString shownOnOneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& character : text) {
+        if (character == QLatin1Char('\n') || character == QLatin1Char('\r')) {
+            character = QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 ResultList::ResultList(const DataText& dataText, QObject* parent)
@@ -78,7 +91,7 @@ QVariant ResultList::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-        return dataText_.decode(storedCell(index.row(), index.column()));
+        return shownOnOneLine(dataText_.decode(storedCell(index.row(), index.column())));
     case Qt::BackgroundRole:
         return QBrush(index.row() % 2 == 0 ? evenRowColour : oddRowColour);
     case Qt::ForegroundRole:
