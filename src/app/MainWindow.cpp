@@ -17,6 +17,7 @@
 #include <QValidator>
 
 #include "app/ControlIds.h"
+#include "app/PickerAccessible.h"
 #include "results/DataText.h"
 #include "results/WindowColours.h"
 #include "ui_mainDialog.h"
@@ -95,6 +96,7 @@ void keepDefaultColours(QWidget& widget) {
 MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
     : handler_(handler), ui_(std::make_unique<Ui::MainDialog>()) {
     registerPictures();
+    installPickerAccessible();
     ui_->setupUi(this);
     setFont(dialogFont(font()));
     // A caption with a system menu, a minimise box and a close box; no maximise box.
@@ -174,6 +176,7 @@ std::vector<QWidget*> MainWindow::formFields() const {
 
 void MainWindow::setStatusText(const QString& text) {
     QLabel& status = *ui_->statusText;
+    // A label sends its new text to a screen reader as a name change.
     status.setText(text);
     const bool fits = status.fontMetrics().horizontalAdvance(text) <= status.contentsRect().width();
     status.setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
