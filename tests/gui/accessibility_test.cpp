@@ -95,6 +95,11 @@ private Q_SLOTS:
             QVERIFY(cell != nullptr);
             QCOMPARE(cell->text(QAccessible::Name), firstRow[column]);
             const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+            // Qt 6.4 makes these without keeping them: in the cache they are
+            // freed with it instead of leaking.
+            for (QAccessibleInterface* header : headers) {
+                QAccessible::registerAccessibleInterface(header);
+            }
             QCOMPARE(headers.size(), 1);
             QCOMPARE(headers[0]->text(QAccessible::Name), titles[column]);
             QCOMPARE(headers[0]->role(), QAccessible::ColumnHeader);

@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <cmath>
+
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "results/ResultList.h"
@@ -369,11 +371,167 @@ private Q_SLOTS:
         QCOMPARE(window().streetPicker().count(), 4);
     }
 
+    // Cancel, Exit and the close box stop after the block in hand: the rows
+    // are those an uncancelled run holds one turn later. New search stops at
+    // once: none of that block.
+    void stopCommandsExamineTheBlockInHandOrNot_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("blockExamined");
+        QTest::newRow("Cancel") << "Cancel" << true;
+        QTest::newRow("File, Exit") << "Exit" << true;
+        QTest::newRow("close box") << "close" << true;
+        QTest::newRow("New search") << "New search" << false;
+    }
+    void stopCommandsExamineTheBlockInHandOrNot() {
+        QFETCH(QString, command);
+        QFETCH(bool, blockExamined);
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        std::vector<int> storedAtTurn{0};
+        {
+            EveryTurn record(*program_, [&](int) { storedAtTurn.push_back(program_->resultList().storedRowCount()); });
+            clickFind(*program_);
+        }
+        QVERIFY(storedAtTurn.size() > 5);
+        constexpr int stopTurn = 3;
+        QVERIFY(storedAtTurn[stopTurn + 1] > storedAtTurn[stopTurn]);  // that block holds Smiths
+
+        int storedAfterTheCommand = -1;
+        EveryTurn stop(*program_, [&](int turn) {
+            if (turn != stopTurn) {
+                return;
+            }
+            if (command == "Cancel") {
+                clickFind(*program_);
+            } else if (command == "Exit") {
+                window().action(exitCommand)->trigger();
+            } else if (command == "close") {
+                window().close();
+            } else {
+                window().action(newSearchCommand)->trigger();
+            }
+            storedAfterTheCommand = program_->resultList().storedRowCount();
+        });
+        clickFind(*program_);
+
+        const int rows = program_->resultList().storedRowCount();
+        if (blockExamined) {
+            QCOMPARE(storedAfterTheCommand, storedAtTurn[stopTurn]);
+            QCOMPARE(rows, storedAtTurn[stopTurn + 1]);
+        } else {
+            QCOMPARE(storedAfterTheCommand, 0);
+            QCOMPARE(rows, 0);
+        }
+        QVERIFY(!program_->isSearchRunning());
+    }
+
+    // The run keeps the criteria of its Find while the form changes under it.
+    void criteriaStayAsAtFindWhileTheFormChanges() {
+        std::string lines;
+        int expected = 0;
+        for (int serial = 0; serial < 400; ++serial) {
+            const int town = 10 + serial % 3;  // zeta, Alpha, beta
+            const std::string surname = serial % 2 == 0 ? "Smith" : "Jones";
+            expected += town == 10 && surname == "Smith" ? 1 : 0;
+            lines += subscriberLine(serial, surname, town, 0);
+        }
+        directory_ = std::make_unique<ProgramDirectory>(lines);
+        start({});
+        QComboBox& towns = window().townPicker();
+        towns.setCurrentIndex(towns.findText("zeta"));
+        window().surnameEdit().setText(QStringLiteral("Smith"));
+        int turns = 0;
+        EveryTurn change(*program_, [&](int turn) {
+            turns = turn;
+            if (turn == 2) {
+                towns.setCurrentIndex(towns.findText("Alpha"));
+                window().surnameEdit().setText(QStringLiteral("Jones"));
+                QTest::keyClicks(&window().postalCodeEdit(), "9");
+                QTest::keyClicks(&window().areaCodeEdit(), "030");
+            }
+        });
+        clickFind(*program_);
+
+        QVERIFY(turns > 3);
+        ResultList& list = program_->resultList();
+        QCOMPARE(list.rowCount(), expected);
+        for (int row = 0; row < list.rowCount(); ++row) {
+            QCOMPARE(cell(*program_, row, 2), QStringLiteral("zeta"));
+            QCOMPARE(cell(*program_, row, 1), QStringLiteral("Anna  Smith"));
+        }
+        QCOMPARE(window().townPicker().currentText(), QStringLiteral("Alpha"));
+    }
+
+    // The list, the count and the bar are refreshed at most once per
+    // interval of the run's clock, counted against a clock the test moves.
+    void refreshesAtMostOncePerInterval_data() {
+        QTest::addColumn<int>("millisecondsPerTurn");
+        QTest::newRow("10 ms a block: every fourth block") << 10;
+        QTest::newRow("1 ms a block: every 34th block") << 1;
+        QTest::newRow("50 ms a block: every block") << 50;
+    }
+    void refreshesAtMostOncePerInterval() {
+        QFETCH(int, millisecondsPerTurn);
+        SearchClock::time_point fakeNow{};
+        start({.scanWindowSize = 512, .clock = [&fakeNow] { return fakeNow; }});
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        int statusChanges = 0;
+        QString lastStatus = status(*program_);
+        EveryTurn tick(*program_, [&](int) {
+            fakeNow += std::chrono::milliseconds(millisecondsPerTurn);
+            if (status(*program_) != lastStatus) {
+                ++statusChanges;
+                lastStatus = status(*program_);
+            }
+        });
+        clickFind(*program_);
+
+        const SearchRunStats& stats = program_->lastRunStats();
+        QVERIFY(stats.passes > 40);
+        // Pass k reads the clock after k - 1 turns; a refresh waits for the
+        // first pass at least one interval after the one before.
+        const int turns = stats.passes - 1;
+        const double interval = 1000.0 / 30;
+        const int turnsPerRefresh = static_cast<int>(std::ceil(interval / millisecondsPerTurn));
+        QVERIFY2(stats.refreshes == turns / turnsPerRefresh,
+                 qPrintable(QStringLiteral("%1 refreshes in %2 passes").arg(stats.refreshes).arg(stats.passes)));
+        // At most 30 a second of the run's clock.
+        QVERIFY(stats.refreshes <= turns * millisecondsPerTurn / interval);
+        // The status text changes at a refresh only, besides the run's first text.
+        QVERIFY(statusChanges <= stats.refreshes + 1);
+        QCOMPARE(status(*program_), matchStatusText(smithCount));
+    }
+
+    // The bar shows the share read truncated: 4096 of 20491 bytes is 19.99%.
+    void progressIsTruncatedNeverRounded() {
+        std::string lines = subscribers(600, surnameCycle);
+        constexpr std::size_t fileSize = 20491;
+        QVERIFY(lines.size() > fileSize);
+        lines.resize(fileSize - 1);
+        lines.back() = '\n';
+        lines += "\n";
+        QCOMPARE(lines.size(), fileSize);
+        directory_ = std::make_unique<ProgramDirectory>(lines);
+        start({.refreshInterval = std::chrono::nanoseconds(0)});
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        std::vector<int> barAtTurn;
+        EveryTurn watch(*program_, [&](int) { barAtTurn.push_back(window().progressBar().value()); });
+        clickFind(*program_);
+
+        QVERIFY(barAtTurn.size() >= 5);
+        QCOMPARE(barAtTurn[0], 19);
+        QCOMPARE(barAtTurn[1], 39);  // 8192 / 20491 = 39.98%
+        QCOMPARE(barAtTurn[2], 59);  // 59.97%
+        QCOMPARE(barAtTurn[3], 79);  // 79.96%
+        QCOMPARE(barAtTurn[4], 99);  // 99.95%, and the last byte not yet read
+    }
+
 private:
     void start(ProgramOptions options) {
         program_.reset();
         dialogs_ = RecordingDialogs();
-        options.scanWindowSize = smallWindow;
+        if (options.scanWindowSize == LineBlockReader::defaultWindowSize) {
+            options.scanWindowSize = smallWindow;
+        }
         options.dialogs = &dialogs_;
         program_ = std::make_unique<Program>(directory_->path(), options);
         program_->startUp();
