@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -174,6 +175,11 @@ std::vector<QWidget*> MainWindow::formFields() const {
             ui_->postalCodeEdit, ui_->surnameEdit,  ui_->keepResultsBox};
 }
 
+void MainWindow::showFindButtonCancels(bool cancels) {
+    findButtonCancels_ = cancels;
+    ui_->findButton->setText(cancels ? QStringLiteral("Cancel") : QStringLiteral("Find"));
+}
+
 void MainWindow::setStatusText(const QString& text) {
     QLabel& status = *ui_->statusText;
     // A label sends its new text to a screen reader as a name change.
@@ -183,7 +189,23 @@ void MainWindow::setStatusText(const QString& text) {
 }
 
 void MainWindow::connectCommands() {
-    connect(ui_->findButton, &QPushButton::clicked, this, [this] { handler_.command(findButtonId, noNotification); });
+    // Cancel acts on the press: a click needs its release too, which another
+    // program's pointer grab or a focus change before it can take away, and
+    // the run would go on to its end. The click that follows is then not a
+    // second command.
+    connect(ui_->findButton, &QPushButton::pressed, this, [this] {
+        swallowNextFindClick_ = false;
+        if (findButtonCancels_) {
+            swallowNextFindClick_ = true;
+            handler_.command(findButtonId, noNotification);
+        }
+    });
+    connect(ui_->findButton, &QPushButton::clicked, this, [this] {
+        if (std::exchange(swallowNextFindClick_, false)) {
+            return;
+        }
+        handler_.command(findButtonId, noNotification);
+    });
     // Only a selection the user makes notifies: the program changes it with
     // the picker's signals blocked.
     connect(ui_->townPicker, &QComboBox::currentIndexChanged, this,

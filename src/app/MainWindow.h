@@ -60,6 +60,10 @@ public:
     QProgressBar& progressBar() const;
     QLabel& statusText() const;
 
+    // The Find button reads "Cancel" and cancels as soon as it is pressed,
+    // or reads "Find" and acts when clicked.
+    void showFindButtonCancels(bool cancels);
+
     // Shows `text` in the status panel: centred where it fits, otherwise from
     // its start, cut at its end.
     void setStatusText(const QString& text);
@@ -83,6 +87,9 @@ private:
     MainWindowHandler& handler_;
     std::unique_ptr<Ui::MainDialog> ui_;
     bool closeAccepted_ = false;
+    bool findButtonCancels_ = false;
+    // The click that ends a press which has cancelled already.
+    bool swallowNextFindClick_ = false;
 };
 
 }  // namespace quorvale

@@ -135,7 +135,7 @@ void Program::findCommand() {
     if (state_.searchActive != 0) {
         state_.searchActive = 0;
         searchRun_.stopAfterBlock();
-        window_->findButton().setText(QStringLiteral("Find"));
+        window_->showFindButtonCancels(false);
         return;
     }
     if (searchRun_.isRunning()) {
@@ -249,12 +249,12 @@ void Program::startSearch() {
     }
     state_.searchActive = 1;
     setStatusText(matchStatusText(0));
-    window_->findButton().setText(QStringLiteral("Cancel"));
+    window_->showFindButtonCancels(true);
     if (!window_->keepResultsBox().isChecked()) {
         resultList_->clearRows();
     }
     runSearch();
-    window_->findButton().setText(QStringLiteral("Find"));
+    window_->showFindButtonCancels(false);
 }
 
 void Program::runSearch() {

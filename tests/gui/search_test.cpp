@@ -186,6 +186,54 @@ private Q_SLOTS:
         QVERIFY(window().isVisible());
     }
 
+    // Cancel acts on the press: a release that comes passes later, or after
+    // the focus has moved, or never (another program's grab took it), loses
+    // nothing, and is no second command. A later click still starts a search.
+    void cancelActsOnThePress_data() {
+        QTest::addColumn<QString>("release");
+        QTest::newRow("released after the run") << "after";
+        QTest::newRow("focus lost before the release") << "focus lost";
+        QTest::newRow("release never comes") << "never";
+    }
+    void cancelActsOnThePress() {
+        QFETCH(QString, release);
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        QPushButton& find = window().findButton();
+        const QPoint middle = find.rect().center();
+        int turns = 0;
+        int storedAtPress = -1;
+        QString captionAfterPress;
+        {
+            EveryTurn press(*program_, [&](int turn) {
+                turns = turn;
+                if (turn == 2) {
+                    storedAtPress = program_->resultList().storedRowCount();
+                    QTest::mousePress(&find, Qt::LeftButton, {}, middle);
+                    captionAfterPress = find.text();
+                    if (release == "focus lost") {
+                        window().surnameEdit().setFocus();
+                        find.clearFocus();
+                    }
+                }
+            });
+            clickFind(*program_);
+        }
+        QCOMPARE(turns, 2);
+        QCOMPARE(captionAfterPress, QStringLiteral("Find"));
+        const int rows = program_->resultList().rowCount();
+        QVERIFY(rows >= storedAtPress && rows < smithCount);
+        const int passes = program_->lastRunStats().passes;
+        if (release != "never") {
+            QTest::mouseRelease(&find, Qt::LeftButton, {}, middle);
+        }
+        QCOMPARE(program_->lastRunStats().passes, passes);
+        QCOMPARE(program_->resultList().rowCount(), rows);
+        QVERIFY(dialogs_.messages.empty());
+
+        clickFind(*program_);
+        QCOMPARE(program_->resultList().rowCount(), smithCount);
+    }
+
     // A click that comes while the run stops waits for its end, as it would
     // wait in the queue: Find then searches with the form as it stands.
     void findInTheSameTurnAsCancelOrNewSearchRunsAfterTheRun_data() {
