@@ -148,6 +148,10 @@ void MainWindow::applyColours() {
         paintAsStatic(*label);
     }
     paintAsStatic(*ui_->keepResultsBox);
+    // The style paints the room right of the indicator in the button colour.
+    QPalette keepPalette = ui_->keepResultsBox->palette();
+    keepPalette.setColor(QPalette::Button, staticColour);
+    ui_->keepResultsBox->setPalette(keepPalette);
     styleProgressBar(*ui_->progressBar);
     for (QWidget* widget : std::initializer_list<QWidget*>{ui_->townPicker, ui_->streetPicker, ui_->areaCodeEdit,
                                                          ui_->numberEdit, ui_->postalCodeEdit, ui_->surnameEdit,
