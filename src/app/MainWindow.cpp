@@ -19,8 +19,8 @@
 
 #include "app/ControlIds.h"
 #include "app/PickerAccessible.h"
-#include "results/DataText.h"
-#include "results/WindowColours.h"
+#include "ui/DataText.h"
+#include "ui/WindowColours.h"
 #include "ui_mainDialog.h"
 
 // The pictures are compiled into the static library: register them by hand.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include <QCheckBox>
@@ -19,8 +20,8 @@
 #include "results/ProgressWindow.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
-#include "results/UserDialogs.h"
 #include "search/SubscriberScan.h"
+#include "ui/UserDialogs.h"
 
 namespace quorvale {
 
@@ -35,16 +36,21 @@ QString matchStatusText(int matchCount) {
 }
 
 Program::Program(std::string programDirectory, ProgramOptions options)
+    : Program(programDirectory, locateSettings(std::nullopt, programDirectory, SettingsEnvironment{}),
+              std::move(options)) {}
+
+Program::Program(std::string programDirectory, SettingsLocation settingsLocation, ProgramOptions options)
     : options_(std::move(options)),
       dataText_(defaultDataCodepage),
       searchRun_(static_cast<SearchDisplay&>(*this), options_.refreshInterval, options_.clock) {
     state_.programDirectory = std::move(programDirectory);
+    state_.settingsLocation = std::move(settingsLocation);
 }
 
 Program::~Program() = default;
 
 void Program::startUp() {
-    readSettings(state_.programDirectory, state_.settings);
+    readSettingsFile(state_.settingsLocation.file, state_.settings);
     dataText_ = DataText(state_.settings);
 
     window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this), dataText_);
@@ -62,9 +68,9 @@ void Program::startUp() {
     QCoreApplication::processEvents();
 
     SortedTownPicker townPicker(window_->townPicker(), dataText_);
-    loadTowns(state_.settings, state_.programDirectory, *state_.towns, townPicker);
+    loadTowns(townFilePath(state_.settings, state_.settingsLocation.dataDirectory), *state_.towns, townPicker);
     StreetPickerBox streetPicker(window_->streetPicker(), dataText_);
-    loadStreets(state_.settings, state_.programDirectory, *state_.towns, streetPicker);
+    loadStreets(streetFilePath(state_.settings, state_.settingsLocation.dataDirectory), *state_.towns, streetPicker);
 
     setStatusText(QString::fromLatin1(notSearchingText));
 }
@@ -258,7 +264,7 @@ void Program::startSearch() {
 }
 
 void Program::runSearch() {
-    const std::string path = dataFilePath(state_.settings.subscriberFile, state_.programDirectory, "subscriber.txt");
+    const std::string path = subscriberFilePath(state_.settings, state_.settingsLocation.dataDirectory);
     const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, *resultList_, options_.scanWindowSize);
     resultList_->publishRows();
     if (ending != RunState::stoppingNow) {

@@ -13,9 +13,10 @@
 #include "app/MainWindow.h"
 #include "app/ProgramState.h"
 #include "app/SearchRun.h"
+#include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
-#include "results/DataText.h"
 #include "search/SearchCriteria.h"
+#include "ui/DataText.h"
 
 namespace quorvale {
 
@@ -45,7 +46,10 @@ QString matchStatusText(int matchCount);
 
 class Program : private MainWindowHandler, private SearchDisplay {
 public:
+    // The settings of the program directory.
     explicit Program(std::string programDirectory, ProgramOptions options = {});
+    // The settings that `settingsLocation` names (see locateSettings).
+    Program(std::string programDirectory, SettingsLocation settingsLocation, ProgramOptions options = {});
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

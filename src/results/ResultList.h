@@ -13,13 +13,13 @@
 #include <QStringList>
 
 #include "config/AppSettings.h"
-#include "results/DataText.h"
+#include "export/ExportLine.h"
 #include "results/PlainArray.h"
 #include "search/SubscriberRecord.h"
+#include "ui/DataText.h"
 
 namespace quorvale {
 
-inline constexpr std::size_t cellTextLimit = 255;
 inline const QColor evenRowColour(255, 255, 255);
 inline const QColor oddRowColour(214, 248, 216);
 inline const QColor rowTextColour(0, 0, 0);

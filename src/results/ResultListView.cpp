@@ -15,7 +15,7 @@ namespace quorvale {
 
 namespace {
 
-constexpr int listColumnCount = columnCount;
+constexpr int listColumnCount = resultCellCount;
 
 // The display order is applied only when it names every column once.
 bool isColumnPermutation(const std::array<int, listColumnCount>& order) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "TempFile.h"
-#include "results/ExportLine.h"
+#include "common/TempFile.h"
+#include "export/ExportLine.h"
 
 namespace quorvale {
 namespace {

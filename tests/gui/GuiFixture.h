@@ -15,9 +15,9 @@
 #include <QString>
 #include <QWidget>
 
-#include "../core/TempFile.h"
 #include "app/Program.h"
-#include "results/UserDialogs.h"
+#include "common/TempFile.h"
+#include "ui/UserDialogs.h"
 
 namespace quorvale::testing {
 

@@ -18,7 +18,7 @@
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "results/ResultList.h"
-#include "results/WindowColours.h"
+#include "ui/WindowColours.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;

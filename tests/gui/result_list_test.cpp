@@ -6,9 +6,9 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "results/DataText.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
+#include "ui/DataText.h"
 
 using namespace quorvale;
 

@@ -1,4 +1,4 @@
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,8 +10,7 @@ namespace {
 constexpr std::size_t flushThreshold = 1 << 16;
 }
 
-void appendExportLine(std::string& out, const std::array<std::string_view, 6>& cells, std::string_view separator,
-                      std::string_view lineEnd) {
+void appendExportLine(std::string& out, const CellTexts& cells, std::string_view separator, std::string_view lineEnd) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) {
             out.append(separator);
@@ -51,10 +50,10 @@ void ExportFile::adopt(int descriptor) {
     created_ = false;
 }
 
-bool ExportFile::flush() {
+bool ExportFile::writeAll(std::string_view bytes) {
     std::size_t written = 0;
-    while (written < buffer_.size() && error_ == 0) {
-        const ssize_t result = ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
+    while (written < bytes.size() && error_ == 0) {
+        const ssize_t result = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
         if (result > 0) {
             written += static_cast<std::size_t>(result);
         } else if (result < 0 && errno != EINTR) {
@@ -63,6 +62,11 @@ bool ExportFile::flush() {
             error_ = EIO;
         }
     }
+    return error_ == 0;
+}
+
+bool ExportFile::flush() {
+    writeAll(buffer_);
     buffer_.clear();
     return error_ == 0;
 }
@@ -71,11 +75,15 @@ bool ExportFile::write(std::string_view bytes) {
     if (descriptor_ < 0 || error_ != 0) {
         return false;
     }
+    // A large piece goes out as it is rather than through the buffer.
+    if (buffer_.empty() && bytes.size() >= flushThreshold) {
+        return writeAll(bytes);
+    }
     buffer_.append(bytes);
     return buffer_.size() < flushThreshold || flush();
 }
 
-bool ExportFile::writeLine(const std::array<std::string_view, 6>& cells, std::string_view separator) {
+bool ExportFile::writeLine(const CellTexts& cells, std::string_view separator) {
     if (descriptor_ < 0 || error_ != 0) {
         return false;
     }
