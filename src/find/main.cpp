@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,9 +20,12 @@
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
 #include "config/ProgramDirectory.h"
+#include "find/FindSupport.h"
+#include "find/Queries.h"
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
 #include "results/ExportLine.h"
+#include "search/CriterionInput.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
 #include "search/SubscriberScan.h"
@@ -36,7 +37,7 @@ enum ExitStatus : int { exitSuccess = 0, exitFailure = 1, exitUsage = 2 };
 
 constexpr std::string_view usageLine =
     "usage: quorvale-find [--config FILE] [--area CODE] [--number NUMBER] [--town NUMBER] [--street INDEX] "
-    "[--postal CODE] [--surname NAME] [--count]\n";
+    "[--postal CODE] [--surname NAME] [--queries FILE] [--count]\n";
 
 constexpr std::string_view helpText =
     "\n"
@@ -53,7 +54,15 @@ constexpr std::string_view helpText =
     "  --street INDEX    street index within the town given by --town, from 0\n"
     "  --postal CODE     postal code\n"
     "  --surname NAME    surname, ignoring the case of the letters A to Z\n"
-    "  --count           print only the number of matching records\n"
+    "  --queries FILE    many searches in one pass: FILE (- for standard input)\n"
+    "                    is UTF-8 text, tab-separated; its first line names\n"
+    "                    the columns it uses (area, number, town, street,\n"
+    "                    postal, surname), every further line is one search;\n"
+    "                    each row is written after the number of its search\n"
+    "                    and the separator. Exit status: 0 when a search\n"
+    "                    found a row, 1 when none did, 2 for errors\n"
+    "  --count           print only the number of matching records (with\n"
+    "                    --queries: per search, its number, a tab, its count)\n"
     "  --read-only-pass  read the subscriber file through the search's window\n"
     "                    without examining it and print the bytes read (a\n"
     "                    measuring aid; takes no search option)\n"
@@ -67,8 +76,6 @@ constexpr std::string_view helpText =
     "closed it early), 1 when a file could not be read or the output could\n"
     "not be written, 2 for a wrong command line.\n";
 
-constexpr int highestTownNumber = townTableSize - 1;
-
 struct Options {
     std::optional<std::string> configFile;
     std::optional<std::string> areaCode;
@@ -77,6 +84,7 @@ struct Options {
     std::optional<std::string> street;
     std::optional<std::string> postalCode;
     std::optional<std::string> surname;
+    std::optional<std::string> queriesFile;
     bool count = false;
     bool readOnlyPass = false;
     bool help = false;
@@ -87,7 +95,7 @@ struct ValueOption {
     std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<ValueOption, 7> valueOptions{{
+constexpr std::array<ValueOption, 8> valueOptions{{
     {"--config", &Options::configFile},
     {"--area", &Options::areaCode},
     {"--number", &Options::number},
@@ -95,19 +103,14 @@ constexpr std::array<ValueOption, 7> valueOptions{{
     {"--street", &Options::street},
     {"--postal", &Options::postalCode},
     {"--surname", &Options::surname},
+    {"--queries", &Options::queriesFile},
 }};
-
-void printError(std::string_view message) {
-    std::fprintf(stderr, "quorvale-find: %.*s\n", static_cast<int>(message.size()), message.data());
-}
 
 int usageError(std::string_view problem) {
     printError(problem);
     std::fputs(std::string(usageLine).c_str(), stderr);
     return exitUsage;
 }
-
-std::string describeError(int error) { return std::strerror(error); }
 
 // Parses the arguments into `options`; an empty result means success,
 // otherwise it holds what was wrong.
@@ -143,30 +146,6 @@ std::optional<std::string> parseArguments(int argc, char** argv, Options& option
     return std::nullopt;
 }
 
-// A decimal integer of digits only, from 0 to `highest`.
-std::optional<int> parseNonNegative(std::string_view text, int highest) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > highest) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-class NoTownPicker : public TownPicker {
-public:
-    void addTown(std::string_view, int) override {}
-    void insertFirstEntry(std::string_view) override {}
-};
-
-class NoStreetPicker : public StreetPicker {
-public:
-    void insertFirstEntry(std::string_view) override {}
-};
-
 // Writes each row as a line of a saved search.
 class LineSink : public RowSink {
 public:
@@ -183,33 +162,6 @@ public:
     void appendRow(const ResultRow&) override {}
     bool wantsRows() const override { return false; }
 };
-
-// Goes on until the output fails: nothing written after that could arrive.
-class BatchHost : public ScanHost {
-public:
-    explicit BatchHost(const ExportFile& out) : out_(out) {}
-    HostAnswer betweenBlocks(const ScanProgress&) override {
-        return out_.error() == 0 ? HostAnswer::goOn : HostAnswer::stopNow;
-    }
-
-private:
-    const ExportFile& out_;
-};
-
-enum class OutputEnd { written, readerGone, failed };
-
-// Flushes and closes standard output. A reader that went away (EPIPE) ends
-// the run quietly; any other failure is reported.
-OutputEnd finishOutput(ExportFile& out) {
-    if (out.close()) {
-        return OutputEnd::written;
-    }
-    if (out.error() == EPIPE) {
-        return OutputEnd::readerGone;
-    }
-    printError("cannot write the output: " + describeError(out.error()));
-    return OutputEnd::failed;
-}
 
 int writeAndFinish(ExportFile& out, std::string_view text) {
     out.write(text);
@@ -241,26 +193,15 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
     return writeAndFinish(out, std::to_string(total) + "\n");
 }
 
-// The town and the street index into `form`; an empty result means success.
-std::optional<std::string> takeTownAndStreet(const Options& options, SearchFormValues& form) {
-    if (options.town) {
-        const std::optional<int> town = parseNonNegative(*options.town, highestTownNumber);
-        if (!town || *town == 0) {
-            return "--town takes a town number from 1 to " + std::to_string(highestTownNumber);
+// The criteria given as options, by position in criterionRules.
+CriterionTexts criterionTexts(const Options& options) {
+    CriterionTexts texts;
+    for (const ValueOption& option : valueOptions) {
+        if (const auto criterion = criterionNamed(option.flag.substr(2))) {
+            texts[*criterion] = options.*(option.value);
         }
-        form.townNumber = *town;
     }
-    if (options.street) {
-        if (!options.town) {
-            return "--street needs --town";
-        }
-        const std::optional<int> index = parseNonNegative(*options.street, std::numeric_limits<int>::max() - 1);
-        if (!index) {
-            return "--street takes a street index of 0 or more";
-        }
-        form.streetPosition = *index + 1;
-    }
-    return std::nullopt;
+    return texts;
 }
 
 // Reads the settings; false, with the reason reported, when they cannot be had.
@@ -293,70 +234,15 @@ bool encodeTexts(const Options& options, const AppSettings& settings, SearchForm
         printError("unknown code page " + std::string(dataCodepageName(settings)));
         return false;
     }
-    struct CriterionText {
-        std::string_view flag;
-        const std::optional<std::string>& given;
-        std::string& target;
-    };
-    const std::array<CriterionText, 4> texts{{
-        {"--surname", options.surname, form.surname},
-        {"--postal", options.postalCode, form.postalCode},
-        {"--area", options.areaCode, form.areaCode},
-        {"--number", options.number, form.number},
-    }};
-    for (const CriterionText& text : texts) {
-        if (text.given && !codePage->fromUtf8(*text.given, text.target)) {
-            printError(std::string(text.flag) + ": the value cannot be written in the code page " +
-                       codePage->name());
-            return false;
-        }
+    if (const auto problem = encodeCriterionTexts(criterionTexts(options), *codePage, "--", form)) {
+        printError(*problem);
+        return false;
     }
     if (!codePage->fromUtf8(settings.fileSeparator, separator)) {
         printError("the file separator cannot be written in the code page " + codePage->name());
         return false;
     }
     return true;
-}
-
-// Says what became of reading a data file: false, with the reason, when it
-// could not be opened or read to its end. Lines or records too long for the
-// window are lost to the search, so they are reported too, but the rest of
-// the file was read.
-bool reportReading(const std::string& path, bool opened, int openError, int readError, std::uint64_t skipped,
-                   std::string_view skippedWhat) {
-    // skippedWhat is singular: "line" or "record".
-    if (!opened) {
-        printError("cannot open " + path + ": " + describeError(openError));
-        return false;
-    }
-    if (skipped != 0) {
-        const std::string what = std::string(skippedWhat) + (skipped == 1 ? "" : "s");
-        printError(path + ": " + std::to_string(skipped) + " " + what + " longer than " +
-                   std::to_string(LineBlockReader::defaultWindowSize) + " bytes skipped");
-    }
-    if (readError != 0) {
-        printError("error reading " + path + ": " + describeError(readError));
-        return false;
-    }
-    return true;
-}
-
-// Fills the town table from the town and street files; false when one of them
-// could not be read whole. What could be read is kept either way.
-bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns) {
-    NoTownPicker townPicker;
-    NoStreetPicker streetPicker;
-    const std::string townPath = dataFilePath(settings.townFile, programDirectory, "town.txt");
-    const std::string streetPath = dataFilePath(settings.streetFile, programDirectory, "street.txt");
-    LineBlockReader townReader;
-    const bool townsOpened = loadTowns(townReader, townPath, towns, townPicker);
-    const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
-                                         townReader.skippedLines(), "line");
-    LineBlockReader streetReader;
-    const bool streetsOpened = loadStreets(streetReader, streetPath, towns, streetPicker);
-    const bool streetsRead = reportReading(streetPath, streetsOpened, streetReader.openError(),
-                                           streetReader.readError(), streetReader.skippedLines(), "line");
-    return townsRead && streetsRead;
 }
 
 int search(const SearchCriteria& criteria, const AppSettings& settings, const std::string& programDirectory,
@@ -405,7 +291,7 @@ int run(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? exitSuccess : exitFailure;
     }
     SearchFormValues form;
-    if (const auto problem = takeTownAndStreet(options, form)) {
+    if (const auto problem = takeTownAndStreet(criterionTexts(options), "--", form)) {
         return usageError(*problem);
     }
     const bool anySearchOption =
@@ -413,11 +299,15 @@ int run(int argc, char** argv) {
     if (options.readOnlyPass && (anySearchOption || options.count)) {
         return usageError("--read-only-pass takes no search option and no --count");
     }
+    if (options.queriesFile && (anySearchOption || options.readOnlyPass)) {
+        return usageError("--queries takes no other search option");
+    }
 
     AppSettings settings;
     std::string programDirectory;
     if (!takeSettings(options, argv[0], settings, programDirectory)) {
-        return exitFailure;
+        // A bulk search keeps exit status 1 for "nothing found".
+        return options.queriesFile ? int{queriesError} : int{exitFailure};
     }
     const std::string subscriberPath = dataFilePath(settings.subscriberFile, programDirectory, "subscriber.txt");
     ExportFile out;
@@ -429,6 +319,10 @@ int run(int argc, char** argv) {
     std::string separator;
     if (!encodeTexts(options, settings, form, separator)) {
         return exitUsage;
+    }
+    if (options.queriesFile) {
+        return runQueries({*options.queriesFile, settings, programDirectory, subscriberPath, separator, options.count},
+                          out);
     }
     SearchCriteria criteria;
     if (!collectCriteria(form, criteria)) {

@@ -101,6 +101,23 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
     return true;
 }
 
+void splitLeadingFields(std::string_view record, int count, SubscriberRecord& fields) {
+    const char* const end = record.data() + record.size();
+    const char* position = record.data();
+    bool more = true;  // false once the last field has been split off
+    for (int i = 0; i < count; ++i) {
+        std::string_view field(end, 0);
+        if (more) {
+            const char* separator = findSeparator(position, end);
+            field = {position, static_cast<std::size_t>(separator - position)};
+            more = separator != end;
+            position = separator + 1;
+        }
+        fields.fields[static_cast<std::size_t>(i)] = field;
+    }
+    fields.splitCount = count;
+}
+
 void splitRecord(std::string_view record, SubscriberRecord& fields) {
     static const SearchCriteria noCriteria;
     matchRecord(record, noCriteria, fields);

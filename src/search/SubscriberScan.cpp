@@ -5,35 +5,47 @@
 
 namespace quorvale {
 
-namespace {
-
-// Hands every matching record to the sink as a row and counts it.
-class RowCollector : public RecordHandler {
+// Tests every record against one set of criteria, hands every match to the
+// sink as a row and counts it.
+class SubscriberScan::CriteriaExaminer : public RecordExaminer, private RecordHandler {
 public:
-    RowCollector(ResultRowBuilder& builder, RowSink& sink, std::uint64_t& count)
-        : builder_(builder), sink_(sink), count_(count), wantsRows_(sink.wantsRows()) {}
-    void matched(const SubscriberRecord& fields) override {
-        if (wantsRows_) {
-            sink_.appendRow(builder_.compose(fields));
-        }
-        ++count_;
+    CriteriaExaminer(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink)
+        : matcher_(criteria, ScanMethod::automatic), rowBuilder_(towns), sink_(sink), wantsRows_(sink.wantsRows()) {}
+
+    std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd) override {
+        return matcher_.examine(text, start, length, atEnd, *this);
+    }
+    void restart() override {
+        matcher_.restart();
+        matchCount_ = 0;
     }
 
-private:
-    ResultRowBuilder& builder_;
-    RowSink& sink_;
-    std::uint64_t& count_;
-    bool wantsRows_;
-};
+    BlockMatcher& matcher() { return matcher_; }
+    std::uint64_t matchCount() const { return matchCount_; }
 
-}  // namespace
+private:
+    void matched(const SubscriberRecord& fields) override {
+        if (wantsRows_) {
+            sink_.appendRow(rowBuilder_.compose(fields));
+        }
+        ++matchCount_;
+    }
+
+    BlockMatcher matcher_;
+    ResultRowBuilder rowBuilder_;
+    RowSink& sink_;
+    bool wantsRows_;
+    std::uint64_t matchCount_ = 0;
+};
 
 SubscriberScan::SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
                                std::size_t windowSize)
     : reader_(windowSize),
-      matcher_(criteria, ScanMethod::automatic),
-      rowBuilder_(towns),
-      sink_(sink) {}
+      criteriaExaminer_(std::make_unique<CriteriaExaminer>(criteria, towns, sink)),
+      examiner_(*criteriaExaminer_) {}
+
+SubscriberScan::SubscriberScan(RecordExaminer& examiner, std::size_t windowSize)
+    : reader_(windowSize), examiner_(examiner) {}
 
 SubscriberScan::~SubscriberScan() = default;
 
@@ -41,10 +53,9 @@ bool SubscriberScan::open(const std::string& path) {
     const bool opened = reader_.open(path);
     progress_ = ScanProgress{};
     progress_.fileSize = reader_.fileSize();
-    matchCount_ = 0;
     skippedRecords_ = 0;
     skipSecondLine_ = false;
-    matcher_.restart();
+    examiner_.restart();
     ended_ = !opened;
     return opened;
 }
@@ -55,9 +66,19 @@ int SubscriberScan::readError() const { return reader_.readError(); }
 
 std::uint64_t SubscriberScan::skippedRecords() const { return skippedRecords_; }
 
-void SubscriberScan::setMethod(ScanMethod method) { matcher_.setMethod(method); }
+std::uint64_t SubscriberScan::matchCount() const {
+    return criteriaExaminer_ ? criteriaExaminer_->matchCount() : 0;
+}
 
-ScanMethod SubscriberScan::method() const { return matcher_.method(); }
+void SubscriberScan::setMethod(ScanMethod method) {
+    if (criteriaExaminer_) {
+        criteriaExaminer_->matcher().setMethod(method);
+    }
+}
+
+ScanMethod SubscriberScan::method() const {
+    return criteriaExaminer_ ? criteriaExaminer_->matcher().method() : ScanMethod::recordWalk;
+}
 
 void SubscriberScan::end() {
     reader_.close();
@@ -114,8 +135,7 @@ void SubscriberScan::examineBlock() {
         }
     }
 
-    RowCollector collector(rowBuilder_, sink_, matchCount_);
-    const std::size_t complete = matcher_.examine(text, start, length, atEnd, collector);
+    const std::size_t complete = examiner_.examine(text, start, length, atEnd);
     if (atEnd) {
         return;
     }

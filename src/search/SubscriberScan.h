@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -37,12 +38,27 @@ public:
     virtual HostAnswer betweenBlocks(const ScanProgress& progress) = 0;
 };
 
+// What a scan does with each block: examines its complete records, as
+// BlockMatcher::examine does, and returns where the first incomplete record
+// begins (`length` when there is none).
+class RecordExaminer {
+public:
+    virtual ~RecordExaminer() = default;
+    virtual std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd) = 0;
+    // A new file begins.
+    virtual void restart() {}
+};
+
 class SubscriberScan {
 public:
     // The criteria are copied: the scan keeps what it was given whatever
     // happens to the caller's slots afterwards.
     SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
                    std::size_t windowSize = LineBlockReader::defaultWindowSize);
+    // A scan that hands its blocks to `examiner` (for instance the bulk
+    // matcher of many criteria sets), which outlives it. matchCount() is then
+    // 0: the examiner keeps its own counts.
+    explicit SubscriberScan(RecordExaminer& examiner, std::size_t windowSize = LineBlockReader::defaultWindowSize);
     ~SubscriberScan();
     SubscriberScan(const SubscriberScan&) = delete;
     SubscriberScan& operator=(const SubscriberScan&) = delete;
@@ -56,7 +72,7 @@ public:
     // host stopped it, or it was never opened. The reader is closed then.
     bool runPass(ScanHost& host);
 
-    std::uint64_t matchCount() const { return matchCount_; }
+    std::uint64_t matchCount() const;
     const ScanProgress& progress() const { return progress_; }
     // errno of a read that failed during the scan, 0 otherwise.
     int readError() const;
@@ -68,21 +84,22 @@ public:
     void setReadCall(LineBlockReader::ReadCall call) { reader_.setReadCall(std::move(call)); }
 
     // How blocks are examined; the rows found are the same either way. For
-    // tests and benchmarks; call it before the first pass.
+    // tests and benchmarks; call it before the first pass. Only for a scan
+    // of one set of criteria.
     void setMethod(ScanMethod method);
     // The method in use once the first block has been examined.
     ScanMethod method() const;
 
 private:
+    class CriteriaExaminer;
+
     void examineBlock();
     void end();
 
     LineBlockReader reader_;
-    BlockMatcher matcher_;
-    ResultRowBuilder rowBuilder_;
-    RowSink& sink_;
+    std::unique_ptr<CriteriaExaminer> criteriaExaminer_;  // for a scan of one set of criteria
+    RecordExaminer& examiner_;
     ScanProgress progress_;
-    std::uint64_t matchCount_ = 0;
     std::uint64_t skippedRecords_ = 0;
     // The first line of a record was skipped as too long: a line that does not
     // begin with a digit behind it is that record's second line.

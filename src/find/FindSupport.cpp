@@ -1,0 +1,77 @@
+#include "find/FindSupport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "directory/LineBlockReader.h"
+
+namespace quorvale {
+
+namespace {
+
+class NoTownPicker : public TownPicker {
+public:
+    void addTown(std::string_view, int) override {}
+    void insertFirstEntry(std::string_view) override {}
+};
+
+class NoStreetPicker : public StreetPicker {
+public:
+    void insertFirstEntry(std::string_view) override {}
+};
+
+}  // namespace
+
+void printError(std::string_view message) {
+    std::fprintf(stderr, "quorvale-find: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+std::string describeError(int error) { return std::strerror(error); }
+
+bool reportReading(const std::string& path, bool opened, int openError, int readError, std::uint64_t skipped,
+                   std::string_view skippedWhat) {
+    if (!opened) {
+        printError("cannot open " + path + ": " + describeError(openError));
+        return false;
+    }
+    if (skipped != 0) {
+        const std::string what = std::string(skippedWhat) + (skipped == 1 ? "" : "s");
+        printError(path + ": " + std::to_string(skipped) + " " + what + " longer than " +
+                   std::to_string(LineBlockReader::defaultWindowSize) + " bytes skipped");
+    }
+    if (readError != 0) {
+        printError("error reading " + path + ": " + describeError(readError));
+        return false;
+    }
+    return true;
+}
+
+bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns) {
+    NoTownPicker townPicker;
+    NoStreetPicker streetPicker;
+    const std::string townPath = dataFilePath(settings.townFile, programDirectory, "town.txt");
+    const std::string streetPath = dataFilePath(settings.streetFile, programDirectory, "street.txt");
+    LineBlockReader townReader;
+    const bool townsOpened = loadTowns(townReader, townPath, towns, townPicker);
+    const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
+                                         townReader.skippedLines(), "line");
+    LineBlockReader streetReader;
+    const bool streetsOpened = loadStreets(streetReader, streetPath, towns, streetPicker);
+    const bool streetsRead = reportReading(streetPath, streetsOpened, streetReader.openError(),
+                                           streetReader.readError(), streetReader.skippedLines(), "line");
+    return townsRead && streetsRead;
+}
+
+OutputEnd finishOutput(ExportFile& out) {
+    if (out.close()) {
+        return OutputEnd::written;
+    }
+    if (out.error() == EPIPE) {
+        return OutputEnd::readerGone;
+    }
+    printError("cannot write the output: " + describeError(out.error()));
+    return OutputEnd::failed;
+}
+
+}  // namespace quorvale
