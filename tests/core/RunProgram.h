@@ -42,8 +42,9 @@ inline void readAvailable(int& descriptor, std::string& into) {
     }
 }
 
+// Standard input is this process's own unless `input` names a file to read it from.
 inline Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const OutputTarget& target = {}) {
+                          const OutputTarget& target = {}, const std::optional<std::string>& input = std::nullopt) {
     int outPipe[2];
     int errPipe[2];
     EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
@@ -57,6 +58,9 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     }
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    if (input) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input->c_str(), O_RDONLY, 0);
+    }
 
     std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());

@@ -106,7 +106,18 @@ std::vector<SetFileCase> setFileCases() {
     };
 }
 
+std::vector<SetFileCase> goodSetFileCases() {
+    std::vector<SetFileCase> good;
+    for (const SetFileCase& c : setFileCases()) {
+        if (c.faultLine == 0) {
+            good.push_back(c);
+        }
+    }
+    return good;
+}
+
 class SetFile : public ::testing::TestWithParam<SetFileCase> {};
+class GoodSetFile : public ::testing::TestWithParam<SetFileCase> {};
 
 TEST_P(SetFile, GivesItsSetsOrItsFault) {
     const SetFileCase& c = GetParam();
@@ -142,12 +153,10 @@ TEST_P(SetFile, ReadsTheSameInPiecesOfOneByte) {
     }
 }
 
-TEST_P(SetFile, PrintsBackToTheSameSets) {
+TEST_P(GoodSetFile, PrintsBackToTheSameSets) {
     const SetFileCase& c = GetParam();
     const CriteriaSetParse parse = parseCriteriaSets(c.text, windows1252());
-    if (parse.fault) {
-        GTEST_SKIP() << "a file with a fault has no sets to print";
-    }
+    ASSERT_FALSE(parse.fault);
     const std::string printed = formatCriteriaSets(parse.sets, windows1252());
     const CriteriaSetParse again = parseCriteriaSets(printed, windows1252());
     ASSERT_FALSE(again.fault) << printed << "\n" << again.fault->line << ": " << again.fault->message;
@@ -155,6 +164,8 @@ TEST_P(SetFile, PrintsBackToTheSameSets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SetFile, ::testing::ValuesIn(setFileCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, GoodSetFile, ::testing::ValuesIn(goodSetFileCases()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FormatCriteriaSets, WritesTheUsedColumnsInTheirOrder) {

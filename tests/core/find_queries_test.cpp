@@ -1,0 +1,222 @@
+// quorvale-find --queries run as a whole process: many criteria sets in one
+// pass, checked against the single search run once per set.
+
+#ifdef QUORVALE_FIND_EXE
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+#include "TempFile.h"
+
+namespace quorvale {
+namespace {
+
+using testing::Outcome;
+using testing::runProgram;
+
+constexpr std::string_view towns = "7;\xC9" "cole-ville\n12;Springfield\n";
+constexpr std::string_view streets = "1;12;Main Street\n2;7;Rue \xE9t\xE9\n3;12;High Street\n";
+// Two-line records, 8-bit bytes, surnames in several cases, CR LF.
+constexpr std::string_view subscribers =
+    "012-3456;12;1;x;07;h;1234AB;Berg;Anna;;\r\n"
+    "012-7777;12;0;;12;;1234AB;SMITH;;;\n"
+    "013-3456;7;0;;3;;9999ZZ;smith;John;Q\r\n"
+    "0123-1;7;1;;;;5555XX;Caf\xE9;;\n"
+    "a second line of the record above\n"
+    "099-3456;007;0;;;;1234AB;Other;;\n"
+    "000-0;0;0;;;;;;;\n";
+
+// A directory with the three data files and settings naming them, the file
+// separator "|".
+class QueryDirectory {
+public:
+    QueryDirectory() {
+        const std::string xml = "<?xml version=\"1.0\"?><quorvale><export><file><seperator>|</seperator></file>"
+                                "</export><data><location><town.txt>" + dir.write("towns.dat", towns) +
+                                "</town.txt><street.txt>" + dir.write("streets.dat", streets) +
+                                "</street.txt><subscriber.txt>" + dir.write("subscribers.dat", subscribers) +
+                                "</subscriber.txt></location></data></quorvale>";
+        configPath = dir.write("settings.xml", xml);
+    }
+
+    Outcome find(std::vector<std::string> arguments, const std::optional<std::string>& input = std::nullopt) const {
+        arguments.insert(arguments.begin(), {"--config", configPath});
+        return runProgram(QUORVALE_FIND_EXE, arguments, {}, input);
+    }
+    Outcome findSets(std::string_view sets, std::vector<std::string> more = {}) const {
+        more.insert(more.begin(), {"--queries", dir.write("sets.tsv", sets)});
+        return find(more);
+    }
+
+    testing::TempDir dir;
+    std::string configPath;
+};
+
+const QueryDirectory& directory() {
+    static const QueryDirectory shared;
+    return shared;
+}
+
+TEST(FindQueries, WritesEachRowAfterItsSetsNumberOncePerSetInFileOrder) {
+    const Outcome outcome = directory().findSets("number\tsurname\n3456\n\tsmith\n7777\n3456\n");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out,
+              "1|012-3456|Anna  Berg|Springfield|High Street|-7|1234AB\r\n"
+              "4|012-3456|Anna  Berg|Springfield|High Street|-7|1234AB\r\n"
+              "2|012-7777|SMITH|Springfield|Main Street|12|1234AB\r\n"
+              "3|012-7777|SMITH|Springfield|Main Street|12|1234AB\r\n"
+              "1|013-3456|John Q smith|\xC9" "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
+              "2|013-3456|John Q smith|\xC9" "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
+              "4|013-3456|John Q smith|\xC9" "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
+              "1|099-3456|Other|\xC9" "cole-ville|Rue \xE9t\xE9||1234AB\r\n"
+              "4|099-3456|Other|\xC9" "cole-ville|Rue \xE9t\xE9||1234AB\r\n");
+}
+
+// Each set's lines, the number and separator taken off, are the single
+// search's output for the same options, byte for byte.
+TEST(FindQueries, EverySetFindsWhatTheSingleSearchFindsWithTheSameOptions) {
+    const std::vector<std::vector<std::string>> sets = {
+        {"--area", "012"},
+        {"--area", "012", "--number", "3456"},
+        {"--number", "3456"},
+        {"--town", "7"},
+        {"--town", "012"},
+        {"--town", "12", "--street", "0"},
+        {"--postal", "1234AB"},
+        {"--postal", "1234ab"},
+        {"--surname", "SMITH"},
+        {"--surname", "Caf\xC3\xA9"},
+        {"--surname", "CAF\xC3\x89"},
+        {"--surname", "smith", "--town", "7", "--postal", "9999ZZ"},
+        {"--number", "3456"},
+    };
+    std::string file = "area\tnumber\ttown\tstreet\tpostal\tsurname\r\n";
+    for (const auto& options : sets) {
+        std::vector<std::string> cells(6);
+        for (std::size_t i = 0; i < options.size(); i += 2) {
+            const std::vector<std::string> names = {"--area", "--number", "--town", "--street", "--postal", "--surname"};
+            cells[static_cast<std::size_t>(std::find(names.begin(), names.end(), options[i]) - names.begin())] =
+                options[i + 1];
+        }
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            file += (i == 0 ? "" : "\t") + cells[i];
+        }
+        file += "\r\n";
+    }
+    const Outcome bulk = directory().findSets(file);
+    ASSERT_EQ(bulk.exitCode, 0) << bulk.err;
+    for (std::size_t set = 0; set < sets.size(); ++set) {
+        const Outcome single = directory().find(sets[set]);
+        ASSERT_EQ(single.exitCode, 0) << single.err;
+        const std::string prefix = std::to_string(set + 1) + "|";
+        std::string ofSet;
+        for (std::size_t at = 0; at < bulk.out.size();) {
+            const std::size_t end = bulk.out.find("\r\n", at) + 2;
+            if (bulk.out.compare(at, prefix.size(), prefix) == 0) {
+                ofSet += bulk.out.substr(at + prefix.size(), end - at - prefix.size());
+            }
+            at = end;
+        }
+        EXPECT_EQ(ofSet, single.out) << "set " << set + 1;
+    }
+}
+
+TEST(FindQueries, CountPrintsEverySetsCountInSetOrder) {
+    const Outcome some = directory().findSets("postal\tsurname\n1234AB\n\tnobody\n\tSmith\n", {"--count"});
+    EXPECT_EQ(some.exitCode, 0) << some.err;
+    EXPECT_EQ(some.out, "1\t3\n2\t0\n3\t2\n");
+    const Outcome none = directory().findSets("postal\tsurname\n1234ab\n\tnobody\n", {"--count"});
+    EXPECT_EQ(none.exitCode, 1) << none.err;
+    EXPECT_EQ(none.out, "1\t0\n2\t0\n");
+}
+
+TEST(FindQueries, NothingFoundIsExitStatus1) {
+    const Outcome outcome = directory().findSets("surname\nnobody\n");
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST(FindQueries, ReadsTheSetsFromStandardInputForADash) {
+    const std::string sets = directory().dir.write("stdin.tsv", "town\n12\n");
+    const Outcome outcome = directory().find({"--queries", "-", "--count"}, sets);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "1\t2\n");
+}
+
+struct QueryRefusal {
+    const char* name;
+    std::string sets;               // written to the set file
+    std::vector<std::string> more;  // further arguments
+    std::string error;              // standard error, the set file's path as FILE
+};
+
+class FindQueriesRefusal : public ::testing::TestWithParam<QueryRefusal> {};
+
+TEST_P(FindQueriesRefusal, ExitsWithStatus2AndSaysWhy) {
+    const QueryRefusal& c = GetParam();
+    const std::string path = directory().dir.write(std::string(c.name) + ".tsv", c.sets);
+    std::vector<std::string> arguments = {"--queries", path};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    const Outcome outcome = directory().find(arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out, "");
+    std::string error = c.error;
+    if (const std::size_t at = error.find("FILE"); at != std::string::npos) {
+        error.replace(at, 4, path);
+    }
+    EXPECT_EQ(outcome.err.substr(0, error.size()), error) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FindQueriesRefusal,
+    ::testing::Values(
+        QueryRefusal{"unknown_column", "area\tphone\n", {},
+                     "quorvale-find: FILE:1: unknown column \"phone\" (the columns are area, number, town, "
+                     "street, postal, surname)\n"},
+        QueryRefusal{"repeated_column", "area\tarea\n", {}, "quorvale-find: FILE:1: column \"area\" is named twice\n"},
+        QueryRefusal{"line_without_criterion", "area\n012\n\n", {}, "quorvale-find: FILE:3: no criterion in this set\n"},
+        QueryRefusal{"street_without_town", "town\tstreet\n\t1\n", {}, "quorvale-find: FILE:2: street needs town\n"},
+        QueryRefusal{"too_many_cells", "area\n1\t2\n", {},
+                     "quorvale-find: FILE:2: 2 cells, but the header names 1 column\n"},
+        QueryRefusal{"outside_the_code_page", "surname\n\xC4\x80\n", {},
+                     "quorvale-find: FILE:2: surname: the value cannot be written in the code page windows-1252\n"},
+        QueryRefusal{"with_a_search_option", "area\n012\n", {"--surname", "Berg"},
+                     "quorvale-find: --queries takes no other search option\nusage: quorvale-find"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FindQueriesRefusal, AMissingSetFileIsAnError) {
+    const std::string path = directory().dir.file("absent.tsv");
+    const Outcome outcome = directory().find({"--queries", path});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err, "quorvale-find: cannot open " + path + ": " + std::strerror(ENOENT) + "\n");
+}
+
+TEST(FindQueriesRefusal, AnUnreadableTownFileIsAnErrorAndTheRowsAreStillWritten) {
+    QueryDirectory broken;
+    std::filesystem::remove(broken.dir.file("towns.dat"));
+    const Outcome outcome = broken.findSets("surname\nberg\n");
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out, "1|012-3456|Anna  Berg||High Street|-7|1234AB\r\n");
+    EXPECT_NE(outcome.err.find("towns.dat"), std::string::npos) << outcome.err;
+}
+
+TEST(FindQueriesRefusal, AMissingConfigFileIsAnError) {
+    const Outcome outcome =
+        runProgram(QUORVALE_FIND_EXE, {"--config", directory().dir.file("absent.xml"), "--queries", "-"});
+    EXPECT_EQ(outcome.exitCode, 2);
+}
+
+}  // namespace
+}  // namespace quorvale
+
+#endif  // QUORVALE_FIND_EXE
