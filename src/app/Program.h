@@ -13,8 +13,8 @@
 #include "app/MainWindow.h"
 #include "app/ProgramState.h"
 #include "directory/LineBlockReader.h"
-#include "results/DataText.h"
 #include "search/SearchCriteria.h"
+#include "ui/DataText.h"
 
 namespace quorvale {
 

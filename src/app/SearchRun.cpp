@@ -16,8 +16,8 @@
 #include "app/Pickers.h"
 #include "app/Program.h"
 #include "results/ResultList.h"
-#include "results/UserDialogs.h"
 #include "search/SubscriberScan.h"
+#include "ui/UserDialogs.h"
 
 namespace quorvale {
 

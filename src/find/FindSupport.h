@@ -9,7 +9,7 @@
 
 #include "config/AppSettings.h"
 #include "directory/TownTable.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 #include "search/SubscriberScan.h"
 
 namespace quorvale {

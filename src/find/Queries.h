@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "config/AppSettings.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 #include "search/SubscriberRecord.h"
 
 namespace quorvale {

@@ -24,7 +24,7 @@
 #include "find/Queries.h"
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 #include "search/CriterionInput.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
