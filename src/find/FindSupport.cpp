@@ -47,6 +47,10 @@ bool reportReading(const std::string& path, bool opened, int openError, int read
     return true;
 }
 
+void reportChanged(const std::string& path) {
+    printError(path + " changed during the search; the rows written are those found before");
+}
+
 bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns) {
     NoTownPicker townPicker;
     NoStreetPicker streetPicker;

@@ -26,6 +26,9 @@ std::string describeError(int error);
 bool reportReading(const std::string& path, bool opened, int openError, int readError, std::uint64_t skipped,
                    std::string_view skippedWhat);
 
+// The subscriber file changed while it was searched.
+void reportChanged(const std::string& path);
+
 // Fills the town table from the town and street files; false when one of them
 // could not be read whole. What could be read is kept either way.
 bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns);

@@ -13,7 +13,7 @@
 #include "find/FindSupport.h"
 #include "search/BulkMatcher.h"
 #include "search/CriteriaSetFile.h"
-#include "search/SubscriberScan.h"
+#include "search/ParallelScan.h"
 
 namespace quorvale {
 
@@ -22,34 +22,65 @@ namespace {
 // Output is handed to the file in pieces of about this size.
 constexpr std::size_t outputChunk = 64 * 1024;
 
-// Counts every set met and, unless only counting, writes its rows.
-class QueryRowWriter : public RecordExaminer, private BulkHandler {
+// The sets that one range's records met, as a list of set numbers while it is
+// short, as a count per set once it would be longer than that: memory bounded
+// by the sets, whatever the matches.
+class RangeCounts {
 public:
-    QueryRowWriter(const CriteriaSetIndex& index, const TownTable& towns, std::string_view separator,
-                   bool countOnly, ExportFile& out)
-        : matcher_(index), rowBuilder_(towns), separator_(separator), countOnly_(countOnly), out_(out),
-          counts_(index.setCount(), 0) {}
+    explicit RangeCounts(std::uint32_t setCount) : setCount_(setCount) {}
 
-    std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd) override {
-        const std::size_t complete = matcher_.examine(text, start, length, atEnd, *this);
-        if (buffer_.size() >= outputChunk) {
-            flush();
+    void count(std::uint32_t setNumber) {
+        if (perSet_.empty()) {
+            hits_.push_back(setNumber);
+            if (hits_.size() < setCount_) {
+                return;
+            }
+            perSet_.assign(setCount_, 0);
+            for (const std::uint32_t hit : hits_) {
+                ++perSet_[hit - 1];
+            }
+            std::vector<std::uint32_t>().swap(hits_);
+            return;
         }
-        return complete;
+        ++perSet_[setNumber - 1];
     }
 
-    void flush() {
-        out_.write(buffer_);
-        buffer_.clear();
+    void addTo(std::vector<std::uint64_t>& totals) const {
+        for (const std::uint32_t hit : hits_) {
+            ++totals[hit - 1];
+        }
+        for (std::size_t set = 0; set < perSet_.size(); ++set) {
+            totals[set] += perSet_[set];
+        }
     }
 
-    const std::vector<std::uint64_t>& counts() const { return counts_; }
+private:
+    std::uint32_t setCount_;
+    std::vector<std::uint32_t> hits_;
+    std::vector<std::uint64_t> perSet_;
+};
+
+// One range of the subscriber file: every set met is counted and, unless only
+// counting, its row written into the range's buffer.
+class QueryRangeWorker : public RangeWorker, private BulkHandler {
+public:
+    QueryRangeWorker(const CriteriaSetIndex& index, const TownTable& towns, std::string_view separator,
+                     bool countOnly, std::vector<std::uint64_t>& totals)
+        : matcher_(index), rowBuilder_(towns), separator_(separator), countOnly_(countOnly),
+          counts_(index.setCount()), totals_(totals) {}
+
+    std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                        std::string& out) override {
+        out_ = &out;
+        return matcher_.examine(text, start, length, atEnd, *this);
+    }
+    void finish() override { counts_.addTo(totals_); }
 
 private:
     void matched(const SubscriberRecord& fields, std::uint32_t setNumber) override {
-        ++counts_[setNumber - 1];
+        counts_.count(setNumber);
         if (!countOnly_) {
-            appendSavedQueryLine(buffer_, setNumber, rowBuilder_.compose(fields), separator_);
+            appendSavedQueryLine(*out_, setNumber, rowBuilder_.compose(fields), separator_);
         }
     }
 
@@ -57,9 +88,28 @@ private:
     ResultRowBuilder rowBuilder_;
     std::string_view separator_;
     bool countOnly_;
-    ExportFile& out_;
-    std::string buffer_;
-    std::vector<std::uint64_t> counts_;
+    RangeCounts counts_;
+    std::vector<std::uint64_t>& totals_;
+    std::string* out_ = nullptr;
+};
+
+class QueryRangeWorkers : public RangeWorkerFactory {
+public:
+    QueryRangeWorkers(const CriteriaSetIndex& index, const TownTable& towns, std::string_view separator,
+                      bool countOnly)
+        : index_(index), towns_(towns), separator_(separator), countOnly_(countOnly), totals_(index.setCount(), 0) {}
+    std::unique_ptr<RangeWorker> makeWorker() override {
+        return std::make_unique<QueryRangeWorker>(index_, towns_, separator_, countOnly_, totals_);
+    }
+    // Per set, the matches of the ranges finished so far.
+    const std::vector<std::uint64_t>& totals() const { return totals_; }
+
+private:
+    const CriteriaSetIndex& index_;
+    const TownTable& towns_;
+    std::string_view separator_;
+    bool countOnly_;
+    std::vector<std::uint64_t> totals_;
 };
 
 // Reads the set file into `index`; false, with the fault reported, when it
@@ -106,21 +156,20 @@ int runQueries(const QueriesRun& run, ExportFile& out) {
     auto towns = std::make_unique<TownTable>();
     const bool tablesRead = run.countOnly || loadTables(run.settings, run.programDirectory, *towns);
 
-    QueryRowWriter writer(*index, *towns, run.separator, run.countOnly, out);
-    SubscriberScan scan(writer);
-    if (!scan.open(run.subscriberPath)) {
-        printError("cannot open " + run.subscriberPath + ": " + describeError(scan.openError()));
+    QueryRangeWorkers workers(*index, *towns, run.separator, run.countOnly);
+    ParallelScanOptions options;
+    options.threads = run.threads;
+    const ParallelScanResult scan =
+        runParallelScan(run.subscriberPath, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
+    if (!scan.opened) {
+        printError("cannot open " + run.subscriberPath + ": " + describeError(scan.openError));
         return queriesError;
     }
-    BatchHost host(out);
-    while (scan.runPass(host)) {
-    }
-    writer.flush();
-    const int readError = scan.readError();
+    const int readError = scan.readError;
 
-    const std::vector<std::uint64_t>& counts = writer.counts();
+    const std::vector<std::uint64_t>& counts = workers.totals();
     // Counts of part of the file would be wrong: none are printed then.
-    if (run.countOnly && readError == 0) {
+    if (run.countOnly && readError == 0 && !scan.changed) {
         std::string lines;
         for (std::size_t set = 0; set < counts.size(); ++set) {
             lines += std::to_string(set + 1) + "\t" + std::to_string(counts[set]) + "\n";
@@ -140,9 +189,11 @@ int runQueries(const QueriesRun& run, ExportFile& out) {
         case OutputEnd::written:
             break;
     }
-    const bool subscribersRead =
-        reportReading(run.subscriberPath, true, 0, readError, scan.skippedRecords(), "record");
-    if (!subscribersRead || !tablesRead) {
+    const bool subscribersRead = reportReading(run.subscriberPath, true, 0, readError, scan.skippedRecords, "record");
+    if (scan.changed) {
+        reportChanged(run.subscriberPath);
+    }
+    if (!subscribersRead || !tablesRead || scan.changed) {
         return queriesError;
     }
     return found ? queriesFound : queriesNoneFound;

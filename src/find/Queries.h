@@ -28,6 +28,7 @@ struct QueriesRun {
     const std::string& subscriberPath;
     std::string_view separator;  // in the data code page
     bool countOnly = false;
+    unsigned threads = 1;
 };
 
 // Reads the sets, then scans the subscriber file once; faults and failures are

@@ -15,10 +15,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
+#include "config/DecimalText.h"
 #include "config/ProgramDirectory.h"
 #include "find/FindSupport.h"
 #include "find/Queries.h"
@@ -26,7 +28,10 @@
 #include "directory/TownTable.h"
 #include "export/ExportLine.h"
 #include "search/CriterionInput.h"
+#include "search/ParallelScan.h"
+#include "search/RecordBlocks.h"
 #include "search/SearchCriteria.h"
+#include "search/SearchRanges.h"
 #include "search/SubscriberRecord.h"
 #include "search/SubscriberScan.h"
 
@@ -37,7 +42,7 @@ enum ExitStatus : int { exitSuccess = 0, exitFailure = 1, exitUsage = 2 };
 
 constexpr std::string_view usageLine =
     "usage: quorvale-find [--config FILE] [--area CODE] [--number NUMBER] [--town NUMBER] [--street INDEX] "
-    "[--postal CODE] [--surname NAME] [--queries FILE] [--count]\n";
+    "[--postal CODE] [--surname NAME] [--queries FILE] [--count] [--threads N]\n";
 
 constexpr std::string_view helpText =
     "\n"
@@ -63,6 +68,8 @@ constexpr std::string_view helpText =
     "                    found a row, 1 when none did, 2 for errors\n"
     "  --count           print only the number of matching records (with\n"
     "                    --queries: per search, its number, a tab, its count)\n"
+    "  --threads N       examine the file on N threads (default: one per core,\n"
+    "                    at most 8); the output is the same for every N\n"
     "  --read-only-pass  read the subscriber file through the search's window\n"
     "                    without examining it and print the bytes read (a\n"
     "                    measuring aid; takes no search option)\n"
@@ -71,7 +78,8 @@ constexpr std::string_view helpText =
     "Texts are given in UTF-8. At least one search option is needed.\n"
     "A data file that cannot be read, and lines or records too long to be\n"
     "read, are reported on standard error; the rows found are written all\n"
-    "the same.\n"
+    "the same. A subscriber file that changes during the search is reported\n"
+    "too; the rows written until then are whole rows of it.\n"
     "Exit status: 0 when the search ran (also when the reader of the output\n"
     "closed it early), 1 when a file could not be read or the output could\n"
     "not be written, 2 for a wrong command line.\n";
@@ -85,6 +93,7 @@ struct Options {
     std::optional<std::string> postalCode;
     std::optional<std::string> surname;
     std::optional<std::string> queriesFile;
+    std::optional<std::string> threads;
     bool count = false;
     bool readOnlyPass = false;
     bool help = false;
@@ -95,7 +104,7 @@ struct ValueOption {
     std::optional<std::string> Options::*value;
 };
 
-constexpr std::array<ValueOption, 8> valueOptions{{
+constexpr std::array<ValueOption, 9> valueOptions{{
     {"--config", &Options::configFile},
     {"--area", &Options::areaCode},
     {"--number", &Options::number},
@@ -104,6 +113,7 @@ constexpr std::array<ValueOption, 8> valueOptions{{
     {"--postal", &Options::postalCode},
     {"--surname", &Options::surname},
     {"--queries", &Options::queriesFile},
+    {"--threads", &Options::threads},
 }};
 
 int usageError(std::string_view problem) {
@@ -168,28 +178,39 @@ int writeAndFinish(ExportFile& out, std::string_view text) {
     return finishOutput(out) == OutputEnd::failed ? exitFailure : exitSuccess;
 }
 
-// Reads the file through the search's window and does nothing with its bytes:
-// the floor under every search of the same file.
+// Reads the file through the search's blocks, touching every byte and
+// examining nothing: the floor under every search of the same file.
 int readOnlyPass(const std::string& path, ExportFile& out) {
-    LineBlockReader reader;
-    if (!reader.open(path)) {
-        printError("cannot open " + path + ": " + describeError(reader.openError()));
+    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
+    if (!blocks.open(path)) {
+        printError("cannot open " + path + ": " + describeError(blocks.openError()));
         return exitFailure;
     }
     std::uint64_t total = 0;
-    while (reader.hasMore()) {
-        total += reader.readBlock();
-        if (reader.atEnd()) {
-            break;
+    std::uint64_t touched = 0;
+    while (blocks.hasMore()) {
+        total += blocks.next();
+        const char* bytes = blocks.text();
+        const std::size_t length = blocks.length();
+        std::size_t i = 0;
+        for (; i + sizeof touched <= length; i += sizeof touched) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            touched |= word;
         }
-        reader.consume(reader.blockLength());
+        for (; i < length; ++i) {
+            touched |= static_cast<unsigned char>(bytes[i]);
+        }
+        blocks.consume(blocks.length());
     }
-    const int readError = reader.readError();
-    reader.close();
+    const int readError = blocks.readError();
+    blocks.close();
     if (readError != 0) {
         printError("error reading " + path + ": " + describeError(readError));
         return exitFailure;
     }
+    // The bytes are used, so that the loop that touches them stays.
+    asm volatile("" : : "r"(touched));
     return writeAndFinish(out, std::to_string(total) + "\n");
 }
 
@@ -245,27 +266,90 @@ bool encodeTexts(const Options& options, const AppSettings& settings, SearchForm
     return true;
 }
 
+// What a scan of the subscriber file came to, in one pass or on threads.
+struct ScanOutcome {
+    bool opened = false;
+    int openError = 0;
+    int readError = 0;
+    bool changed = false;
+    std::uint64_t skipped = 0;
+    std::uint64_t matches = 0;
+};
+
+ScanOutcome scanInOnePass(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
+                          std::string_view separator, bool countOnly, ExportFile& out) {
+    LineSink lineSink(out, separator);
+    CountOnlySink countSink;
+    BatchHost host(out);
+    SubscriberScan scan(criteria, towns, countOnly ? static_cast<RowSink&>(countSink) : lineSink);
+    ScanOutcome outcome;
+    outcome.opened = scan.open(path);
+    outcome.openError = scan.openError();
+    while (scan.runPass(host)) {
+    }
+    outcome.readError = scan.readError();
+    outcome.changed = scan.fileChanged();
+    outcome.skipped = scan.skippedRecords();
+    outcome.matches = scan.matchCount();
+    return outcome;
+}
+
+// Rows as saved-search lines, into the buffer of their range.
+class LineBufferSink : public RangeRowSink {
+public:
+    explicit LineBufferSink(std::string_view separator) : separator_(separator) {}
+    void appendRow(const ResultRow& row) override { appendExportLine(out(), row.cells, separator_, fileLineEnd); }
+
+private:
+    std::string_view separator_;
+};
+
+class CountOnlyRangeSink : public RangeRowSink {
+public:
+    void appendRow(const ResultRow&) override {}
+    bool wantsRows() const override { return false; }
+};
+
+ScanOutcome scanOnThreads(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
+                          std::string_view separator, bool countOnly, unsigned threads, ExportFile& out) {
+    SearchRangeWorkers workers(criteria, towns, [&]() -> std::unique_ptr<RangeRowSink> {
+        if (countOnly) {
+            return std::make_unique<CountOnlyRangeSink>();
+        }
+        return std::make_unique<LineBufferSink>(separator);
+    });
+    ParallelScanOptions options;
+    options.threads = threads;
+    const ParallelScanResult result =
+        runParallelScan(path, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
+    ScanOutcome outcome;
+    outcome.opened = result.opened;
+    outcome.openError = result.openError;
+    outcome.readError = result.readError;
+    outcome.changed = result.changed;
+    outcome.skipped = result.skippedRecords;
+    outcome.matches = workers.matchCount();
+    return outcome;
+}
+
 int search(const SearchCriteria& criteria, const AppSettings& settings, const std::string& programDirectory,
-           const std::string& subscriberPath, std::string_view separator, bool countOnly, ExportFile& out) {
+           const std::string& subscriberPath, std::string_view separator, bool countOnly, unsigned threads,
+           ExportFile& out) {
     // The count needs no names, so it does without the town and street files.
     auto towns = std::make_unique<TownTable>();
     const bool tablesRead = countOnly || loadTables(settings, programDirectory, *towns);
 
-    LineSink lineSink(out, separator);
-    CountOnlySink countSink;
-    BatchHost host(out);
-    SubscriberScan scan(criteria, *towns, countOnly ? static_cast<RowSink&>(countSink) : lineSink);
-    if (!scan.open(subscriberPath)) {
-        printError("cannot open " + subscriberPath + ": " + describeError(scan.openError()));
+    const ScanOutcome scan =
+        threads > 1 ? scanOnThreads(subscriberPath, criteria, *towns, separator, countOnly, threads, out)
+                    : scanInOnePass(subscriberPath, criteria, *towns, separator, countOnly, out);
+    if (!scan.opened) {
+        printError("cannot open " + subscriberPath + ": " + describeError(scan.openError));
         return exitFailure;
     }
-    while (scan.runPass(host)) {
-    }
-    const int readError = scan.readError();
 
     // A count of part of the file would be wrong: none is printed then.
-    if (countOnly && readError == 0) {
-        out.write(std::to_string(scan.matchCount()) + "\n");
+    if (countOnly && scan.readError == 0 && !scan.changed) {
+        out.write(std::to_string(scan.matches) + "\n");
     }
     switch (finishOutput(out)) {
     case OutputEnd::failed:
@@ -275,9 +359,33 @@ int search(const SearchCriteria& criteria, const AppSettings& settings, const st
     case OutputEnd::written:
         break;
     }
-    const bool subscribersRead =
-        reportReading(subscriberPath, true, 0, readError, scan.skippedRecords(), "record");
-    return subscribersRead && tablesRead ? exitSuccess : exitFailure;
+    const bool subscribersRead = reportReading(subscriberPath, true, 0, scan.readError, scan.skipped, "record");
+    if (scan.changed) {
+        reportChanged(subscriberPath);
+    }
+    return subscribersRead && tablesRead && !scan.changed ? exitSuccess : exitFailure;
+}
+
+// Threads that pay off: measured on a 15-core machine, the searches of the
+// benchmark stop getting faster at about 8, where the memory bus is busy.
+constexpr unsigned mostUsefulThreads = 8;
+constexpr unsigned highestThreadCount = 256;
+
+unsigned defaultThreadCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, mostUsefulThreads);
+}
+
+// --threads, or the default; nothing when the value is not a count.
+std::optional<unsigned> takeThreads(const Options& options) {
+    if (!options.threads) {
+        return defaultThreadCount();
+    }
+    const std::optional<int> count = parseNonNegative(*options.threads, static_cast<int>(highestThreadCount));
+    if (!count || *count == 0) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(*count);
 }
 
 int run(int argc, char** argv) {
@@ -293,6 +401,10 @@ int run(int argc, char** argv) {
     SearchFormValues form;
     if (const auto problem = takeTownAndStreet(criterionTexts(options), "--", form)) {
         return usageError(*problem);
+    }
+    const std::optional<unsigned> threads = takeThreads(options);
+    if (!threads) {
+        return usageError("--threads takes a count from 1 to " + std::to_string(highestThreadCount));
     }
     const bool anySearchOption =
         options.areaCode || options.number || options.town || options.postalCode || options.surname;
@@ -321,15 +433,15 @@ int run(int argc, char** argv) {
         return exitUsage;
     }
     if (options.queriesFile) {
-        return runQueries({*options.queriesFile, settings, programDirectory, subscriberPath, separator, options.count},
-                          out);
+        return runQueries(
+            {*options.queriesFile, settings, programDirectory, subscriberPath, separator, options.count, *threads}, out);
     }
     SearchCriteria criteria;
     if (!collectCriteria(form, criteria)) {
         std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
         return exitUsage;
     }
-    return search(criteria, settings, programDirectory, subscriberPath, separator, options.count, out);
+    return search(criteria, settings, programDirectory, subscriberPath, separator, options.count, *threads, out);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "search/CriterionInput.h"
 
-#include <charconv>
 #include <limits>
 
+#include "config/DecimalText.h"
 #include "directory/TownTable.h"
 
 namespace quorvale {
@@ -10,19 +10,6 @@ namespace quorvale {
 namespace {
 
 constexpr int highestTownNumber = townTableSize - 1;
-
-// A decimal integer of digits only, from 0 to `highest`.
-std::optional<int> parseNonNegative(std::string_view text, int highest) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > highest) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 const std::optional<std::string>& givenOf(const CriterionTexts& texts, CriterionKind kind) {
     for (std::size_t i = 0; i < criterionCount; ++i) {

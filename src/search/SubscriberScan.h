@@ -1,15 +1,16 @@
 #pragma once
-// The scan of the subscriber file, one pass per call: read a block, let the
-// host have its turn, then cut the block into records, test each and hand
-// every matching row to the sink.
+// The scan of the subscriber file, one pass per call: the next block, the
+// host's turn, the block's records examined (each matching row handed to the
+// sink), the block consumed. The blocks come from RecordBlocks, mapped where
+// the file can be mapped.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 
 #include "directory/LineBlockReader.h"
+#include "search/RecordBlocks.h"
 #include "directory/TownTable.h"
 #include "search/BlockMatcher.h"
 #include "search/SearchCriteria.h"
@@ -38,27 +39,13 @@ public:
     virtual HostAnswer betweenBlocks(const ScanProgress& progress) = 0;
 };
 
-// What a scan does with each block: examines its complete records, as
-// BlockMatcher::examine does, and returns where the first incomplete record
-// begins (`length` when there is none).
-class RecordExaminer {
-public:
-    virtual ~RecordExaminer() = default;
-    virtual std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd) = 0;
-    // A new file begins.
-    virtual void restart() {}
-};
-
 class SubscriberScan {
 public:
     // The criteria are copied: the scan keeps what it was given whatever
     // happens to the caller's slots afterwards.
     SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
-                   std::size_t windowSize = LineBlockReader::defaultWindowSize);
-    // A scan that hands its blocks to `examiner` (for instance the bulk
-    // matcher of many criteria sets), which outlives it. matchCount() is then
-    // 0: the examiner keeps its own counts.
-    explicit SubscriberScan(RecordExaminer& examiner, std::size_t windowSize = LineBlockReader::defaultWindowSize);
+                   std::size_t windowSize = LineBlockReader::defaultWindowSize,
+                   FileAccess access = FileAccess::mapped);
     ~SubscriberScan();
     SubscriberScan(const SubscriberScan&) = delete;
     SubscriberScan& operator=(const SubscriberScan&) = delete;
@@ -72,39 +59,57 @@ public:
     // host stopped it, or it was never opened. The reader is closed then.
     bool runPass(ScanHost& host);
 
-    std::uint64_t matchCount() const;
+    std::uint64_t matchCount() const { return matchCount_; }
     const ScanProgress& progress() const { return progress_; }
     // errno of a read that failed during the scan, 0 otherwise.
     int readError() const;
     // Records longer than the window, skipped.
     std::uint64_t skippedRecords() const;
+    // The file changed while it was scanned (LineBlockReader::changed): the
+    // scan ended early; the rows handed over are whole records of the file.
+    bool fileChanged() const { return blocks_.changed(); }
+    // How the file is read, once open.
+    FileAccess access() const { return blocks_.access(); }
 
     // The call that reads from the file (LineBlockReader::setReadCall); tests
     // put a failing one here. Call it before open().
-    void setReadCall(LineBlockReader::ReadCall call) { reader_.setReadCall(std::move(call)); }
+    void setReadCall(LineBlockReader::ReadCall call) { blocks_.setReadCall(std::move(call)); }
 
     // How blocks are examined; the rows found are the same either way. For
-    // tests and benchmarks; call it before the first pass. Only for a scan
-    // of one set of criteria.
+    // tests and benchmarks; call it before the first pass.
     void setMethod(ScanMethod method);
     // The method in use once the first block has been examined.
     ScanMethod method() const;
 
 private:
-    class CriteriaExaminer;
-
-    void examineBlock();
     void end();
 
-    LineBlockReader reader_;
-    std::unique_ptr<CriteriaExaminer> criteriaExaminer_;  // for a scan of one set of criteria
-    RecordExaminer& examiner_;
+    RecordBlocks blocks_;
+    BlockMatcher matcher_;
+    ResultRowBuilder rowBuilder_;
+    RowSink& sink_;
     ScanProgress progress_;
-    std::uint64_t skippedRecords_ = 0;
-    // The first line of a record was skipped as too long: a line that does not
-    // begin with a digit behind it is that record's second line.
-    bool skipSecondLine_ = false;
+    std::uint64_t matchCount_ = 0;
     bool ended_ = true;
+};
+
+// Hands every matching record to the sink as a row and counts it.
+class RowCollector : public RecordHandler {
+public:
+    RowCollector(ResultRowBuilder& builder, RowSink& sink, std::uint64_t& count)
+        : builder_(builder), sink_(sink), count_(count), wantsRows_(sink.wantsRows()) {}
+    void matched(const SubscriberRecord& fields) override {
+        if (wantsRows_) {
+            sink_.appendRow(builder_.compose(fields));
+        }
+        ++count_;
+    }
+
+private:
+    ResultRowBuilder& builder_;
+    RowSink& sink_;
+    std::uint64_t& count_;
+    bool wantsRows_;
 };
 
 // A whole scan: open, passes until the end, close. False when the file could

@@ -4,12 +4,14 @@
 // with matchRecord, records in file order and sets in order within a record.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/ReferenceScan.h"
 #include "search/BulkMatcher.h"
-#include "search/SubscriberScan.h"
+#include "search/ParallelScan.h"
 
 namespace quorvale::testing {
 
@@ -24,21 +26,36 @@ inline Row copyRow(const ResultRow& composed) {
     return row;
 }
 
-// Examines a scan's blocks with a bulk matcher and keeps every row it finds.
-class BulkCollector : public RecordExaminer, private BulkHandler {
+// Range workers of the parallel scan that examine with a bulk matcher and keep
+// every row found; the ranges' rows are joined in file order.
+class BulkCollector : public RangeWorkerFactory {
 public:
-    BulkCollector(const CriteriaSetIndex& index, const TownTable& towns) : matcher_(index), builder_(towns) {}
-    std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd) override {
-        return matcher_.examine(text, start, length, atEnd, *this);
-    }
+    BulkCollector(const CriteriaSetIndex& index, const TownTable& towns) : index_(index), towns_(towns) {}
+    std::unique_ptr<RangeWorker> makeWorker() override { return std::make_unique<Worker>(*this); }
     std::vector<SetRow> rows;
 
 private:
-    void matched(const SubscriberRecord& fields, std::uint32_t setNumber) override {
-        rows.emplace_back(setNumber, copyRow(builder_.compose(fields)));
-    }
-    BulkMatcher matcher_;
-    ResultRowBuilder builder_;
+    class Worker : public RangeWorker, private BulkHandler {
+    public:
+        explicit Worker(BulkCollector& owner) : owner_(owner), matcher_(owner.index_), builder_(owner.towns_) {}
+        std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                            std::string&) override {
+            return matcher_.examine(text, start, length, atEnd, *this);
+        }
+        void finish() override { owner_.rows.insert(owner_.rows.end(), rows_.begin(), rows_.end()); }
+
+    private:
+        void matched(const SubscriberRecord& fields, std::uint32_t setNumber) override {
+            rows_.emplace_back(setNumber, copyRow(builder_.compose(fields)));
+        }
+        BulkCollector& owner_;
+        BulkMatcher matcher_;
+        ResultRowBuilder builder_;
+        std::vector<SetRow> rows_;
+    };
+
+    const CriteriaSetIndex& index_;
+    const TownTable& towns_;
 };
 
 inline std::vector<SetRow> referenceSetRows(const std::vector<ReferenceRecord>& records,

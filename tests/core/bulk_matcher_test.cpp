@@ -143,28 +143,38 @@ TEST_P(BulkAgreement, EverySetFindsWhatTheSingleSearchFindsForIt) {
     const std::string path = dir.write("subscriber.txt", c.subscribers);
     const auto records = referenceRecords(c.subscribers);
     GoOnHost host;
-    for (const std::size_t window : {std::size_t{16}, std::size_t{40}, std::size_t{97}, LineBlockReader::defaultWindowSize}) {
-        BulkCollector collector(index, bulkTowns());
-        SubscriberScan scan(collector, window);
-        ASSERT_TRUE(scan.open(path));
-        while (scan.runPass(host)) {
-        }
-        const std::vector<SetRow> expected = referenceSetRows(records, sets, bulkTowns(), window);
-        EXPECT_EQ(collector.rows, expected) << "window " << window;
-        if (window == LineBlockReader::defaultWindowSize) {
-            EXPECT_EQ(collector.rows.size(), c.expectedRows);
-        }
-        // Each set's rows are those of the single search for it alone.
-        for (std::size_t set = 0; set < sets.size(); ++set) {
-            CollectingSink single;
-            ASSERT_TRUE(runScan(path, sets[set], bulkTowns(), single, host, window));
-            std::vector<Row> ofSet;
-            for (const SetRow& row : collector.rows) {
-                if (row.first == set + 1) {
-                    ofSet.push_back(row.second);
-                }
+    // Windows small and large; one range, and ranges split near every 23rd byte.
+    for (const std::size_t window :
+         {std::size_t{16}, std::size_t{40}, std::size_t{97}, LineBlockReader::defaultWindowSize}) {
+        for (const bool split : {false, true}) {
+            BulkCollector collector(index, bulkTowns());
+            ParallelScanOptions options;
+            options.threads = split ? 3 : 1;
+            options.windowSize = window;
+            for (std::uint64_t near = 23; split && near < c.subscribers.size(); near += 23) {
+                options.splitNear.push_back(near);
             }
-            EXPECT_EQ(ofSet, single.rows) << "window " << window << ", set " << set + 1;
+            const ParallelScanResult result =
+                runParallelScan(path, collector, [](std::string_view) { return true; }, options);
+            ASSERT_TRUE(result.opened);
+            EXPECT_EQ(result.ranges > 1, split) << "window " << window;
+            const std::vector<SetRow> expected = referenceSetRows(records, sets, bulkTowns(), window);
+            EXPECT_EQ(collector.rows, expected) << "window " << window << (split ? ", split" : "");
+            if (window == LineBlockReader::defaultWindowSize) {
+                EXPECT_EQ(collector.rows.size(), c.expectedRows);
+            }
+            // Each set's rows are those of the single search for it alone.
+            for (std::size_t set = 0; set < sets.size(); ++set) {
+                CollectingSink single;
+                ASSERT_TRUE(runScan(path, sets[set], bulkTowns(), single, host, window));
+                std::vector<Row> ofSet;
+                for (const SetRow& row : collector.rows) {
+                    if (row.first == set + 1) {
+                        ofSet.push_back(row.second);
+                    }
+                }
+                EXPECT_EQ(ofSet, single.rows) << "window " << window << ", set " << set + 1;
+            }
         }
     }
 }
