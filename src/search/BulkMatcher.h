@@ -27,7 +27,8 @@ class CriteriaSetIndex {
 public:
     CriteriaSetIndex();
 
-    // Adds the next set; it needs at least one filled slot.
+    // Adds the next set. A set without a filled slot meets every record, as
+    // it would in matchRecord.
     void add(const SearchCriteria& set);
     std::uint32_t setCount() const { return setCount_; }
 
