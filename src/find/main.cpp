@@ -3,6 +3,8 @@
 // --count only their number. Exit status: 0 when the scan ran (rows found or
 // not, or the reader of the output went away), 1 when a file could not be
 // read or the output could not be written, 2 for a wrong command line.
+// --queries FILE runs many searches in one pass (find/Queries.h), with grep's
+// exit statuses.
 
 #include <algorithm>
 #include <array>
