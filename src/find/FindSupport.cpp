@@ -8,21 +8,6 @@
 
 namespace quorvale {
 
-namespace {
-
-class NoTownPicker : public TownPicker {
-public:
-    void addTown(std::string_view, int) override {}
-    void insertFirstEntry(std::string_view) override {}
-};
-
-class NoStreetPicker : public StreetPicker {
-public:
-    void insertFirstEntry(std::string_view) override {}
-};
-
-}  // namespace
-
 void printError(std::string_view message) {
     std::fprintf(stderr, "quorvale-find: %.*s\n", static_cast<int>(message.size()), message.data());
 }
@@ -52,10 +37,10 @@ void reportChanged(const std::string& path) {
 }
 
 bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns) {
-    NoTownPicker townPicker;
-    NoStreetPicker streetPicker;
-    const std::string townPath = dataFilePath(settings.townFile, programDirectory, "town.txt");
-    const std::string streetPath = dataFilePath(settings.streetFile, programDirectory, "street.txt");
+    TownPicker townPicker;
+    StreetPicker streetPicker;
+    const std::string townPath = townFilePath(settings, programDirectory);
+    const std::string streetPath = streetFilePath(settings, programDirectory);
     LineBlockReader townReader;
     const bool townsOpened = loadTowns(townReader, townPath, towns, townPicker);
     const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),

@@ -423,7 +423,7 @@ int run(int argc, char** argv) {
         // A bulk search keeps exit status 1 for "nothing found".
         return options.queriesFile ? int{queriesError} : int{exitFailure};
     }
-    const std::string subscriberPath = dataFilePath(settings.subscriberFile, programDirectory, "subscriber.txt");
+    const std::string subscriberPath = subscriberFilePath(settings, programDirectory);
     ExportFile out;
     out.adopt(STDOUT_FILENO);
     if (options.readOnlyPass) {

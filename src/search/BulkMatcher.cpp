@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/AsciiCase.h"
+#include "search/FieldRules.h"
+
 namespace quorvale {
 
 namespace {
 
-// Slot 3 is never compared.
-constexpr std::uint16_t untestedSlots = 1u << 3;
 constexpr std::uint16_t phoneSlots = (1u << numberSlot) | (1u << areaCodeSlot);
 constexpr std::size_t smallestTable = 64;
 // Table entries per filter word: between 16 and 32 filter bits per key at the
@@ -18,6 +19,11 @@ constexpr unsigned char longTextMark = 255;
 
 // The field of the record a slot is compared with (field 0 for slots 0 and 10).
 int fieldOfSlot(int slot) { return slot == areaCodeSlot ? 0 : slot; }
+
+FieldRule ruleOfSlot(int slot) { return fieldRules[static_cast<std::size_t>(fieldOfSlot(slot))]; }
+
+// Slots whose field is compared without regard to the case of A to Z.
+bool foldedSlot(int slot) { return ruleOfSlot(slot) == FieldRule::asciiFolded; }
 
 std::uint64_t repeatedByte(unsigned char byte) { return 0x0101010101010101ULL * byte; }
 
@@ -29,8 +35,6 @@ std::uint64_t foldAsciiLetters(std::uint64_t word) {
     const std::uint64_t upper = fromA & ~pastZ & ~word & repeatedByte(0x80);
     return word | (upper >> 2);
 }
-
-char foldAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 std::uint64_t load64(const char* at) {
     std::uint64_t word;
@@ -111,7 +115,7 @@ void appendKeyText(std::string& keys, std::string_view text, bool fold) {
         keys.append(reinterpret_cast<const char*>(&size), sizeof size);
     }
     if (fold) {
-        std::transform(text.begin(), text.end(), std::back_inserter(keys), foldAsciiLetter);
+        std::transform(text.begin(), text.end(), std::back_inserter(keys), asciiLower);
     } else {
         keys.append(text);
     }
@@ -119,7 +123,7 @@ void appendKeyText(std::string& keys, std::string_view text, bool fold) {
 
 bool sameFolded(const char* folded, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (folded[i] != foldAsciiLetter(text[i])) {
+        if (folded[i] != asciiLower(text[i])) {
             return false;
         }
     }
@@ -137,7 +141,11 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
             mask = static_cast<std::uint16_t>(mask | (1u << slot));
         }
     }
-    mask = static_cast<std::uint16_t>(mask & ~untestedSlots);
+    for (int slot = 0; slot < criterionSlotCount; ++slot) {
+        if (ruleOfSlot(slot) == FieldRule::none) {
+            mask = static_cast<std::uint16_t>(mask & ~(1u << slot));
+        }
+    }
     std::size_t group = 0;
     while (group < groups_.size() && groups_[group].slotMask != mask) {
         ++group;
@@ -175,7 +183,7 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
     place({hash, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(group), setCount_, setCount_});
     ++usedEntries_;
     for (int i = 0; i < into.slotCount; ++i) {
-        appendKeyText(keys_, texts.at(i), into.slots[static_cast<std::size_t>(i)] == surnameSlot);
+        appendKeyText(keys_, texts.at(i), foldedSlot(into.slots[static_cast<std::size_t>(i)]));
     }
 }
 
@@ -205,7 +213,7 @@ std::uint64_t CriteriaSetIndex::hashOf(std::size_t group, const Texts& texts, co
     std::uint64_t hash = group;
     for (int i = 0; i < of.slotCount; ++i) {
         const std::string_view text = texts.at(i);
-        hash = hashText(hash, text, of.slots[static_cast<std::size_t>(i)] == surnameSlot,
+        hash = hashText(hash, text, foldedSlot(of.slots[static_cast<std::size_t>(i)]),
                         readableEnd != nullptr ? readableEnd : text.data() + text.size());
     }
     return finalMix(hash);
@@ -226,7 +234,7 @@ bool CriteriaSetIndex::holds(const Entry& entry, const Texts& texts) const {
         if (size != text.size()) {
             return false;
         }
-        const bool same = of.slots[static_cast<std::size_t>(i)] == surnameSlot
+        const bool same = foldedSlot(of.slots[static_cast<std::size_t>(i)])
                               ? sameFolded(key, text)
                               : std::memcmp(key, text.data(), size) == 0;
         if (!same) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFile.h"
+#include "common/TempFile.h"
 #include "common/ReferenceBulk.h"
 #include "search/BulkMatcher.h"
 #include "search/SubscriberScan.h"

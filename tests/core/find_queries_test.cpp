@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "RunProgram.h"
-#include "TempFile.h"
+#include "common/TempFile.h"
 
 namespace quorvale {
 namespace {

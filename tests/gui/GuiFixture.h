@@ -15,8 +15,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "../core/TempFile.h"
 #include "app/Program.h"
+#include "common/TempFile.h"
 #include "ui/UserDialogs.h"
 
 namespace quorvale::testing {
