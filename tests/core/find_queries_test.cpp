@@ -153,6 +153,61 @@ TEST(FindQueries, ReadsTheSetsFromStandardInputForADash) {
     EXPECT_EQ(outcome.out, "1\t2\n");
 }
 
+// A file of several ranges of the parallel scan: the rows and the counts are
+// those of one thread, whatever the number of threads.
+TEST(FindQueries, GivesTheSameRowsAndCountsOnEveryNumberOfThreads) {
+    std::string subscriberText;
+    for (int i = 0; subscriberText.size() < (std::size_t{12} << 20); ++i) {
+        subscriberText += "012-" + std::to_string(100000 + i) + (i % 3 == 0 ? ";12;0" : ";7;1") +
+                          ";;1;;1234AB;Berg;Anna;van der Padding Padding Padding Padding Padding;\n";
+        if (i % 1000 == 0) {
+            subscriberText += "a second line of the record above\n";
+        }
+    }
+    testing::TempDir dir;
+    const std::string xml = "<?xml version=\"1.0\"?><quorvale><export><file><seperator>|</seperator></file>"
+                            "</export><data><location><town.txt>" + dir.write("towns.dat", towns) +
+                            "</town.txt><street.txt>" + dir.write("streets.dat", streets) +
+                            "</street.txt><subscriber.txt>" + dir.write("subscribers.dat", subscriberText) +
+                            "</subscriber.txt></location></data></quorvale>";
+    const std::string config = dir.write("settings.xml", xml);
+    const std::string sets = dir.write("sets.tsv", "town\tnumber\tsurname\n12\n\t150001\n\t\tnobody\n7\t150002\n");
+    std::string rows;
+    std::string counts;
+    for (const char* threads : {"1", "2", "5"}) {
+        const Outcome written = runProgram(QUORVALE_FIND_EXE, {"--config", config, "--queries", sets, "--threads", threads});
+        const Outcome counted =
+            runProgram(QUORVALE_FIND_EXE, {"--config", config, "--queries", sets, "--count", "--threads", threads});
+        ASSERT_EQ(written.exitCode, 0) << written.err;
+        ASSERT_EQ(counted.exitCode, 0) << counted.err;
+        if (rows.empty()) {
+            rows = written.out;
+            counts = counted.out;
+            continue;
+        }
+        EXPECT_TRUE(written.out == rows) << "threads " << threads;
+        EXPECT_EQ(counted.out, counts) << "threads " << threads;
+    }
+    // The counts are those of the rows written.
+    std::vector<std::size_t> perSet(4, 0);
+    for (std::size_t at = 0; at < rows.size(); at = rows.find('\n', at) + 1) {
+        ++perSet[static_cast<std::size_t>(rows[at] - '1')];
+    }
+    EXPECT_EQ(counts, "1\t" + std::to_string(perSet[0]) + "\n2\t1\n3\t0\n4\t1\n");
+    EXPECT_GT(perSet[0], 10000u);
+    // The first set's rows are those of the single search in one pass.
+    const Outcome single = runProgram(QUORVALE_FIND_EXE, {"--config", config, "--town", "12", "--threads", "1"});
+    std::string firstSet;
+    for (std::size_t at = 0; at < rows.size();) {
+        const std::size_t end = rows.find('\n', at) + 1;
+        if (rows.compare(at, 2, "1|") == 0) {
+            firstSet += rows.substr(at + 2, end - at - 2);
+        }
+        at = end;
+    }
+    EXPECT_TRUE(firstSet == single.out);
+}
+
 struct QueryRefusal {
     const char* name;
     std::string sets;               // written to the set file
