@@ -19,9 +19,6 @@ namespace quorvale {
 
 namespace {
 
-// Output is handed to the file in pieces of about this size.
-constexpr std::size_t outputChunk = 64 * 1024;
-
 // The sets that one range's records met, as a list of set numbers while it is
 // short, as a count per set once it would be longer than that: memory bounded
 // by the sets, whatever the matches.
@@ -170,15 +167,9 @@ int runQueries(const QueriesRun& run, ExportFile& out) {
     const std::vector<std::uint64_t>& counts = workers.totals();
     // Counts of part of the file would be wrong: none are printed then.
     if (run.countOnly && readError == 0 && !scan.changed) {
-        std::string lines;
         for (std::size_t set = 0; set < counts.size(); ++set) {
-            lines += std::to_string(set + 1) + "\t" + std::to_string(counts[set]) + "\n";
-            if (lines.size() >= outputChunk) {
-                out.write(lines);
-                lines.clear();
-            }
+            out.write(std::to_string(set + 1) + "\t" + std::to_string(counts[set]) + "\n");
         }
-        out.write(lines);
     }
     const bool found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count != 0; });
     switch (finishOutput(out)) {
