@@ -130,7 +130,7 @@ void Program::startSearch() {
 }
 
 void Program::runSearch() {
-    const std::string path = subscriberFilePath(state_.settings, state_.programDirectory);
+    const std::string path = subscriberFilePath(state_.settings, state_.settingsLocation.dataDirectory);
     ListedRows rows(*resultList_, state_.matchCount);
     SearchHost host(*this);
     runInProgress_ = true;

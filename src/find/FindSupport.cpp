@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "directory/LineBlockReader.h"
+#include "find/FindOptions.h"
 
 namespace quorvale {
 
@@ -36,17 +37,19 @@ void reportChanged(const std::string& path) {
     printError(path + " changed during the search; the rows written are those found before");
 }
 
-bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns) {
-    TownPicker townPicker;
-    StreetPicker streetPicker;
-    const std::string townPath = townFilePath(settings, programDirectory);
-    const std::string streetPath = streetFilePath(settings, programDirectory);
+bool loadTables(const AppSettings& settings, const std::string& dataDirectory, bool withStreets, Tables& tables) {
+    const std::string townPath = townFilePath(settings, dataDirectory);
     LineBlockReader townReader;
-    const bool townsOpened = loadTowns(townReader, townPath, towns, townPicker);
+    const bool townsOpened = loadTowns(townReader, townPath, *tables.towns, tables.offers);
     const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
                                          townReader.skippedLines(), "line");
+    if (!withStreets) {
+        return townsRead;
+    }
+    StreetPicker streetPicker;
+    const std::string streetPath = streetFilePath(settings, dataDirectory);
     LineBlockReader streetReader;
-    const bool streetsOpened = loadStreets(streetReader, streetPath, towns, streetPicker);
+    const bool streetsOpened = loadStreets(streetReader, streetPath, *tables.towns, streetPicker);
     const bool streetsRead = reportReading(streetPath, streetsOpened, streetReader.openError(),
                                            streetReader.readError(), streetReader.skippedLines(), "line");
     return townsRead && streetsRead;
@@ -61,6 +64,20 @@ OutputEnd finishOutput(ExportFile& out) {
     }
     printError("cannot write the output: " + describeError(out.error()));
     return OutputEnd::failed;
+}
+
+int finishWithStatus(ExportFile& out, bool found, bool filesRead) {
+    switch (finishOutput(out)) {
+    case OutputEnd::failed:
+        return exitTrouble;
+    case OutputEnd::readerGone:
+        // Something was written for the reader to go away from; the threads'
+        // counts may not have reached it yet.
+        return exitFound;
+    case OutputEnd::written:
+        break;
+    }
+    return !filesRead ? exitTrouble : found ? exitFound : exitNotFound;
 }
 
 }  // namespace quorvale

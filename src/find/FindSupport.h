@@ -4,10 +4,13 @@
 // reading a data file, and the end of standard output.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "config/AppSettings.h"
+#include "config/CodePage.h"
+#include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
 #include "export/ExportLine.h"
 #include "search/SubscriberScan.h"
@@ -29,9 +32,18 @@ bool reportReading(const std::string& path, bool opened, int openError, int read
 // The subscriber file changed while it was searched.
 void reportChanged(const std::string& path);
 
-// Fills the town table from the town and street files; false when one of them
-// could not be read whole. What could be read is kept either way.
-bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns);
+// The town and street tables, as the window loads them, with the towns the
+// town picker offers.
+struct Tables {
+    explicit Tables(const CodePage& codePage) : offers(codePage) {}
+    std::unique_ptr<TownTable> towns = std::make_unique<TownTable>();
+    TownOffers offers;
+};
+
+// Fills the tables from the town file and, unless `withStreets` is false, the
+// street file; false when one of them could not be read whole. What could be
+// read is kept either way.
+bool loadTables(const AppSettings& settings, const std::string& dataDirectory, bool withStreets, Tables& tables);
 
 // Goes on until the output fails: nothing written after that could arrive.
 class BatchHost : public ScanHost {
@@ -50,5 +62,9 @@ enum class OutputEnd { written, readerGone, failed };
 // Flushes and closes standard output. A reader that went away (EPIPE) ends
 // the run quietly; any other failure is reported.
 OutputEnd finishOutput(ExportFile& out);
+
+// The exit status of a run that found something or not, once the output is
+// finished: grep's (find/FindOptions.h).
+int finishWithStatus(ExportFile& out, bool found, bool filesRead);
 
 }  // namespace quorvale

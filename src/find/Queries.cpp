@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unistd.h>
 #include <vector>
 
-#include "config/CodePage.h"
 #include "directory/TownTable.h"
+#include "find/FindOptions.h"
 #include "find/FindSupport.h"
 #include "search/BulkMatcher.h"
 #include "search/CriteriaSetFile.h"
@@ -57,19 +58,23 @@ private:
     std::vector<std::uint64_t> perSet_;
 };
 
+using SinkMaker = std::function<std::unique_ptr<FormattedRowSink>(std::string&)>;
+
 // One range of the subscriber file: every set met is counted and, unless only
-// counting, its row written into the range's buffer.
+// counting, its row written in the format into the range's buffer.
 class QueryRangeWorker : public RangeWorker, private BulkHandler {
 public:
-    QueryRangeWorker(const CriteriaSetIndex& index, const TownTable& towns, std::string_view separator,
+    QueryRangeWorker(const CriteriaSetIndex& index, const TownTable& towns, const SinkMaker& makeSink,
                      bool countOnly, std::vector<std::uint64_t>& totals)
-        : matcher_(index), rowBuilder_(towns), separator_(separator), countOnly_(countOnly),
+        : matcher_(index), rowBuilder_(towns), format_(makeSink(formatted_)), countOnly_(countOnly),
           counts_(index.setCount()), totals_(totals) {}
 
     std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
                         std::string& out) override {
-        out_ = &out;
-        return matcher_.examine(text, start, length, atEnd, *this);
+        const std::size_t complete = matcher_.examine(text, start, length, atEnd, *this);
+        out.append(formatted_);
+        formatted_.clear();
+        return complete;
     }
     void finish() override { counts_.addTo(totals_); }
 
@@ -77,26 +82,27 @@ private:
     void matched(const SubscriberRecord& fields, std::uint32_t setNumber) override {
         counts_.count(setNumber);
         if (!countOnly_) {
-            appendSavedQueryLine(*out_, setNumber, rowBuilder_.compose(fields), separator_);
+            format_->setQuery(static_cast<int>(setNumber));
+            format_->appendRow(rowBuilder_.compose(fields));
         }
     }
 
     BulkMatcher matcher_;
     ResultRowBuilder rowBuilder_;
-    std::string_view separator_;
+    std::string formatted_;
+    std::unique_ptr<FormattedRowSink> format_;
     bool countOnly_;
     RangeCounts counts_;
     std::vector<std::uint64_t>& totals_;
-    std::string* out_ = nullptr;
 };
 
 class QueryRangeWorkers : public RangeWorkerFactory {
 public:
-    QueryRangeWorkers(const CriteriaSetIndex& index, const TownTable& towns, std::string_view separator,
-                      bool countOnly)
-        : index_(index), towns_(towns), separator_(separator), countOnly_(countOnly), totals_(index.setCount(), 0) {}
+    QueryRangeWorkers(const CriteriaSetIndex& index, const TownTable& towns, SinkMaker makeSink, bool countOnly)
+        : index_(index), towns_(towns), makeSink_(std::move(makeSink)), countOnly_(countOnly),
+          totals_(index.setCount(), 0) {}
     std::unique_ptr<RangeWorker> makeWorker() override {
-        return std::make_unique<QueryRangeWorker>(index_, towns_, separator_, countOnly_, totals_);
+        return std::make_unique<QueryRangeWorker>(index_, towns_, makeSink_, countOnly_, totals_);
     }
     // Per set, the matches of the ranges finished so far.
     const std::vector<std::uint64_t>& totals() const { return totals_; }
@@ -104,7 +110,7 @@ public:
 private:
     const CriteriaSetIndex& index_;
     const TownTable& towns_;
-    std::string_view separator_;
+    SinkMaker makeSink_;
     bool countOnly_;
     std::vector<std::uint64_t> totals_;
 };
@@ -132,62 +138,47 @@ bool readSets(const std::string& setFile, const CodePage& codePage, CriteriaSetI
 
 }  // namespace
 
-void appendSavedQueryLine(std::string& out, std::uint32_t setNumber, const ResultRow& row,
-                          std::string_view separator) {
-    out += std::to_string(setNumber);
-    out += separator;
-    appendExportLine(out, row.cells, separator, fileLineEnd);
-}
-
 int runQueries(const QueriesRun& run, ExportFile& out) {
-    const std::optional<CodePage> codePage = CodePage::named(dataCodepageName(run.settings));
-    if (!codePage) {
-        printError("unknown code page " + std::string(dataCodepageName(run.settings)));
-        return queriesError;
-    }
     auto index = std::make_unique<CriteriaSetIndex>();
-    if (!readSets(run.setFile, *codePage, *index)) {
-        return queriesError;
+    if (!readSets(run.setFile, run.codePage, *index)) {
+        return exitTrouble;
     }
     // The count needs no names, so it does without the town and street files.
-    auto towns = std::make_unique<TownTable>();
-    const bool tablesRead = run.countOnly || loadTables(run.settings, run.programDirectory, *towns);
+    Tables tables(run.codePage);
+    const bool tablesRead = run.countOnly || loadTables(run.settings, run.dataDirectory, true, tables);
 
-    QueryRangeWorkers workers(*index, *towns, run.separator, run.countOnly);
+    const SinkMaker makeSink = [&](std::string& into) {
+        return makeRowSink(run.format, into, run.codePage, run.separator, true);
+    };
+    if (!run.countOnly) {
+        std::string header;
+        makeSink(header)->appendHeader();
+        out.write(header);
+    }
+    QueryRangeWorkers workers(*index, *tables.towns, makeSink, run.countOnly);
     ParallelScanOptions options;
     options.threads = run.threads;
     const ParallelScanResult scan =
         runParallelScan(run.subscriberPath, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
     if (!scan.opened) {
         printError("cannot open " + run.subscriberPath + ": " + describeError(scan.openError));
-        return queriesError;
+        return exitTrouble;
     }
-    const int readError = scan.readError;
 
     const std::vector<std::uint64_t>& counts = workers.totals();
     // Counts of part of the file would be wrong: none are printed then.
-    if (run.countOnly && readError == 0 && !scan.changed) {
+    if (run.countOnly && scan.readError == 0 && !scan.changed) {
         for (std::size_t set = 0; set < counts.size(); ++set) {
             out.write(std::to_string(set + 1) + "\t" + std::to_string(counts[set]) + "\n");
         }
     }
     const bool found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count != 0; });
-    switch (finishOutput(out)) {
-        case OutputEnd::failed:
-            return queriesError;
-        case OutputEnd::readerGone:
-            return found ? queriesFound : queriesNoneFound;
-        case OutputEnd::written:
-            break;
-    }
-    const bool subscribersRead = reportReading(run.subscriberPath, true, 0, readError, scan.skippedRecords, "record");
+    const bool subscribersRead =
+        reportReading(run.subscriberPath, true, 0, scan.readError, scan.skippedRecords, "record");
     if (scan.changed) {
         reportChanged(run.subscriberPath);
     }
-    if (!subscribersRead || !tablesRead || scan.changed) {
-        return queriesError;
-    }
-    return found ? queriesFound : queriesNoneFound;
+    return finishWithStatus(out, found, subscribersRead && tablesRead && !scan.changed);
 }
 
 }  // namespace quorvale

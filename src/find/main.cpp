@@ -1,33 +1,39 @@
-// quorvale-find: one search of the subscriber file from the command line.
-// Matching rows go to standard output as the lines of a saved search; with
-// --count only their number. Exit status: 0 when the scan ran (rows found or
-// not, or the reader of the output went away), 1 when a file could not be
-// read or the output could not be written, 2 for a wrong command line.
-// --queries FILE runs many searches in one pass (find/Queries.h), with grep's
-// exit statuses.
+// quorvale-find: one search of the subscriber file from the command line, or
+// with --queries many in one pass (find/Queries.h).
+// Matching rows go to standard output in the chosen format (FindOptions.h has
+// the command line, export/RowFormats.h the formats); with --count only their
+// number; with --list-towns or --list-streets the pickers' offers. The exit
+// status is grep's: 0 rows found, 1 none, 2 for every error.
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
 #include "config/DecimalText.h"
 #include "config/ProgramDirectory.h"
+#include "config/ReadableFile.h"
+#include "config/SettingsLocation.h"
+#include "directory/LineBlockReader.h"
+#include "directory/PickerOrder.h"
+#include "directory/TownTable.h"
+#include "export/RowFormats.h"
+#include "find/FindOptions.h"
 #include "find/FindSupport.h"
 #include "find/Queries.h"
-#include "directory/LineBlockReader.h"
-#include "directory/TownTable.h"
 #include "export/ExportLine.h"
 #include "search/CriterionInput.h"
 #include "search/ParallelScan.h"
@@ -40,144 +46,25 @@
 namespace quorvale {
 namespace {
 
-enum ExitStatus : int { exitSuccess = 0, exitFailure = 1, exitUsage = 2 };
-
-constexpr std::string_view usageLine =
-    "usage: quorvale-find [--config FILE] [--area CODE] [--number NUMBER] [--town NUMBER] [--street INDEX] "
-    "[--postal CODE] [--surname NAME] [--queries FILE] [--count] [--threads N]\n";
-
-constexpr std::string_view helpText =
-    "\n"
-    "Searches the subscriber file and writes every matching row as a line of a\n"
-    "saved search: the six cells joined by the configured file separator, each\n"
-    "line ended by CR LF, in the data files' code page.\n"
-    "\n"
-    "  --config FILE     settings from FILE instead of config.xml beside the\n"
-    "                    program; data files that the settings do not name are\n"
-    "                    looked for in FILE's folder\n"
-    "  --area CODE       area code (the part of the phone number before \"-\")\n"
-    "  --number NUMBER   subscriber number (the part after the first \"-\")\n"
-    "  --town NUMBER     town number, 1 to 4999\n"
-    "  --street INDEX    street index within the town given by --town, from 0\n"
-    "  --postal CODE     postal code\n"
-    "  --surname NAME    surname, ignoring the case of the letters A to Z\n"
-    "  --queries FILE    many searches in one pass: FILE (- for standard input)\n"
-    "                    is UTF-8 text, tab-separated; its first line names\n"
-    "                    the columns it uses (area, number, town, street,\n"
-    "                    postal, surname), every further line is one search;\n"
-    "                    each row is written after the number of its search\n"
-    "                    and the separator. Exit status: 0 when a search\n"
-    "                    found a row, 1 when none did, 2 for errors\n"
-    "  --count           print only the number of matching records (with\n"
-    "                    --queries: per search, its number, a tab, its count)\n"
-    "  --threads N       examine the file on N threads (default: one per core,\n"
-    "                    at most 8); the output is the same for every N\n"
-    "  --read-only-pass  read the subscriber file through the search's window\n"
-    "                    without examining it and print the bytes read (a\n"
-    "                    measuring aid; takes no search option)\n"
-    "  --help            print this text\n"
-    "\n"
-    "Texts are given in UTF-8. At least one search option is needed.\n"
-    "A data file that cannot be read, and lines or records too long to be\n"
-    "read, are reported on standard error; the rows found are written all\n"
-    "the same. A subscriber file that changes during the search is reported\n"
-    "too; the rows written until then are whole rows of it.\n"
-    "Exit status: 0 when the search ran (also when the reader of the output\n"
-    "closed it early), 1 when a file could not be read or the output could\n"
-    "not be written, 2 for a wrong command line.\n";
-
-struct Options {
-    std::optional<std::string> configFile;
-    std::optional<std::string> areaCode;
-    std::optional<std::string> number;
-    std::optional<std::string> town;
-    std::optional<std::string> street;
-    std::optional<std::string> postalCode;
-    std::optional<std::string> surname;
-    std::optional<std::string> queriesFile;
-    std::optional<std::string> threads;
-    bool count = false;
-    bool readOnlyPass = false;
-    bool help = false;
-};
-
-struct ValueOption {
-    std::string_view flag;
-    std::optional<std::string> Options::*value;
-};
-
-constexpr std::array<ValueOption, 9> valueOptions{{
-    {"--config", &Options::configFile},
-    {"--area", &Options::areaCode},
-    {"--number", &Options::number},
-    {"--town", &Options::town},
-    {"--street", &Options::street},
-    {"--postal", &Options::postalCode},
-    {"--surname", &Options::surname},
-    {"--queries", &Options::queriesFile},
-    {"--threads", &Options::threads},
-}};
+constexpr int highestTownNumber = townTableSize - 1;
 
 int usageError(std::string_view problem) {
     printError(problem);
-    std::fputs(std::string(usageLine).c_str(), stderr);
-    return exitUsage;
+    std::fputs(std::string(usageLine()).c_str(), stderr);
+    std::fputs("Try 'quorvale-find --help' for more.\n", stderr);
+    return exitTrouble;
 }
 
-// Parses the arguments into `options`; an empty result means success,
-// otherwise it holds what was wrong.
-std::optional<std::string> parseArguments(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--count") {
-            options.count = true;
-            continue;
-        }
-        if (argument == "--read-only-pass") {
-            options.readOnlyPass = true;
-            continue;
-        }
-        if (argument == "--help") {
-            options.help = true;
-            continue;
-        }
-        const ValueOption* match = nullptr;
-        for (const ValueOption& option : valueOptions) {
-            if (option.flag == argument) {
-                match = &option;
-            }
-        }
-        if (match == nullptr) {
-            return "unknown option " + std::string(argument);
-        }
-        if (i + 1 >= argc) {
-            return std::string(argument) + " needs a value";
-        }
-        options.*(match->value) = argv[++i];
+bool isDecimal(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string joinNumbers(const std::vector<int>& numbers) {
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
     }
-    return std::nullopt;
-}
-
-// Writes each row as a line of a saved search.
-class LineSink : public RowSink {
-public:
-    LineSink(ExportFile& out, std::string_view separator) : out_(out), separator_(separator) {}
-    void appendRow(const ResultRow& row) override { out_.writeLine(row.cells, separator_); }
-
-private:
-    ExportFile& out_;
-    std::string_view separator_;
-};
-
-class CountOnlySink : public RowSink {
-public:
-    void appendRow(const ResultRow&) override {}
-    bool wantsRows() const override { return false; }
-};
-
-int writeAndFinish(ExportFile& out, std::string_view text) {
-    out.write(text);
-    return finishOutput(out) == OutputEnd::failed ? exitFailure : exitSuccess;
+    return text;
 }
 
 // Reads the file through the search's blocks, touching every byte and
@@ -186,7 +73,7 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
     RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
     if (!blocks.open(path)) {
         printError("cannot open " + path + ": " + describeError(blocks.openError()));
-        return exitFailure;
+        return exitTrouble;
     }
     std::uint64_t total = 0;
     std::uint64_t touched = 0;
@@ -209,63 +96,165 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
     blocks.close();
     if (readError != 0) {
         printError("error reading " + path + ": " + describeError(readError));
-        return exitFailure;
+        return exitTrouble;
     }
     // The bytes are used, so that the loop that touches them stays.
     asm volatile("" : : "r"(touched));
-    return writeAndFinish(out, std::to_string(total) + "\n");
+    out.write(std::to_string(total) + "\n");
+    return finishOutput(out) == OutputEnd::failed ? exitTrouble : exitFound;
 }
 
-// The criteria given as options, by position in criterionRules.
-CriterionTexts criterionTexts(const Options& options) {
-    CriterionTexts texts;
-    for (const ValueOption& option : valueOptions) {
-        if (const auto criterion = criterionNamed(option.flag.substr(2))) {
-            texts[*criterion] = options.*(option.value);
-        }
+// 0 when the file can be opened for reading, otherwise the errno that says why
+// not. A directory cannot be read as settings.
+int unreadableReason(const std::string& path) {
+    struct stat status {};
+    int error = 0;
+    const int descriptor = openForReading(path, status, error);
+    if (descriptor < 0) {
+        return error;
     }
-    return texts;
+    ::close(descriptor);
+    return S_ISDIR(status.st_mode) ? EISDIR : 0;
 }
 
-// Reads the settings; false, with the reason reported, when they cannot be had.
-bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& programDirectory) {
-    if (!options.configFile) {
-        programDirectory = executableDirectory(argv0);
-        readSettings(programDirectory, settings);
+// Reads the settings from the file chosen as SettingsLocation.h says; false,
+// with the reason reported, when that file is there but cannot be read. When
+// there is none, that is said and the defaults are used.
+bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings,
+                  std::string& dataDirectory) {
+    const SettingsEnvironment environment = SettingsEnvironment::fromProcess();
+    const SettingsLocation location = locateSettings(options.configFile, executableDirectory(argv0), environment);
+    dataDirectory = location.dataDirectory;
+    // A folder can be opened but holds no settings.
+    const int error = location.readError != 0 ? location.readError : unreadableReason(location.file);
+    if (error == ENOENT && location.source == SettingsSource::programDirectory) {
+        const std::string userFile = userSettingsFile(environment);
+        printError("no settings file: " + (userFile.empty() ? "" : userFile + " and ") + location.file +
+                   " do not exist and no --config was given; going on with the defaults");
         return true;
     }
-    const std::string& configFile = *options.configFile;
-    // Named explicitly, a missing file is a mistake, not an empty configuration.
-    if (::access(configFile.c_str(), R_OK) != 0) {
-        printError("cannot read " + configFile + ": " + describeError(errno));
+    if (error != 0) {
+        printError("cannot read the settings file " + location.file + ": " + describeError(error));
         return false;
     }
-    readSettingsFile(configFile, settings);
-    programDirectory = std::filesystem::path(configFile).parent_path().string();
-    if (programDirectory.empty()) {
-        programDirectory = ".";
-    }
+    readSettingsFile(location.file, settings);
     return true;
 }
 
 // The criterion texts and the separator in the data code page; false, with
 // the reason reported, when one of them cannot be written in it.
-bool encodeTexts(const Options& options, const AppSettings& settings, SearchFormValues& form,
-                 std::string& separator) {
-    const std::optional<CodePage> codePage = CodePage::named(dataCodepageName(settings));
-    if (!codePage) {
-        printError("unknown code page " + std::string(dataCodepageName(settings)));
-        return false;
-    }
-    if (const auto problem = encodeCriterionTexts(criterionTexts(options), *codePage, "--", form)) {
+bool encodeTexts(const FindOptions& options, const AppSettings& settings, const CodePage& codePage,
+                 SearchFormValues& form, std::string& separator) {
+    CriterionTexts texts;
+    texts[*criterionNamed("area")] = options.areaCode;
+    texts[*criterionNamed("number")] = options.number;
+    texts[*criterionNamed("postal")] = options.postalCode;
+    texts[*criterionNamed("surname")] = options.surname;
+    if (const auto problem = encodeCriterionTexts(texts, codePage, "--", form)) {
         printError(*problem);
         return false;
     }
-    if (!codePage->fromUtf8(settings.fileSeparator, separator)) {
-        printError("the file separator cannot be written in the code page " + codePage->name());
+    if (!codePage.fromUtf8(settings.fileSeparator, separator)) {
+        printError("the file separator cannot be written in the code page " + codePage.name());
         return false;
     }
     return true;
+}
+
+// A town given as a number or as a name the town picker shows; the fault
+// when it names no town or several.
+struct TownChoice {
+    int number = 0;
+    std::string fault;
+};
+
+TownChoice chooseTown(std::string_view given, const TownOffers& offers) {
+    if (isDecimal(given)) {
+        const std::optional<int> number = parseNonNegative(given, highestTownNumber);
+        if (!number || *number == 0) {
+            return {0, "--town takes a town number from 1 to " + std::to_string(highestTownNumber) +
+                           " or a town's name"};
+        }
+        return {*number, {}};
+    }
+    const std::vector<int> numbers = offers.numbersNamed(given);
+    if (numbers.empty()) {
+        return {0, "no town is named \"" + std::string(given) + "\" (--list-towns lists them)"};
+    }
+    if (numbers.size() > 1) {
+        return {0, "the towns " + joinNumbers(numbers) + " are all named \"" + std::string(given) +
+                       "\": give the number"};
+    }
+    return {numbers.front(), {}};
+}
+
+// The street index of `given` (an index or a name) within the town; the fault
+// when the name is no street of the town or several.
+std::optional<int> chooseStreet(std::string_view given, int townNumber, const TownTable& towns,
+                                const CodePage& codePage, std::string& fault) {
+    if (isDecimal(given)) {
+        const std::optional<int> index = parseNonNegative(given, std::numeric_limits<int>::max() - 1);
+        if (!index) {
+            fault = "--street takes a street index of 0 or more or a street's name";
+        }
+        return index;
+    }
+    const TownRecord* record = towns.record(townNumber);
+    const std::vector<int> indexes = streetIndexesNamed(record->streets, given, codePage);
+    if (indexes.empty()) {
+        fault = "town " + std::to_string(townNumber) + " has no street named \"" + std::string(given) +
+                "\" (--list-streets lists them)";
+        return std::nullopt;
+    }
+    if (indexes.size() > 1) {
+        fault = "the streets " + joinNumbers(indexes) + " of town " + std::to_string(townNumber) +
+                " are all named \"" + std::string(given) + "\": give the index";
+        return std::nullopt;
+    }
+    return indexes.front();
+}
+
+// A name of a listing in the format's encoding: the code page's bytes for the
+// saved format, UTF-8 otherwise.
+void appendListedName(std::string& out, std::string_view name, RowFormat format, const CodePage& codePage) {
+    if (format == RowFormat::saved) {
+        out.append(name);
+    } else {
+        codePage.appendUtf8(name, out);
+    }
+}
+
+// --list-towns and --list-streets: NUMBER<TAB>NAME lines.
+int listPickerEntries(const FindOptions& options, const AppSettings& settings, const std::string& dataDirectory,
+                      const CodePage& codePage, RowFormat format, ExportFile& out) {
+    Tables tables(codePage);
+    const bool tablesRead = loadTables(settings, dataDirectory, options.listStreetsOf.has_value(), tables);
+    std::string text;
+    bool listed = false;
+    if (options.listTowns) {
+        for (const TownOffer& offer : tables.offers.offers()) {
+            text += std::to_string(offer.number) + '\t';
+            appendListedName(text, offer.name, format, codePage);
+            text += '\n';
+            listed = true;
+        }
+    } else {
+        const TownChoice town = chooseTown(*options.listStreetsOf, tables.offers);
+        if (!town.fault.empty()) {
+            printError(town.fault);
+            return exitTrouble;
+        }
+        const StringList& streets = tables.towns->record(town.number)->streets;
+        for (int index = 0; index < streets.count(); ++index) {
+            text += std::to_string(index) + '\t';
+            appendListedName(text, std::string_view(streets.itemAt(index), streets.lengthAt(index)), format,
+                             codePage);
+            text += '\n';
+            listed = true;
+        }
+    }
+    out.write(text);
+    return finishWithStatus(out, listed, tablesRead);
 }
 
 // What a scan of the subscriber file came to, in one pass or on threads.
@@ -279,16 +268,17 @@ struct ScanOutcome {
 };
 
 ScanOutcome scanInOnePass(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
-                          std::string_view separator, bool countOnly, ExportFile& out) {
-    LineSink lineSink(out, separator);
+                          bool countOnly, FormattedRowSink& format, std::string& buffer, ExportFile& out) {
+    WritingRowSink writer(format, buffer, out);
     CountOnlySink countSink;
     BatchHost host(out);
-    SubscriberScan scan(criteria, towns, countOnly ? static_cast<RowSink&>(countSink) : lineSink);
+    SubscriberScan scan(criteria, towns, countOnly ? static_cast<RowSink&>(countSink) : writer);
     ScanOutcome outcome;
     outcome.opened = scan.open(path);
     outcome.openError = scan.openError();
     while (scan.runPass(host)) {
     }
+    writer.writeOut();
     outcome.readError = scan.readError();
     outcome.changed = scan.fileChanged();
     outcome.skipped = scan.skippedRecords();
@@ -296,14 +286,20 @@ ScanOutcome scanInOnePass(const std::string& path, const SearchCriteria& criteri
     return outcome;
 }
 
-// Rows as saved-search lines, into the buffer of their range.
-class LineBufferSink : public RangeRowSink {
+// Rows in the chosen format, into the buffer of their range.
+class FormattingRangeSink : public RangeRowSink {
 public:
-    explicit LineBufferSink(std::string_view separator) : separator_(separator) {}
-    void appendRow(const ResultRow& row) override { appendExportLine(out(), row.cells, separator_, fileLineEnd); }
+    explicit FormattingRangeSink(const std::function<std::unique_ptr<FormattedRowSink>(std::string&)>& make)
+        : format_(make(formatted_)) {}
+    void appendRow(const ResultRow& row) override {
+        format_->appendRow(row);
+        out().append(formatted_);
+        formatted_.clear();
+    }
 
 private:
-    std::string_view separator_;
+    std::string formatted_;
+    std::unique_ptr<FormattedRowSink> format_;
 };
 
 class CountOnlyRangeSink : public RangeRowSink {
@@ -313,12 +309,13 @@ public:
 };
 
 ScanOutcome scanOnThreads(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
-                          std::string_view separator, bool countOnly, unsigned threads, ExportFile& out) {
+                          bool countOnly, const std::function<std::unique_ptr<FormattedRowSink>(std::string&)>& make,
+                          unsigned threads, ExportFile& out) {
     SearchRangeWorkers workers(criteria, towns, [&]() -> std::unique_ptr<RangeRowSink> {
         if (countOnly) {
             return std::make_unique<CountOnlyRangeSink>();
         }
-        return std::make_unique<LineBufferSink>(separator);
+        return std::make_unique<FormattingRangeSink>(make);
     });
     ParallelScanOptions options;
     options.threads = threads;
@@ -334,38 +331,33 @@ ScanOutcome scanOnThreads(const std::string& path, const SearchCriteria& criteri
     return outcome;
 }
 
-int search(const SearchCriteria& criteria, const AppSettings& settings, const std::string& programDirectory,
-           const std::string& subscriberPath, std::string_view separator, bool countOnly, unsigned threads,
+int search(const SearchCriteria& criteria, const std::string& subscriberPath, bool countOnly, unsigned threads,
+           Tables& tables, bool tablesRead, const std::function<std::unique_ptr<FormattedRowSink>(std::string&)>& make,
            ExportFile& out) {
-    // The count needs no names, so it does without the town and street files.
-    auto towns = std::make_unique<TownTable>();
-    const bool tablesRead = countOnly || loadTables(settings, programDirectory, *towns);
-
+    std::string buffer;
+    const std::unique_ptr<FormattedRowSink> format = make(buffer);
+    if (!countOnly) {
+        format->appendHeader();
+        out.write(buffer);
+        buffer.clear();
+    }
     const ScanOutcome scan =
-        threads > 1 ? scanOnThreads(subscriberPath, criteria, *towns, separator, countOnly, threads, out)
-                    : scanInOnePass(subscriberPath, criteria, *towns, separator, countOnly, out);
+        threads > 1 ? scanOnThreads(subscriberPath, criteria, *tables.towns, countOnly, make, threads, out)
+                    : scanInOnePass(subscriberPath, criteria, *tables.towns, countOnly, *format, buffer, out);
     if (!scan.opened) {
         printError("cannot open " + subscriberPath + ": " + describeError(scan.openError));
-        return exitFailure;
+        return exitTrouble;
     }
 
     // A count of part of the file would be wrong: none is printed then.
     if (countOnly && scan.readError == 0 && !scan.changed) {
         out.write(std::to_string(scan.matches) + "\n");
     }
-    switch (finishOutput(out)) {
-    case OutputEnd::failed:
-        return exitFailure;
-    case OutputEnd::readerGone:
-        return exitSuccess;
-    case OutputEnd::written:
-        break;
-    }
     const bool subscribersRead = reportReading(subscriberPath, true, 0, scan.readError, scan.skipped, "record");
     if (scan.changed) {
         reportChanged(subscriberPath);
     }
-    return subscribersRead && tablesRead && !scan.changed ? exitSuccess : exitFailure;
+    return finishWithStatus(out, scan.matches > 0, subscribersRead && tablesRead && !scan.changed);
 }
 
 // Threads that pay off: measured on a 15-core machine, the searches of the
@@ -379,7 +371,7 @@ unsigned defaultThreadCount() {
 }
 
 // --threads, or the default; nothing when the value is not a count.
-std::optional<unsigned> takeThreads(const Options& options) {
+std::optional<unsigned> takeThreads(const FindOptions& options) {
     if (!options.threads) {
         return defaultThreadCount();
     }
@@ -391,59 +383,84 @@ std::optional<unsigned> takeThreads(const Options& options) {
 }
 
 int run(int argc, char** argv) {
-    Options options;
-    if (const auto problem = parseArguments(argc, argv, options)) {
-        return usageError(*problem);
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (!commandLine.options) {
+        return usageError(commandLine.fault);
     }
-    if (options.help) {
-        std::fputs(std::string(usageLine).c_str(), stdout);
-        std::fputs(std::string(helpText).c_str(), stdout);
-        return std::fflush(stdout) == 0 ? exitSuccess : exitFailure;
-    }
-    SearchFormValues form;
-    if (const auto problem = takeTownAndStreet(criterionTexts(options), "--", form)) {
-        return usageError(*problem);
-    }
+    const FindOptions& options = *commandLine.options;
     const std::optional<unsigned> threads = takeThreads(options);
     if (!threads) {
         return usageError("--threads takes a count from 1 to " + std::to_string(highestThreadCount));
     }
-    const bool anySearchOption =
-        options.areaCode || options.number || options.town || options.postalCode || options.surname;
-    if (options.readOnlyPass && (anySearchOption || options.count)) {
-        return usageError("--read-only-pass takes no search option and no --count");
-    }
-    if (options.queriesFile && (anySearchOption || options.readOnlyPass)) {
-        return usageError("--queries takes no other search option");
+    ExportFile out;
+    out.adopt(STDOUT_FILENO);
+    if (options.help || options.version) {
+        out.write(options.help ? std::string(usageLine()) + std::string(helpText()) : versionLine() + "\n");
+        return finishOutput(out) == OutputEnd::failed ? exitTrouble : exitFound;
     }
 
     AppSettings settings;
-    std::string programDirectory;
-    if (!takeSettings(options, argv[0], settings, programDirectory)) {
-        // A bulk search keeps exit status 1 for "nothing found".
-        return options.queriesFile ? int{queriesError} : int{exitFailure};
+    std::string dataDirectory;
+    if (!takeSettings(options, argv[0], settings, dataDirectory)) {
+        return exitTrouble;
     }
-    const std::string subscriberPath = subscriberFilePath(settings, programDirectory);
-    ExportFile out;
-    out.adopt(STDOUT_FILENO);
+    const std::string subscriberPath = subscriberFilePath(settings, dataDirectory);
     if (options.readOnlyPass) {
         return readOnlyPass(subscriberPath, out);
     }
+    const std::optional<CodePage> codePage = CodePage::named(dataCodepageName(settings));
+    if (!codePage) {
+        printError("unknown code page " + std::string(dataCodepageName(settings)));
+        return exitTrouble;
+    }
+    const RowFormat format =
+        options.format.value_or(::isatty(STDOUT_FILENO) == 1 ? RowFormat::readable : RowFormat::saved);
+    if (options.listTowns || options.listStreetsOf) {
+        return listPickerEntries(options, settings, dataDirectory, *codePage, format, out);
+    }
 
+    SearchFormValues form;
     std::string separator;
-    if (!encodeTexts(options, settings, form, separator)) {
-        return exitUsage;
+    if (!encodeTexts(options, settings, *codePage, form, separator)) {
+        return exitTrouble;
     }
     if (options.queriesFile) {
-        return runQueries(
-            {*options.queriesFile, settings, programDirectory, subscriberPath, separator, options.count, *threads}, out);
+        return runQueries({*options.queriesFile, settings, dataDirectory, subscriberPath, *codePage, format, separator,
+                           options.count, *threads},
+                          out);
+    }
+    // The count needs no names, so it does without the town and street files
+    // unless a town or a street is given by its name.
+    const bool namesGiven = (options.town && !isDecimal(*options.town)) ||
+                            (options.street && !isDecimal(*options.street));
+    Tables tables(*codePage);
+    const bool tablesRead = (options.count && !namesGiven) ||
+                            loadTables(settings, dataDirectory, true, tables);
+    if (options.town) {
+        const TownChoice town = chooseTown(*options.town, tables.offers);
+        if (!town.fault.empty()) {
+            printError(town.fault);
+            return exitTrouble;
+        }
+        form.townNumber = town.number;
+        if (options.street) {
+            std::string fault;
+            const std::optional<int> street = chooseStreet(*options.street, town.number, *tables.towns, *codePage,
+                                                           fault);
+            if (!street) {
+                printError(fault);
+                return exitTrouble;
+            }
+            form.streetPosition = *street + 1;
+        }
     }
     SearchCriteria criteria;
     if (!collectCriteria(form, criteria)) {
         std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
-        return exitUsage;
+        return exitTrouble;
     }
-    return search(criteria, settings, programDirectory, subscriberPath, separator, options.count, *threads, out);
+    const auto makeSink = [&](std::string& into) { return makeRowSink(format, into, *codePage, separator); };
+    return search(criteria, subscriberPath, options.count, *threads, tables, tablesRead, makeSink, out);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(FindQueries, EverySetFindsWhatTheSingleSearchFindsWithTheSameOptions) {
     ASSERT_EQ(bulk.exitCode, 0) << bulk.err;
     for (std::size_t set = 0; set < sets.size(); ++set) {
         const Outcome single = directory().find(sets[set]);
-        ASSERT_EQ(single.exitCode, 0) << single.err;
+        ASSERT_EQ(single.exitCode, single.out.empty() ? 1 : 0) << single.err;
         const std::string prefix = std::to_string(set + 1) + "|";
         std::string ofSet;
         for (std::size_t at = 0; at < bulk.out.size();) {
@@ -128,6 +128,18 @@ TEST(FindQueries, EverySetFindsWhatTheSingleSearchFindsWithTheSameOptions) {
         }
         EXPECT_EQ(ofSet, single.out) << "set " << set + 1;
     }
+}
+
+TEST(FindQueries, TheStructuredFormatsGiveTheSetsNumberInAFirstColumn) {
+    const Outcome tsv = directory().findSets("surname\nberg\nsmith\n", {"--format", "tsv"});
+    EXPECT_EQ(tsv.exitCode, 0) << tsv.err;
+    EXPECT_EQ(tsv.out,
+              "query\tphone\tname\ttown\tstreet\thouse_number\tpostal_code\n"
+              "1\t012-3456\tAnna  Berg\tSpringfield\tHigh Street\t-7\t1234AB\n"
+              "2\t012-7777\tSMITH\tSpringfield\tMain Street\t12\t1234AB\n"
+              "2\t013-3456\tJohn Q smith\t\xC3\x89" "cole-ville\tRue \xC3\xA9t\xC3\xA9\t3\t9999ZZ\n");
+    const Outcome jsonl = directory().findSets("surname\nberg\n", {"--format", "jsonl"});
+    EXPECT_EQ(jsonl.out.rfind("{\"query\":1,\"phone\":\"012-3456\"", 0), 0u) << jsonl.out;
 }
 
 TEST(FindQueries, CountPrintsEverySetsCountInSetOrder) {
@@ -246,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueryRefusal{"outside_the_code_page", "surname\n\xC4\x80\n", {},
                      "quorvale-find: FILE:2: surname: the value cannot be written in the code page windows-1252\n"},
         QueryRefusal{"with_a_search_option", "area\n012\n", {"--surname", "Berg"},
-                     "quorvale-find: --queries takes no other search option\nusage: quorvale-find"}),
+                     "quorvale-find: --queries takes no other search option, no listing and no --read-only-pass\nusage: "}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FindQueriesRefusal, AMissingSetFileIsAnError) {
