@@ -98,7 +98,7 @@ private:
 };
 
 // The plain line rule: a line ends at LF; one CR before the LF is removed; the
-// file's end ends its last line as an LF would. Opens `path`, hands every line
+// file's end ends its last line, which keeps a final CR (no LF, so no CR LF). Opens `path`, hands every line
 // to `handler` in file order and closes; false when the file cannot be opened.
 // A line too long for the window is not handed over; `skippedLine`, when given,
 // is called in its place, so that callers counting lines can count it.
