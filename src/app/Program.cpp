@@ -32,7 +32,7 @@ Program::Program(std::string programDirectory, ProgramOptions options)
 Program::~Program() = default;
 
 void Program::startUp() {
-    readSettings(state_.programDirectory, state_.settings);
+    const std::string settingsProblem = readSettings(state_.programDirectory, state_.settings);
     dataText_ = DataText(state_.settings);
 
     window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this));
@@ -55,6 +55,9 @@ void Program::startUp() {
     loadStreets(state_.settings, state_.programDirectory, *state_.towns, streetPicker);
 
     setStatusText(QString::fromLatin1(notSearchingText));
+    if (!settingsProblem.empty()) {
+        dialogs().showMessage(window_.get(), QString::fromLatin1(messageBoxCaption), QString::fromStdString(settingsProblem));
+    }
 }
 
 int Program::run() {

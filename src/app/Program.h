@@ -44,6 +44,7 @@ struct SearchRunStats {
 
 inline constexpr char notSearchingText[] = "Not searching";
 inline constexpr char loadingText[] = "Loading Town and Street tables...";
+inline constexpr char messageBoxCaption[] = "Quorvale";
 
 // "%d records matching your search criteria".
 QString matchStatusText(int matchCount);

@@ -265,10 +265,15 @@ std::optional<std::string> takeTownAndStreet(const Options& options, SearchFormV
 
 // Reads the settings; false, with the reason reported, when they cannot be had.
 bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& programDirectory) {
+    // Settings that are there but cannot be decoded would send the search to
+    // the default files: a mistake to mend, not an empty configuration.
     if (!options.configFile) {
         programDirectory = executableDirectory(argv0);
-        readSettings(programDirectory, settings);
-        return true;
+        const std::string problem = readSettings(programDirectory, settings);
+        if (!problem.empty()) {
+            printError(problem);
+        }
+        return problem.empty();
     }
     const std::string& configFile = *options.configFile;
     // Named explicitly, a missing file is a mistake, not an empty configuration.
@@ -276,7 +281,10 @@ bool takeSettings(const Options& options, const char* argv0, AppSettings& settin
         printError("cannot read " + configFile + ": " + describeError(errno));
         return false;
     }
-    readSettingsFile(configFile, settings);
+    if (const std::string problem = readSettingsFile(configFile, settings); !problem.empty()) {
+        printError(problem);
+        return false;
+    }
     programDirectory = std::filesystem::path(configFile).parent_path().string();
     if (programDirectory.empty()) {
         programDirectory = ".";
