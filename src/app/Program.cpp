@@ -25,7 +25,8 @@ QString matchStatusText(int matchCount) {
 }
 
 Program::Program(std::string programDirectory, ProgramOptions options)
-    : options_(options), dataText_(defaultDataCodepage) {
+    : options_(options), resultLimit_(options.resultLimit.value_or(defaultResultLimit())),
+      dataText_(defaultDataCodepage) {
     state_.programDirectory = std::move(programDirectory);
 }
 

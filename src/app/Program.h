@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -14,6 +15,7 @@
 #include "app/ProgramState.h"
 #include "directory/LineBlockReader.h"
 #include "results/DataText.h"
+#include "results/ResultLimit.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
@@ -31,6 +33,9 @@ struct ProgramOptions {
     // bar: repainting a growing list after each of thousands of blocks would
     // cost far more than the scan.
     std::chrono::nanoseconds refreshInterval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 30;
+    // How much the result list may hold; by default a share of the physical
+    // memory, read at start-up.
+    std::optional<ResultLimit> resultLimit = std::nullopt;
 };
 
 // What the last search run measured.
@@ -40,6 +45,8 @@ struct SearchRunStats {
     // The longest time between two turns of event processing, the run's start
     // and end counted as turns.
     std::chrono::nanoseconds longestEventGap{0};
+    // The result list reached its limit: the run stopped there.
+    bool stoppedAtResultLimit = false;
 };
 
 inline constexpr char notSearchingText[] = "Not searching";
@@ -97,6 +104,7 @@ private:
 
     ProgramState state_;
     ProgramOptions options_;
+    ResultLimit resultLimit_;
     DataText dataText_;
     std::unique_ptr<UserDialogs> standardDialogs_;
     std::unique_ptr<ResultList> resultList_;

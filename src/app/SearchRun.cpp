@@ -15,6 +15,7 @@
 
 #include "app/Pickers.h"
 #include "app/Program.h"
+#include "results/ResultLimit.h"
 #include "results/ResultList.h"
 #include "results/UserDialogs.h"
 #include "search/SubscriberScan.h"
@@ -27,25 +28,35 @@ using Clock = std::chrono::steady_clock;
 
 const QString captionText = QStringLiteral("Quorvale");
 
-// Appends each matching row at matchCount and counts it.
+// Appends each matching row at matchCount and counts it, until the list
+// holds as much as it may; the rows behind are not added.
 class ListedRows : public RowSink {
 public:
-    ListedRows(ResultList& list, int& matchCount) : list_(list), matchCount_(matchCount) {}
+    ListedRows(ResultList& list, int& matchCount, const ResultLimit& limit)
+        : list_(list), matchCount_(matchCount), limit_(limit) {}
     void appendRow(const ResultRow& row) override {
+        if (full_ || limit_.reachedBy(list_)) {
+            full_ = true;
+            return;
+        }
         list_.appendRow(row);
         ++matchCount_;
     }
+    bool full() const { return full_; }
 
 private:
     ResultList& list_;
     int& matchCount_;
+    const ResultLimit& limit_;
+    bool full_ = false;
 };
 
 }  // namespace
 
 class SearchHost : public ScanHost {
 public:
-    explicit SearchHost(Program& program) : program_(program), lastTurn_(Clock::now()), lastRefresh_(lastTurn_) {}
+    SearchHost(Program& program, const ListedRows& rows)
+        : program_(program), rows_(rows), lastTurn_(Clock::now()), lastRefresh_(lastTurn_) {}
 
     HostAnswer betweenBlocks(const ScanProgress& progress) override {
         markTurn();
@@ -56,7 +67,7 @@ public:
             lastRefresh_ = Clock::now();
         }
         QCoreApplication::processEvents();
-        if (program_.runStoppedAtOnce_) {
+        if (program_.runStoppedAtOnce_ || rows_.full()) {
             return HostAnswer::stopNow;
         }
         return program_.state_.searchActive != 0 ? HostAnswer::goOn : HostAnswer::stopAfterBlock;
@@ -76,6 +87,7 @@ private:
     }
 
     Program& program_;
+    const ListedRows& rows_;
     Clock::time_point lastTurn_;
     Clock::time_point lastRefresh_;
     SearchRunStats stats_;
@@ -127,12 +139,15 @@ void Program::startSearch() {
     }
     runSearch();
     window_->findButton().setText(QStringLiteral("Find"));
+    if (lastRunStats_.stoppedAtResultLimit && !state_.quitRequested) {
+        dialogs().showMessage(window_.get(), captionText, resultLimitMessage(state_.matchCount));
+    }
 }
 
 void Program::runSearch() {
     const std::string path = dataFilePath(state_.settings.subscriberFile, state_.programDirectory, "subscriber.txt");
-    ListedRows rows(*resultList_, state_.matchCount);
-    SearchHost host(*this);
+    ListedRows rows(*resultList_, state_.matchCount, resultLimit_);
+    SearchHost host(*this, rows);
     runInProgress_ = true;
     runStoppedAtOnce_ = false;
     {
@@ -153,6 +168,7 @@ void Program::runSearch() {
     runInProgress_ = false;
     runStoppedAtOnce_ = false;
     lastRunStats_ = host.finish();
+    lastRunStats_.stoppedAtResultLimit = rows.full();
 }
 
 void Program::showSearchProgress(int percent) {
