@@ -28,7 +28,7 @@
 #include "app/Program.h"
 #include "results/Exports.h"
 #include "results/ResultList.h"
-#include "results/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 namespace {
 

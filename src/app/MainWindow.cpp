@@ -13,7 +13,7 @@
 #include <QValidator>
 
 #include "app/ControlIds.h"
-#include "results/WindowColours.h"
+#include "ui/WindowColours.h"
 #include "ui_mainDialog.h"
 
 // The pictures are compiled into the static library: register them by hand.

@@ -4,7 +4,7 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
-#include "results/DataText.h"
+#include "ui/DataText.h"
 
 namespace quorvale {
 

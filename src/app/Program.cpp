@@ -16,7 +16,7 @@
 #include "results/Exports.h"
 #include "results/ProgressWindow.h"
 #include "results/ResultList.h"
-#include "results/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 namespace quorvale {
 

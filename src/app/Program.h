@@ -14,9 +14,9 @@
 #include "app/MainWindow.h"
 #include "app/ProgramState.h"
 #include "directory/LineBlockReader.h"
-#include "results/DataText.h"
 #include "results/ResultLimit.h"
 #include "search/SearchCriteria.h"
+#include "ui/DataText.h"
 
 namespace quorvale {
 

@@ -17,8 +17,8 @@
 #include "app/Program.h"
 #include "results/ResultLimit.h"
 #include "results/ResultList.h"
-#include "results/UserDialogs.h"
 #include "search/SubscriberScan.h"
+#include "ui/UserDialogs.h"
 
 namespace quorvale {
 

@@ -24,7 +24,7 @@
 #include "config/ProgramDirectory.h"
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
 #include "search/SubscriberScan.h"

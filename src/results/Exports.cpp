@@ -11,11 +11,11 @@
 #include <QFile>
 #include <QGuiApplication>
 
-#include "results/DataText.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 #include "results/ProgressWindow.h"
 #include "results/ResultList.h"
-#include "results/UserDialogs.h"
+#include "ui/DataText.h"
+#include "ui/UserDialogs.h"
 
 namespace quorvale {
 

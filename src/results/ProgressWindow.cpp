@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "results/WindowColours.h"
+#include "ui/WindowColours.h"
 #include "ui_progressWindow.h"
 
 namespace quorvale {

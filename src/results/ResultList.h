@@ -19,8 +19,8 @@
 #include <QStringList>
 
 #include "config/AppSettings.h"
-#include "results/DataText.h"
 #include "search/SubscriberRecord.h"
+#include "ui/DataText.h"
 
 class QTableView;
 

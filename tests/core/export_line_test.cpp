@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "TempFile.h"
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 
 namespace quorvale {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "../core/TempFile.h"
 #include "app/Program.h"
-#include "results/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 namespace quorvale::testing {
 

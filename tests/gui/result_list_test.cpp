@@ -6,8 +6,8 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "results/DataText.h"
 #include "results/ResultList.h"
+#include "ui/DataText.h"
 
 using namespace quorvale;
 

@@ -22,7 +22,7 @@
 #include "app/ControlIds.h"
 #include "config/ProgramDirectory.h"
 #include "results/ResultList.h"
-#include "results/WindowColours.h"
+#include "ui/WindowColours.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;

@@ -1,4 +1,4 @@
-#include "results/WindowColours.h"
+#include "ui/WindowColours.h"
 
 #include <QPalette>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "results/ExportLine.h"
+#include "export/ExportLine.h"
 
 #include <cerrno>
 #include <fcntl.h>

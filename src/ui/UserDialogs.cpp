@@ -1,4 +1,4 @@
-#include "results/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "results/DataText.h"
+#include "ui/DataText.h"
 
 namespace quorvale {
 
