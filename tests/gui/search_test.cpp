@@ -335,14 +335,11 @@ private Q_SLOTS:
             // The run stopped at the turn after the limit was reached, long
             // before the file's seven windows were read.
             QVERIFY(program_->lastRunStats().passes <= 3);
-            QCOMPARE(dialogs_.messages.size(), std::size_t{1});
-            QCOMPARE(dialogs_.messages[0].owner, &window());
-            QCOMPARE(dialogs_.messages[0].caption, QStringLiteral("Quorvale"));
-            QCOMPARE(dialogs_.messages[0].text,
-                     QStringLiteral("The search stopped at %1 rows: the list cannot hold more in this computer's "
-                                    "memory. A narrower search shows the rest, and quorvale-find writes every match "
-                                    "to a file.")
-                         .arg(listed));
+            QCOMPARE(shownMessages(dialogs_, &window()),
+                     QStringList{QStringLiteral("Quorvale: The search stopped at %1 rows: the list cannot hold more in "
+                                                "this computer's memory. A narrower search shows the rest, and "
+                                                "quorvale-find writes every match to a file.")
+                                     .arg(listed)});
         } else {
             QVERIFY(dialogs_.messages.empty());
         }

@@ -101,14 +101,12 @@ private Q_SLOTS:
         if (refused) {
             QCOMPARE(columnTitles(program.resultList()), QStringList({"", "", "", "", "", ""}));
             QCOMPARE(program.state().settings.fileSeparator, std::string());
-            QCOMPARE(dialogs.messages.size(), std::size_t{1});
-            QCOMPARE(dialogs.messages[0].owner, &program.window());
-            QCOMPARE(dialogs.messages[0].caption, QStringLiteral("Quorvale"));
-            QCOMPARE(dialogs.messages[0].text,
-                     QStringLiteral("The settings in %1 are not used: the encoding it declares, \"Shift_JIS\", is not "
-                                    "a single-byte code page known here. Save the file as UTF-8 or declare such a "
-                                    "code page (ISO-8859-2, windows-1250, ...).")
-                         .arg(configPath));
+            QCOMPARE(shownMessages(dialogs, &program.window()),
+                     QStringList{QStringLiteral("Quorvale: The settings in %1 are not used: the encoding it declares, "
+                                                "\"Shift_JIS\", is not a single-byte code page known here. Save the "
+                                                "file as UTF-8 or declare such a code page (ISO-8859-2, windows-1250, "
+                                                "...).")
+                                     .arg(configPath)});
         } else {
             QCOMPARE(columnTitles(program.resultList()),
                      QStringList({"Phone", "Name", title, "Street", "No.", "Postal code"}));
