@@ -32,10 +32,10 @@ struct ReferenceTowns {
     Offers offers;
 };
 
-QUORVALE_FUZZ_NO_COVERAGE ReferenceTowns referenceTowns(const std::vector<reference::Line>& lines) {
+QUORVALE_FUZZ_NO_COVERAGE ReferenceTowns referenceTowns(const std::vector<testing::Line>& lines) {
     ReferenceTowns towns;
     for (std::size_t ordinal = 0; ordinal < lines.size(); ++ordinal) {
-        const reference::Line& line = lines[ordinal];
+        const testing::Line& line = lines[ordinal];
         const std::size_t separator = line.text.find(';');
         if (!line.fits || separator == std::string::npos) {
             continue;
@@ -63,9 +63,9 @@ QUORVALE_FUZZ_NO_COVERAGE ReferenceTowns referenceTowns(const std::vector<refere
 
 using ReferenceStreets = std::map<std::int64_t, std::vector<std::string>>;
 
-QUORVALE_FUZZ_NO_COVERAGE ReferenceStreets referenceStreets(const std::vector<reference::Line>& lines) {
+QUORVALE_FUZZ_NO_COVERAGE ReferenceStreets referenceStreets(const std::vector<testing::Line>& lines) {
     ReferenceStreets streets;
-    for (const reference::Line& line : lines) {
+    for (const testing::Line& line : lines) {
         const std::size_t first = line.text.find(';');
         if (!line.fits || first == std::string::npos) {
             continue;
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t window = fuzz::takeSmallNumber(input, 96);
     const std::string& path = inputFile.write(input);
-    const std::vector<reference::Line> lines = reference::plainLines(input, window);
+    const std::vector<testing::Line> lines = testing::plainLines(input, window);
 
     TownTable* const table = &freshTable();
     RecordingTownPicker townPicker;

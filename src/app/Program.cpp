@@ -51,9 +51,9 @@ void Program::startUp() {
     QCoreApplication::processEvents();
 
     SortedTownPicker townPicker(window_->townPicker(), dataText_);
-    loadTowns(state_.settings, state_.programDirectory, *state_.towns, townPicker);
+    loadTowns(townFilePath(state_.settings, state_.programDirectory), *state_.towns, townPicker);
     StreetPickerBox streetPicker(window_->streetPicker(), dataText_);
-    loadStreets(state_.settings, state_.programDirectory, *state_.towns, streetPicker);
+    loadStreets(streetFilePath(state_.settings, state_.programDirectory), *state_.towns, streetPicker);
 
     setStatusText(QString::fromLatin1(notSearchingText));
     if (!settingsProblem.empty()) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/ResultCells.h"
+
 namespace quorvale {
 
 // Limits in characters. Texts are held as UTF-8; a text longer than its
@@ -15,7 +17,6 @@ inline constexpr std::size_t pathLimit = 255;
 inline constexpr std::size_t columnNameLimit = 255;
 inline constexpr std::size_t columnNumberLimit = 5;
 inline constexpr std::size_t codepageLimit = 255;
-inline constexpr int columnCount = 6;
 
 inline constexpr std::string_view defaultDataCodepage = "windows-1252";
 
@@ -31,7 +32,7 @@ struct AppSettings {
     std::string townFile;
     std::string streetFile;
     std::string subscriberFile;
-    std::array<ColumnSettings, columnCount> columns;
+    std::array<ColumnSettings, resultCellCount> columns;
     std::string dataCodepage;  // quorvale/data/codepage; empty means windows-1252
 };
 
@@ -51,8 +52,10 @@ class XmlConfig;
 // The look-ups of both, on a document already loaded.
 void readSettings(const XmlConfig& config, AppSettings& settings);
 
-// A configured data path as written, or `defaultName` in the program directory.
-std::string dataFilePath(const std::string& configured, const std::string& programDirectory,
-                         std::string_view defaultName);
+// The data files' paths: as configured, or else "town.txt", "street.txt" and
+// "subscriber.txt" in the program directory.
+std::string townFilePath(const AppSettings& settings, const std::string& programDirectory);
+std::string streetFilePath(const AppSettings& settings, const std::string& programDirectory);
+std::string subscriberFilePath(const AppSettings& settings, const std::string& programDirectory);
 
 }  // namespace quorvale

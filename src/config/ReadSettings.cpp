@@ -44,7 +44,7 @@ void readSettings(const XmlConfig& config, AppSettings& settings) {
     config.lookup("quorvale/data/location/town.txt", settings.townFile, pathLimit);
     config.lookup("quorvale/data/location/street.txt", settings.streetFile, pathLimit);
     config.lookup("quorvale/data/location/subscriber.txt", settings.subscriberFile, pathLimit);
-    for (int number = 1; number <= columnCount; ++number) {
+    for (int number = 1; number <= resultCellCount; ++number) {
         const std::string column = "quorvale/interface/listview/column" + std::to_string(number);
         ColumnSettings& settingsOfColumn = settings.columns[static_cast<std::size_t>(number - 1)];
         config.lookup(column + "/name", settingsOfColumn.name, columnNameLimit);

@@ -6,11 +6,12 @@
 #include <string_view>
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "config/AsciiCase.h"
 #include "config/CodePage.h"
+#include "config/ReadableFile.h"
 
 namespace quorvale {
 
@@ -30,20 +31,12 @@ constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata | 
 constexpr std::size_t streamLimit = std::size_t{64} << 20;
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
-    // Non-blocking, so that opening a FIFO without a writer does not wait;
-    // reading it then finds its end at once.
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A FIFO without a writer is not waited for: reading it finds its end at once.
+    struct stat status {};
+    int error = 0;
+    const int file = openForReading(path, status, error);
     if (file < 0) {
         return false;
-    }
-    struct stat status {};
-    if (::fstat(file, &status) != 0) {
-        ::close(file);
-        return false;
-    }
-    const int flags = ::fcntl(file, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
     }
     const bool regular = S_ISREG(status.st_mode);
     if (regular && status.st_size > 0) {
@@ -74,22 +67,6 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The value of the encoding pseudo-attribute of an XML declaration that opens
 // an 8-bit document, or nothing.
@@ -129,7 +106,7 @@ std::string_view declaredEncoding(std::string_view bytes) {
 // The Unicode encodings, which pugixml reads by itself from the bytes.
 bool isUnicodeEncoding(std::string_view name) {
     for (const std::string_view prefix : {"UTF", "UCS", "ISO-10646"}) {
-        if (name.size() >= prefix.size() && equalsIgnoringCase(name.substr(0, prefix.size()), prefix)) {
+        if (name.size() >= prefix.size() && equalIgnoringAsciiCase(name.substr(0, prefix.size()), prefix)) {
             return true;
         }
     }

@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "config/ReadableFile.h"
 
 namespace quorvale {
 
@@ -18,17 +19,13 @@ bool LineBlockReader::open(const std::string& path) {
     readError_ = 0;
     fileSize_ = -1;
     remaining_ = -1;
-    // Non-blocking, so that a FIFO without a writer is refused instead of
-    // waiting; the flag has no effect on the regular file that is kept.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A FIFO without a writer is refused below instead of waited for.
+    struct stat status {};
+    const int descriptor = openForReading(path, status, openError_);
     if (descriptor < 0) {
-        openError_ = errno;
         return false;
     }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        openError_ = errno;
-    } else if (S_ISDIR(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
         openError_ = EISDIR;
     } else if (!S_ISREG(status.st_mode)) {
         openError_ = EINVAL;
@@ -36,10 +33,6 @@ bool LineBlockReader::open(const std::string& path) {
     if (openError_ != 0) {
         ::close(descriptor);
         return false;
-    }
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     }
     descriptor_ = descriptor;
     fileSize_ = static_cast<std::int64_t>(status.st_size);

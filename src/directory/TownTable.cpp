@@ -51,11 +51,6 @@ bool loadTowns(LineBlockReader& reader, const std::string& path, TownTable& tabl
     return opened;
 }
 
-bool loadTowns(const AppSettings& settings, const std::string& programDirectory, TownTable& table,
-               TownPicker& picker) {
-    return loadTowns(dataFilePath(settings.townFile, programDirectory, "town.txt"), table, picker);
-}
-
 bool loadStreets(const std::string& path, TownTable& table, StreetPicker& picker, std::size_t windowSize) {
     LineBlockReader reader(windowSize);
     return loadStreets(reader, path, table, picker);
@@ -80,11 +75,6 @@ bool loadStreets(LineBlockReader& reader, const std::string& path, TownTable& ta
         });
     picker.insertFirstEntry(allStreetsEntry);
     return opened;
-}
-
-bool loadStreets(const AppSettings& settings, const std::string& programDirectory, TownTable& table,
-                 StreetPicker& picker) {
-    return loadStreets(dataFilePath(settings.streetFile, programDirectory, "street.txt"), table, picker);
 }
 
 }  // namespace quorvale

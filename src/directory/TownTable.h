@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "config/AppSettings.h"
 #include "directory/LineBlockReader.h"
 #include "directory/StringList.h"
 
@@ -40,27 +39,28 @@ private:
 };
 
 // Where the town loader offers towns: the GUI's sorted town picker, or a test.
+// A plain TownPicker takes the offers and shows them nowhere (the batch front
+// end has no picker).
 class TownPicker {
 public:
     virtual ~TownPicker() = default;
-    virtual void addTown(std::string_view name, int number) = 0;
+    virtual void addTown(std::string_view /*name*/, int /*number*/) {}
     // The entry for searching in all towns, put first and selected.
-    virtual void insertFirstEntry(std::string_view text) = 0;
+    virtual void insertFirstEntry(std::string_view /*text*/) {}
 };
 
+// Likewise for the street loader; a plain StreetPicker shows nothing.
 class StreetPicker {
 public:
     virtual ~StreetPicker() = default;
     // The entry for searching in all streets, put first and selected.
-    virtual void insertFirstEntry(std::string_view text) = 0;
+    virtual void insertFirstEntry(std::string_view /*text*/) {}
 };
 
 // Fills the names of `table` from the town file and offers the towns from
 // the eighth line on. False when the file could not be opened.
 bool loadTowns(const std::string& path, TownTable& table, TownPicker& picker,
                std::size_t windowSize = LineBlockReader::defaultWindowSize);
-bool loadTowns(const AppSettings& settings, const std::string& programDirectory, TownTable& table,
-               TownPicker& picker);
 // The same through the caller's reader, which afterwards tells whether the
 // file was read whole (readError(), skippedLines()).
 bool loadTowns(LineBlockReader& reader, const std::string& path, TownTable& table, TownPicker& picker);
@@ -69,8 +69,6 @@ bool loadTowns(LineBlockReader& reader, const std::string& path, TownTable& tabl
 // could not be opened.
 bool loadStreets(const std::string& path, TownTable& table, StreetPicker& picker,
                  std::size_t windowSize = LineBlockReader::defaultWindowSize);
-bool loadStreets(const AppSettings& settings, const std::string& programDirectory, TownTable& table,
-                 StreetPicker& picker);
 bool loadStreets(LineBlockReader& reader, const std::string& path, TownTable& table, StreetPicker& picker);
 
 }  // namespace quorvale

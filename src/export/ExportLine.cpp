@@ -10,8 +10,7 @@ namespace {
 constexpr std::size_t flushThreshold = 1 << 16;
 }
 
-void appendExportLine(std::string& out, const std::array<std::string_view, 6>& cells, std::string_view separator,
-                      std::string_view lineEnd) {
+void appendExportLine(std::string& out, const CellTexts& cells, std::string_view separator, std::string_view lineEnd) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) {
             out.append(separator);
@@ -75,7 +74,7 @@ bool ExportFile::write(std::string_view bytes) {
     return buffer_.size() < flushThreshold || flush();
 }
 
-bool ExportFile::writeLine(const std::array<std::string_view, 6>& cells, std::string_view separator) {
+bool ExportFile::writeLine(const CellTexts& cells, std::string_view separator) {
     if (descriptor_ < 0 || error_ != 0) {
         return false;
     }

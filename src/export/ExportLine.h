@@ -1,19 +1,20 @@
 #pragma once
 // The delimited line of one result row, as both exports and the batch front
-// end write it: the six cells in column order 0 to 5 joined by a separator.
+// end write it: the cells in their order (ResultCell) joined by a separator.
 
 #include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "config/ResultCells.h"
+
 namespace quorvale {
 
 inline constexpr std::string_view fileLineEnd = "\r\n";
 inline constexpr std::string_view clipboardLineEnd = "\n";
 
-void appendExportLine(std::string& out, const std::array<std::string_view, 6>& cells, std::string_view separator,
-                      std::string_view lineEnd);
+void appendExportLine(std::string& out, const CellTexts& cells, std::string_view separator, std::string_view lineEnd);
 
 // A delimited file being written, with every failure kept: open, write and
 // close each report it, and error() tells the errno.
@@ -30,7 +31,7 @@ public:
     bool createdFile() const { return created_; }
     // Takes ownership of an already open descriptor (standard output).
     void adopt(int descriptor);
-    bool writeLine(const std::array<std::string_view, 6>& cells, std::string_view separator);
+    bool writeLine(const CellTexts& cells, std::string_view separator);
     bool write(std::string_view bytes);
     // Flushes and closes; false when any write or the close failed.
     bool close();

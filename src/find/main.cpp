@@ -156,17 +156,6 @@ std::optional<int> parseNonNegative(std::string_view text, int highest) {
     return value;
 }
 
-class NoTownPicker : public TownPicker {
-public:
-    void addTown(std::string_view, int) override {}
-    void insertFirstEntry(std::string_view) override {}
-};
-
-class NoStreetPicker : public StreetPicker {
-public:
-    void insertFirstEntry(std::string_view) override {}
-};
-
 // Writes each row as a line of a saved search.
 class LineSink : public RowSink {
 public:
@@ -352,10 +341,10 @@ bool reportReading(const std::string& path, bool opened, int openError, int read
 // Fills the town table from the town and street files; false when one of them
 // could not be read whole. What could be read is kept either way.
 bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns) {
-    NoTownPicker townPicker;
-    NoStreetPicker streetPicker;
-    const std::string townPath = dataFilePath(settings.townFile, programDirectory, "town.txt");
-    const std::string streetPath = dataFilePath(settings.streetFile, programDirectory, "street.txt");
+    TownPicker townPicker;
+    StreetPicker streetPicker;
+    const std::string townPath = townFilePath(settings, programDirectory);
+    const std::string streetPath = streetFilePath(settings, programDirectory);
     LineBlockReader townReader;
     const bool townsOpened = loadTowns(townReader, townPath, towns, townPicker);
     const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
@@ -427,7 +416,7 @@ int run(int argc, char** argv) {
     if (!takeSettings(options, argv[0], settings, programDirectory)) {
         return exitFailure;
     }
-    const std::string subscriberPath = dataFilePath(settings.subscriberFile, programDirectory, "subscriber.txt");
+    const std::string subscriberPath = subscriberFilePath(settings, programDirectory);
     ExportFile out;
     out.adopt(STDOUT_FILENO);
     if (options.readOnlyPass) {

@@ -28,8 +28,8 @@ int percentOf(int done, int total) {
     return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
 }
 
-std::array<std::string_view, resultCellCount> rowCells(const ResultList& list, int row) {
-    std::array<std::string_view, resultCellCount> cells;
+CellTexts rowCells(const ResultList& list, int row) {
+    CellTexts cells;
     for (int cell = 0; cell < resultCellCount; ++cell) {
         cells[static_cast<std::size_t>(cell)] = list.cellText(row, cell);
     }
@@ -102,7 +102,7 @@ void copySelectionToClipboard(const ExportContext& context) {
             continue;
         }
         context.progress.setProgress(percentOf(row, rowsToScan));
-        std::array<std::string_view, resultCellCount> cells;
+        CellTexts cells;
         for (std::size_t cell = 0; cell < cells.size(); ++cell) {
             decoded[cell] = context.dataText.decodeToUtf8(list.cellText(row, static_cast<int>(cell)));
             cells[cell] = decoded[cell];

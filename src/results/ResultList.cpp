@@ -18,7 +18,7 @@ namespace quorvale {
 
 namespace {
 
-constexpr int listColumnCount = columnCount;
+constexpr int listColumnCount = resultCellCount;
 
 // A row keeps at most this many bytes of its cells: far more than the list
 // shows of a cell or an export reads back (255 bytes).
@@ -93,7 +93,7 @@ void ResultList::appendRow(const ResultRow& row) {
     std::array<std::uint16_t, listColumnCount> ends{};
     std::size_t length = 0;
     for (std::size_t cell = 0; cell < ends.size(); ++cell) {
-        std::string_view text = (cell == 3 && !row.hasStreet) ? std::string_view() : row.cells[cell];
+        std::string_view text = (cell == streetCell && !row.hasStreet) ? std::string_view() : row.cells[cell];
         text = text.substr(0, rowByteLimit - length);
         bytes_.append(text.data(), text.size());
         length += text.size();

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numeric>
 
+#include "config/AsciiCase.h"
+
 namespace quorvale {
 
 namespace {
@@ -20,12 +22,19 @@ constexpr double hitCost = 50.0;
 constexpr double walkByteCost = 0.015;
 constexpr double walkedFieldCost = 7.5;
 
-// The text a field is compared with; field 0 has two criteria, field 3 none.
+// The text a field is compared with, empty when it has none; of the phone
+// number's two parts, either.
 std::string_view fieldCriterion(const SearchCriteria& criteria, std::size_t field) {
-    if (field == 0) {
-        return criteria.slots[numberSlot].empty() ? criteria.slots[areaCodeSlot] : criteria.slots[numberSlot];
+    switch (fieldRules[field]) {
+        case FieldRule::none:
+            return {};
+        case FieldRule::phoneParts:
+            return criteria.slots[numberSlot].empty() ? criteria.slots[areaCodeSlot] : criteria.slots[numberSlot];
+        case FieldRule::exact:
+        case FieldRule::asciiFolded:
+            break;
     }
-    return field == 3 ? std::string_view() : criteria.slots[field];
+    return criteria.slots[field];
 }
 
 std::size_t offsetOf(const char* text, const char* at) { return static_cast<std::size_t>(at - text); }
@@ -108,7 +117,7 @@ BlockMatcher::Needle exactNeedle(std::string bytes) {
 BlockMatcher::Needle caseFoldedNeedle(const std::string& text) {
     BlockMatcher::Needle needle;
     for (const char c : text) {
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool letter = isAsciiLetter(c);
         needle.bytes.push_back(letter ? static_cast<char>(c | 0x20) : c);
         needle.fold.push_back(letter ? static_cast<char>(0x20) : '\0');
         needle.folded = needle.folded || letter;
@@ -117,33 +126,51 @@ BlockMatcher::Needle caseFoldedNeedle(const std::string& text) {
 }
 
 // Byte strings that a record meeting the criteria must contain, one for each
-// criterion or group of criteria that have bytes of their own.
+// criterion or run of criteria of neighbouring fields that have bytes.
 std::vector<BlockMatcher::Needle> needlesOf(const SearchCriteria& criteria) {
-    const auto& slot = criteria.slots;
+    static_assert(fieldRules[0] != FieldRule::exact, "an exact needle begins with the \";\" before its field");
     std::vector<BlockMatcher::Needle> needles;
-    if (!slot[surnameSlot].empty()) {
-        needles.push_back(caseFoldedNeedle(slot[surnameSlot]));
-    }
-    for (const int index : {int{postalCodeSlot}, int{houseNumberSlot}, int{hiddenFieldSlot}, int{firstNameSlot},
-                            int{secondNameSlot}}) {
-        if (!slot[static_cast<std::size_t>(index)].empty()) {
-            needles.push_back(exactNeedle(slot[static_cast<std::size_t>(index)]));
+    // Every field behind the first follows a ";": an exact criterion is
+    // searched for with it, and those of neighbouring fields together (short
+    // numbers such as a town's are common bytes on their own).
+    std::string exactRun;
+    const auto endRun = [&] {
+        if (!exactRun.empty()) {
+            needles.push_back(exactNeedle(std::move(exactRun)));
+            exactRun.clear();
+        }
+    };
+    for (std::size_t field = 0; field < fieldRules.size(); ++field) {
+        const std::string& slot = criteria.slots[field];
+        switch (fieldRules[field]) {
+            case FieldRule::exact:
+                if (slot.empty()) {
+                    endRun();
+                } else {
+                    exactRun.append(";").append(slot);
+                }
+                break;
+            case FieldRule::asciiFolded:
+                endRun();
+                if (!slot.empty()) {
+                    needles.push_back(caseFoldedNeedle(slot));
+                }
+                break;
+            case FieldRule::phoneParts: {
+                // The area code, "-" and the number, each compared whole.
+                endRun();
+                const std::string& area = criteria.slots[areaCodeSlot];
+                if (!area.empty() || !slot.empty()) {
+                    needles.push_back(exactNeedle(area + "-" + slot));
+                }
+                break;
+            }
+            case FieldRule::none:
+                endRun();
+                break;
         }
     }
-    // Field 0 is the area code, "-" and the number, each compared whole.
-    const std::string& area = slot[areaCodeSlot];
-    const std::string& number = slot[numberSlot];
-    if (!area.empty() || !number.empty()) {
-        needles.push_back(exactNeedle(area + "-" + number));
-    }
-    // Fields 1 and 2 follow the first and the second ";" of the record.
-    const std::string& town = slot[townSlot];
-    const std::string& street = slot[streetSlot];
-    if (!town.empty() && !street.empty()) {
-        needles.push_back(exactNeedle(";" + town + ";" + street));
-    } else if (!town.empty() || !street.empty()) {
-        needles.push_back(exactNeedle(";" + town + street));
-    }
+    endRun();
     return needles;
 }
 

@@ -5,29 +5,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "config/AsciiCase.h"
 #include "config/DecimalText.h"
 
 namespace quorvale {
 
 namespace {
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 // Field texts are short and mostly differ in their first byte.
 bool sameBytes(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
-}
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && asciiLower(a[i]) != asciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Field 0 is "area code-number": the area code is the text before the first
@@ -47,16 +34,17 @@ bool phoneMatches(std::string_view field, const std::string& number, const std::
 
 bool fieldMatches(int index, std::string_view field, const SearchCriteria& criteria) {
     const std::string& slot = criteria.slots[static_cast<std::size_t>(index)];
-    switch (index) {
-        case 0:
-            return phoneMatches(field, slot, criteria.slots[areaCodeSlot]);
-        case 3:
+    switch (fieldRules[static_cast<std::size_t>(index)]) {
+        case FieldRule::none:
             return true;
-        case surnameSlot:
-            return slot.empty() || equalIgnoringAsciiCase(field, slot);
-        default:
+        case FieldRule::exact:
             return slot.empty() || sameBytes(field, slot);
+        case FieldRule::asciiFolded:
+            return slot.empty() || equalIgnoringAsciiCase(field, slot);
+        case FieldRule::phoneParts:
+            return phoneMatches(field, slot, criteria.slots[areaCodeSlot]);
     }
+    return false;
 }
 
 // The first ";" in [position, end), or end. Fields are short: a library
@@ -113,12 +101,12 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
     const TownRecord* town = towns_.record(readDecimal(f[townSlot]));
     __builtin_prefetch(town);
 
-    row_.cells[0] = f[0].substr(0, phoneCellLimit);
+    row_.cells[phoneCell] = f[0].substr(0, phoneCellLimit);
 
     const std::string_view surname = f[surnameSlot];
     const std::string_view firstName = f[firstNameSlot];
     if (firstName.empty()) {
-        row_.cells[1] = surname.substr(0, nameCellLimit);
+        row_.cells[nameCell] = surname.substr(0, nameCellLimit);
     } else {
         nameCell_.assign(firstName);
         nameCell_.push_back(' ');
@@ -128,29 +116,29 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
         if (nameCell_.size() > nameCellLimit) {
             nameCell_.resize(nameCellLimit);
         }
-        row_.cells[1] = nameCell_;
+        row_.cells[nameCell] = nameCell_;
     }
 
     const std::string_view houseNumber = f[houseNumberSlot];
     if (!houseNumber.empty() && houseNumber.front() == '0') {
         houseNumberCell_.assign(1, '-');
         houseNumberCell_.append(houseNumber.substr(1));
-        row_.cells[4] = houseNumberCell_;
+        row_.cells[houseNumberCell] = houseNumberCell_;
     } else {
-        row_.cells[4] = houseNumber;
+        row_.cells[houseNumberCell] = houseNumber;
     }
-    row_.cells[5] = f[postalCodeSlot];
+    row_.cells[postalCodeCell] = f[postalCodeSlot];
 
     // A town number outside the table names no town and no street.
-    row_.cells[2] = {};
-    row_.cells[3] = {};
+    row_.cells[townCell] = {};
+    row_.cells[streetCell] = {};
     row_.hasStreet = false;
     if (town != nullptr) {
-        row_.cells[2] = town->name;
+        row_.cells[townCell] = town->name;
         const std::int64_t street = readDecimal(f[streetSlot]);
         if (street >= 0 && street < town->streets.count()) {
             const int index = static_cast<int>(street);
-            row_.cells[3] = {town->streets.itemAt(index), town->streets.lengthAt(index)};
+            row_.cells[streetCell] = {town->streets.itemAt(index), town->streets.lengthAt(index)};
             row_.hasStreet = true;
         }
     }

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "config/ResultCells.h"
 #include "directory/TownTable.h"
+#include "search/FieldRules.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
 
-inline constexpr int subscriberFieldCount = 10;
-inline constexpr int resultCellCount = 6;
 inline constexpr std::size_t phoneCellLimit = 63;
 inline constexpr std::size_t nameCellLimit = 127;
 
@@ -31,11 +31,11 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
 // Splits all ten fields, missing ones empty.
 void splitRecord(std::string_view record, SubscriberRecord& fields);
 
-// Cell 0 phone, 1 name, 2 town, 3 street, 4 house number, 5 postal code.
+// The cells of a matching record, in ResultCell order.
 // Views valid until the next compose or until the block text is consumed.
 struct ResultRow {
-    std::array<std::string_view, resultCellCount> cells;
-    bool hasStreet = false;  // false: cell 3 is not set
+    CellTexts cells;
+    bool hasStreet = false;  // false: the street cell is not set
 };
 
 // Composes rows; owns the buffers that the composed cells need.

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace quorvale::reference {
+namespace quorvale::testing {
 
 struct Line {
     std::string text;  // without its LF and without one CR before that LF
@@ -41,4 +41,4 @@ inline std::vector<Line> plainLines(std::string_view content, std::size_t window
     return lines;
 }
 
-}  // namespace quorvale::reference
+}  // namespace quorvale::testing

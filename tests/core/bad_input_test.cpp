@@ -40,8 +40,9 @@
 #include <vector>
 
 #include "RunProgram.h"
-#include "TempFile.h"
 #include "common/RecordingPickers.h"
+#include "common/ScanHelpers.h"
+#include "common/TempFile.h"
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
 #include "search/SearchCriteria.h"
@@ -51,6 +52,7 @@
 namespace quorvale {
 namespace {
 
+using testing::GoOnHost;
 using testing::Names;
 using testing::Streets;
 using testing::storedNames;
@@ -233,11 +235,6 @@ public:
         rows.push_back(std::move(text));
     }
     std::vector<std::string> rows;
-};
-
-class GoOnHost : public ScanHost {
-public:
-    HostAnswer betweenBlocks(const ScanProgress&) override { return HostAnswer::goOn; }
 };
 
 SearchCriteria postalCode1000AA() {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TempFile.h"
+#include "common/TempFile.h"
 #include "config/AppSettings.h"
 #include "config/XmlConfig.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "TempFile.h"
+#include "common/TempFile.h"
 #include "export/ExportLine.h"
 
 namespace quorvale {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "RunProgram.h"
-#include "TempFile.h"
+#include "common/TempFile.h"
 #include "directory/LineBlockReader.h"
 
 namespace quorvale {

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "TempFile.h"
 #include "common/ReferenceLines.h"
+#include "common/TempFile.h"
 #include "directory/LineBlockReader.h"
 
 namespace quorvale {
@@ -33,7 +33,7 @@ struct ExpectedLines {
 
 ExpectedLines linesFittingWindow(const std::string& content, std::size_t window) {
     ExpectedLines expected;
-    for (reference::Line& line : reference::plainLines(content, window)) {
+    for (testing::Line& line : testing::plainLines(content, window)) {
         if (line.fits) {
             expected.lines.push_back(std::move(line.text));
         } else {

@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
 
+#include "common/ScanHelpers.h"
 #include "search/SubscriberRecord.h"
 
 namespace quorvale {
 namespace {
 
-SearchCriteria criteriaOf(const std::map<int, std::string>& slots) {
-    SearchCriteria criteria;
-    for (const auto& [slot, text] : slots) {
-        criteria.slots[static_cast<std::size_t>(slot)] = text;
-    }
-    return criteria;
-}
+using testing::criteriaOf;
 
 struct MatchCase {
     const char* name;
@@ -103,15 +97,6 @@ TEST(MatchRecord, StopsSplittingAtTheFailingField) {
 
 class ResultRowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        towns_ = std::make_unique<TownTable>();
-        towns_->record(7)->name = "Oslo";
-        towns_->record(7)->streets.append("Main Street");
-        towns_->record(7)->streets.append("Side Street");
-        towns_->record(4999)->name = "Last";
-    }
-    static void TearDownTestSuite() { towns_.reset(); }
-
     // The cells are views into `record`: it must outlive the row.
     ResultRow compose(const std::string& record) {
         SubscriberRecord fields;
@@ -119,11 +104,8 @@ protected:
         return builder_.compose(fields);
     }
 
-    static std::unique_ptr<TownTable> towns_;
-    ResultRowBuilder builder_{*towns_};
+    ResultRowBuilder builder_{testing::testTowns()};
 };
-
-std::unique_ptr<TownTable> ResultRowTest::towns_;
 
 struct RowCase {
     const char* name;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "TempFile.h"
 #include "common/ReferenceScan.h"
+#include "common/ScanHelpers.h"
+#include "common/TempFile.h"
 #include "search/SubscriberScan.h"
 
 namespace quorvale {
@@ -28,38 +28,14 @@ static std::ostream& operator<<(std::ostream& out, const Row& row) {
 namespace {
 
 using testing::CollectingSink;
+using testing::criteriaOf;
+using testing::GoOnHost;
 using testing::referenceRecords;
 using testing::ReferenceRecord;
 using testing::referenceRows;
 using testing::Row;
 using testing::smallestWindow;
-
-class GoOnHost : public ScanHost {
-public:
-    HostAnswer betweenBlocks(const ScanProgress&) override { return HostAnswer::goOn; }
-};
-
-SearchCriteria criteriaOf(const std::map<int, std::string>& slots) {
-    SearchCriteria criteria;
-    for (const auto& [slot, text] : slots) {
-        criteria.slots[static_cast<std::size_t>(slot)] = text;
-    }
-    return criteria;
-}
-
-const TownTable& testTowns() {
-    static const std::unique_ptr<TownTable> towns = [] {
-        auto table = std::make_unique<TownTable>();
-        table->record(7)->name = "Oslo";
-        table->record(7)->streets.append("Main Street");
-        table->record(7)->streets.append("Side Street");
-        table->record(12)->name = "Bergen";
-        table->record(12)->streets.append("Harbour");
-        table->record(4999)->name = "Last";
-        return table;
-    }();
-    return *towns;
-}
+using testing::testTowns;
 
 std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
                           ScanMethod method, ScanHost& host) {

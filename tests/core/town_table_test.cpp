@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "TempFile.h"
 #include "common/RecordingPickers.h"
+#include "common/TempFile.h"
+#include "config/AppSettings.h"
 #include "directory/TownTable.h"
 
 namespace quorvale {
@@ -375,8 +376,8 @@ TEST(DirectoryFiles, AreReadFromTheConfiguredPathsOrFromTheProgramDirectory) {
         const auto table = std::make_unique<TownTable>();
         RecordingTownPicker towns;
         RecordingStreetPicker streets;
-        EXPECT_TRUE(loadTowns(settings, programDirectory.path().string(), *table, towns)) << c.name;
-        EXPECT_TRUE(loadStreets(settings, programDirectory.path().string(), *table, streets)) << c.name;
+        EXPECT_TRUE(loadTowns(townFilePath(settings, programDirectory.path().string()), *table, towns)) << c.name;
+        EXPECT_TRUE(loadStreets(streetFilePath(settings, programDirectory.path().string()), *table, streets)) << c.name;
         EXPECT_EQ(table->record(12)->name, c.town) << c.name;
         EXPECT_EQ(streetLists(*table), (Streets{{12, {c.street}}})) << c.name;
     }
@@ -385,8 +386,8 @@ TEST(DirectoryFiles, AreReadFromTheConfiguredPathsOrFromTheProgramDirectory) {
     const auto table = std::make_unique<TownTable>();
     RecordingTownPicker towns;
     RecordingStreetPicker streets;
-    EXPECT_FALSE(loadTowns(settings, elsewhere.path().string(), *table, towns));
-    EXPECT_FALSE(loadStreets(settings, elsewhere.path().string(), *table, streets));
+    EXPECT_FALSE(loadTowns(townFilePath(settings, elsewhere.path().string()), *table, towns));
+    EXPECT_FALSE(loadStreets(streetFilePath(settings, elsewhere.path().string()), *table, streets));
     EXPECT_EQ(towns.firstEntries, (std::vector<std::string>{"(Search in all towns)"}));
     EXPECT_EQ(streets.firstEntries, (std::vector<std::string>{"(Search in all streets)"}));
 }

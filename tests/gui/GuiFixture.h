@@ -16,8 +16,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "../core/TempFile.h"
 #include "app/Program.h"
+#include "common/TempFile.h"
 #include "ui/UserDialogs.h"
 
 namespace quorvale::testing {

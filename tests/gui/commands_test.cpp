@@ -37,57 +37,46 @@ private Q_SLOTS:
         directory_.reset();
     }
 
-    void menuCommandsReachTheirActions_data() {
-        QTest::addColumn<int>("commandId");
-        QTest::newRow("New search") << int(newSearchCommand);
-        QTest::newRow("Save search") << int(saveSearchCommand);
-        QTest::newRow("Exit") << int(exitCommand);
-        QTest::newRow("Copy selection to clipboard") << int(copySelectionCommand);
-        QTest::newRow("Select all") << int(selectAllCommand);
+    // The menu's commands, each through its action, with rows 2 and 5 of
+    // the ten selected.
+    void newSearchCommandEmptiesTheListAndTheForm() {
+        triggerWithTwoRowsSelected(newSearchCommand);
+        QCOMPARE(list().rowCount(), 0);
+        QCOMPARE(window().statusText().text(), QStringLiteral("Not searching"));
+        QVERIFY(window().surnameEdit().text().isEmpty());
+        QVERIFY(!program_->state().quitRequested);
     }
-    void menuCommandsReachTheirActions() {
-        QFETCH(int, commandId);
-        const QString savePath = QString::fromStdString(directory_->dir.file("saved.txt"));
-        dialogs_.saveAnswer = savePath;
-        QItemSelectionModel* selection = window().resultView().selectionModel();
-        selection->select(list().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        selection->select(list().index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QGuiApplication::clipboard()->clear();
 
-        window().action(commandId)->trigger();
+    void saveSearchCommandSavesEveryRow() {
+        const QString savePath = triggerWithTwoRowsSelected(saveSearchCommand);
+        QCOMPARE(dialogs_.saveDialogsShown, 1);
+        QFile saved(savePath);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = saved.readAll().split('\n');
+        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines[0], QByteArray("020-100000;Anna  Smith;zeta;Station Road;-;1000AB\r"));
+        QVERIFY(lines[10].isEmpty());
+        QVERIFY(!program_->state().quitRequested);
+    }
 
-        switch (commandId) {
-        case newSearchCommand:
-            QCOMPARE(list().rowCount(), 0);
-            QCOMPARE(window().statusText().text(), QStringLiteral("Not searching"));
-            QVERIFY(window().surnameEdit().text().isEmpty());
-            break;
-        case saveSearchCommand: {
-            QCOMPARE(dialogs_.saveDialogsShown, 1);
-            QFile saved(savePath);
-            QVERIFY(saved.open(QIODevice::ReadOnly));
-            const QList<QByteArray> lines = saved.readAll().split('\n');
-            QCOMPARE(lines.size(), 11);
-            QCOMPARE(lines[0], QByteArray("020-100000;Anna  Smith;zeta;Station Road;-;1000AB\r"));
-            QVERIFY(lines[10].isEmpty());
-            break;
-        }
-        case exitCommand:
-            QVERIFY(program_->state().quitRequested);
-            QVERIFY(!window().isVisible());
-            break;
-        case copySelectionCommand:
-            QCOMPARE(QGuiApplication::clipboard()->text(),
-                     QStringLiteral("020-100006|Anna  Smith|zeta|Station Road|6|1006AB\n"
-                                    "020-100015|Anna  Smith|zeta|Station Road|15|1015AB\n"));
-            break;
-        case selectAllCommand:
-            QCOMPARE(list().selectedCount(), 10);
-            break;
-        }
-        if (commandId != exitCommand) {
-            QVERIFY(!program_->state().quitRequested);
-        }
+    void exitCommandEndsTheProgram() {
+        triggerWithTwoRowsSelected(exitCommand);
+        QVERIFY(program_->state().quitRequested);
+        QVERIFY(!window().isVisible());
+    }
+
+    void copySelectionCommandCopiesTheSelectedRows() {
+        triggerWithTwoRowsSelected(copySelectionCommand);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("020-100006|Anna  Smith|zeta|Station Road|6|1006AB\n"
+                                "020-100015|Anna  Smith|zeta|Station Road|15|1015AB\n"));
+        QVERIFY(!program_->state().quitRequested);
+    }
+
+    void selectAllCommandSelectsEveryRow() {
+        triggerWithTwoRowsSelected(selectAllCommand);
+        QCOMPARE(list().selectedCount(), 10);
+        QVERIFY(!program_->state().quitRequested);
     }
 
     void findButtonStartsAndCancels() {
@@ -142,6 +131,20 @@ private Q_SLOTS:
 private:
     MainWindow& window() { return program_->window(); }
     ResultList& list() { return program_->resultList(); }
+
+    // Selects rows 2 and 5, empties the clipboard, has the save dialog
+    // answer a file of the test's folder and triggers the command's menu
+    // action. Returns the file the save dialog answers.
+    QString triggerWithTwoRowsSelected(int commandId) {
+        const QString savePath = QString::fromStdString(directory_->dir.file("saved.txt"));
+        dialogs_.saveAnswer = savePath;
+        QItemSelectionModel* selection = window().resultView().selectionModel();
+        selection->select(list().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(list().index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QGuiApplication::clipboard()->clear();
+        window().action(commandId)->trigger();
+        return savePath;
+    }
 
     std::unique_ptr<ProgramDirectory> directory_;
     RecordingDialogs dialogs_;
