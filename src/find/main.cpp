@@ -254,29 +254,26 @@ std::optional<std::string> takeTownAndStreet(const Options& options, SearchFormV
 
 // Reads the settings; false, with the reason reported, when they cannot be had.
 bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& programDirectory) {
-    // Settings that are there but cannot be decoded would send the search to
-    // the default files: a mistake to mend, not an empty configuration.
+    std::string problem;
     if (!options.configFile) {
         programDirectory = executableDirectory(argv0);
-        const std::string problem = readSettings(programDirectory, settings);
-        if (!problem.empty()) {
-            printError(problem);
+        problem = readSettings(programDirectory, settings);
+    } else {
+        const std::string& configFile = *options.configFile;
+        // Named explicitly, a missing file is a mistake, not an empty configuration.
+        if (::access(configFile.c_str(), R_OK) != 0) {
+            printError("cannot read " + configFile + ": " + describeError(errno));
+            return false;
         }
-        return problem.empty();
+        problem = readSettingsFile(configFile, settings);
+        const std::filesystem::path directory = std::filesystem::path(configFile).parent_path();
+        programDirectory = (directory.empty() ? std::filesystem::path(".") : directory).string();
     }
-    const std::string& configFile = *options.configFile;
-    // Named explicitly, a missing file is a mistake, not an empty configuration.
-    if (::access(configFile.c_str(), R_OK) != 0) {
-        printError("cannot read " + configFile + ": " + describeError(errno));
-        return false;
-    }
-    if (const std::string problem = readSettingsFile(configFile, settings); !problem.empty()) {
+    // Settings that are there but cannot be decoded would send the search to
+    // the default files: a mistake to mend, not an empty configuration.
+    if (!problem.empty()) {
         printError(problem);
         return false;
-    }
-    programDirectory = std::filesystem::path(configFile).parent_path().string();
-    if (programDirectory.empty()) {
-        programDirectory = ".";
     }
     return true;
 }
