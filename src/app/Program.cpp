@@ -57,7 +57,8 @@ void Program::startUp() {
 
     setStatusText(QString::fromLatin1(notSearchingText));
     if (!settingsProblem.empty()) {
-        dialogs().showMessage(window_.get(), QString::fromLatin1(messageBoxCaption), QString::fromStdString(settingsProblem));
+        dialogs().showMessage(window_.get(), QString::fromLatin1(messageBoxCaption),
+                              QString::fromStdString(settingsProblem));
     }
 }
 

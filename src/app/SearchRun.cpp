@@ -26,7 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QString captionText = QStringLiteral("Quorvale");
+const QString captionText = QString::fromLatin1(messageBoxCaption);
 
 // Appends each matching row at matchCount and counts it, until the list
 // holds as much as it may; the rows behind are not added.
