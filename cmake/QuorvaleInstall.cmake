@@ -6,13 +6,18 @@
 # Included by CMakeLists.txt at configure time and by the install script.
 
 # The folder that holds the administrator's config.xml for `prefix`:
-# /etc/quorvale for /usr, PREFIX/etc/quorvale for any other prefix.
-function(quorvale_config_dir prefix out_var)
-  if(prefix STREQUAL "/usr")
-    set(${out_var} "/etc/quorvale" PARENT_SCOPE)
+# SYSCONFDIR/quorvale, where SYSCONFDIR (CMAKE_INSTALL_SYSCONFDIR, "etc"
+# unless told otherwise) is used as it stands when absolute, is /etc for the
+# prefix /usr, and lies under the prefix otherwise.
+function(quorvale_config_dir prefix sysconfdir out_var)
+  if(IS_ABSOLUTE "${sysconfdir}")
+    set(folder "${sysconfdir}")
+  elseif(prefix STREQUAL "/usr" AND sysconfdir STREQUAL "etc")
+    set(folder "/etc")
   else()
-    set(${out_var} "${prefix}/etc/quorvale" PARENT_SCOPE)
+    set(folder "${prefix}/${sysconfdir}")
   endif()
+  set(${out_var} "${folder}/quorvale" PARENT_SCOPE)
 endfunction()
 
 function(_quorvale_install_link target link)
@@ -33,13 +38,25 @@ function(quorvale_install_program_links programs)
   endforeach()
 endfunction()
 
+# Install time, when stripping (as CPack does): the program's .comment
+# section too, the compilers' version strings, which strip keeps and
+# Debian's own packages do without.
+function(quorvale_strip_comment program objcopy)
+  if(CMAKE_INSTALL_DO_STRIP AND objcopy)
+    execute_process(COMMAND "${objcopy}" --remove-section=.comment
+                            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/quorvale/${program}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endfunction()
+
 # Install time, after the sample's files: CONFIG_DIR/config.xml and the link
 # lib/quorvale/config.xml to it.
 #   built_sample  the sample folder made in the build tree (its config.xml)
 #   sample_dir    where the sample is installed, relative to the prefix
-function(quorvale_install_settings built_sample sample_dir)
+#   sysconfdir    CMAKE_INSTALL_SYSCONFDIR, as quorvale_config_dir takes it
+function(quorvale_install_settings built_sample sample_dir sysconfdir)
   set(prefix "${CMAKE_INSTALL_PREFIX}")
-  quorvale_config_dir("${prefix}" config_dir)
+  quorvale_config_dir("${prefix}" "${sysconfdir}" config_dir)
 
   # The generator's settings, with the data paths of the installed sample.
   file(READ "${built_sample}/config.xml" settings)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build twice into a temporary folder and checks the layout that
-# the package relies on: the programs in lib/quorvale reached through links in
+# the packages rely on: the programs in lib/quorvale reached through links in
 # bin, config.xml beside them as a link to the settings, the settings naming
-# the installed sample, and edited settings kept by a second install.
+# the installed sample, edited settings kept by a second install, the manual
+# pages and each package's doc folder; then each of the two components alone,
+# the batch program's without anything of the window's.
 #
 #   install_layout_test.sh CMAKE BUILD_DIR SAMPLE_FACTS
 set -euo pipefail
@@ -29,6 +31,8 @@ fact() {
 }
 
 work=$(mktemp -d)
+# The installed settings are the ones under test: no user's settings come first.
+export XDG_CONFIG_HOME="$work/no-user-settings"
 # cmake --install rewrites the build's install_manifest.txt: an earlier real
 # install's list is put back afterwards.
 manifest="$build_dir/install_manifest.txt"
@@ -78,6 +82,30 @@ if awk -F'|' '$3 == "" || $4 == "" { bad = 1 } END { exit !bad }' "$work/rows.tx
 fi
 cd - > /dev/null
 
+# The manual pages, gzipped, and each package's doc folder.
+programs=(quorvale-find)
+packages=(quorvale-find)
+if [ -e "$prefix/lib/quorvale/quorvale" ]; then
+  programs+=(quorvale)
+  packages+=(quorvale)
+fi
+for program in "${programs[@]}"; do
+  page="$prefix/share/man/man1/$program.1.gz"
+  gzip -t "$page" 2> /dev/null || fail "$page is missing or not gzipped"
+done
+for package in "${packages[@]}"; do
+  doc="$prefix/share/doc/$package"
+  for file in README.md copyright changelog.gz; do
+    [ -s "$doc/$file" ] || fail "$doc/$file is missing or empty"
+  done
+  grep -q '^License: Expat$' "$doc/copyright" || fail "$doc/copyright names no licence"
+  if command -v dpkg-parsechangelog > /dev/null; then
+    zcat "$doc/changelog.gz" > "$work/changelog"
+    dpkg-parsechangelog -l "$work/changelog" > /dev/null 2> "$work/changelog.log" ||
+      { cat "$work/changelog.log" >&2; fail "$doc/changelog.gz is not a changelog that dpkg reads"; }
+  fi
+done
+
 # The administrator's edits survive the next install.
 echo "<!-- edited -->" >> "$config"
 cp "$config" "$work/edited.xml"
@@ -98,6 +126,40 @@ done < "$build_dir/debian/conffiles"
 if [ -e "$stage/usr/share/applications/quorvale.desktop" ] && command -v appstreamcli > /dev/null; then
   appstreamcli validate-tree --no-net "$stage/usr" > "$work/tree.log" 2>&1 ||
     { cat "$work/tree.log" >&2; fail "appstreamcli validate-tree rejects the installed files"; }
+fi
+
+# Each component alone: the batch program's brings its settings and sample
+# and nothing of the window's; the window's brings none of those.
+find_only="$work/find-only"
+"$cmake" --install "$build_dir" --prefix "$find_only" --component find > "$work/find-only.log"
+for file in lib/quorvale/quorvale-find bin/quorvale-find etc/quorvale/config.xml lib/quorvale/config.xml \
+            share/quorvale/sample/subscriber.txt share/man/man1/quorvale-find.1.gz share/doc/quorvale-find/copyright \
+            share/lintian/overrides/quorvale-find; do
+  [ -e "$find_only/$file" ] || fail "the find component does not install $file"
+done
+for file in lib/quorvale/quorvale bin/quorvale share/applications share/metainfo share/icons \
+            share/man/man1/quorvale.1.gz share/doc/quorvale; do
+  [ ! -e "$find_only/$file" ] || fail "the find component installs $file, which belongs to the window"
+done
+# The shell completions, where the full install has them, come with quorvale-find.
+for folder in share/bash-completion/completions share/zsh/vendor-completions share/fish/vendor_completions.d; do
+  for completion in "$prefix/$folder"/*; do
+    [ -e "$completion" ] || continue
+    [ -e "$find_only/$folder/$(basename "$completion")" ] ||
+      fail "the find component does not install $folder/$(basename "$completion")"
+  done
+done
+if [ "${#programs[@]}" -eq 2 ]; then
+  window_only="$work/window-only"
+  "$cmake" --install "$build_dir" --prefix "$window_only" --component window > "$work/window-only.log"
+  for file in lib/quorvale/quorvale bin/quorvale share/applications/quorvale.desktop \
+              share/metainfo/org.quorvale.Quorvale.metainfo.xml share/icons/hicolor/scalable/apps/quorvale.svg \
+              share/man/man1/quorvale.1.gz share/doc/quorvale/copyright; do
+    [ -e "$window_only/$file" ] || fail "the window component does not install $file"
+  done
+  for file in lib/quorvale/quorvale-find etc share/quorvale share/man/man1/quorvale-find.1.gz; do
+    [ ! -e "$window_only/$file" ] || fail "the window component installs $file, which belongs to quorvale-find"
+  done
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include <optional>
 #include <utility>
 
 #include <QCheckBox>
@@ -25,15 +26,19 @@ QString matchStatusText(int matchCount) {
 }
 
 Program::Program(std::string programDirectory, ProgramOptions options)
+    : Program(programDirectory, locateSettings(std::nullopt, programDirectory, SettingsEnvironment{}), options) {}
+
+Program::Program(std::string programDirectory, SettingsLocation settingsLocation, ProgramOptions options)
     : options_(options), resultLimit_(options.resultLimit.value_or(defaultResultLimit())),
       dataText_(defaultDataCodepage) {
     state_.programDirectory = std::move(programDirectory);
+    state_.settingsLocation = std::move(settingsLocation);
 }
 
 Program::~Program() = default;
 
 void Program::startUp() {
-    const std::string settingsProblem = readSettings(state_.programDirectory, state_.settings);
+    const std::string settingsProblem = readSettingsFile(state_.settingsLocation.file, state_.settings);
     dataText_ = DataText(state_.settings);
 
     window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this));
@@ -51,9 +56,9 @@ void Program::startUp() {
     QCoreApplication::processEvents();
 
     SortedTownPicker townPicker(window_->townPicker(), dataText_);
-    loadTowns(townFilePath(state_.settings, state_.programDirectory), *state_.towns, townPicker);
+    loadTowns(townFilePath(state_.settings, state_.settingsLocation.dataDirectory), *state_.towns, townPicker);
     StreetPickerBox streetPicker(window_->streetPicker(), dataText_);
-    loadStreets(streetFilePath(state_.settings, state_.programDirectory), *state_.towns, streetPicker);
+    loadStreets(streetFilePath(state_.settings, state_.settingsLocation.dataDirectory), *state_.towns, streetPicker);
 
     setStatusText(QString::fromLatin1(notSearchingText));
     if (!settingsProblem.empty()) {

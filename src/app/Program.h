@@ -13,6 +13,7 @@
 #include "app/ControlIds.h"
 #include "app/MainWindow.h"
 #include "app/ProgramState.h"
+#include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
 #include "results/ResultLimit.h"
 #include "search/SearchCriteria.h"
@@ -58,7 +59,10 @@ QString matchStatusText(int matchCount);
 
 class Program : private MainWindowHandler {
 public:
+    // The settings of the program directory.
     explicit Program(std::string programDirectory, ProgramOptions options = {});
+    // The settings that `settingsLocation` names (see locateSettings).
+    Program(std::string programDirectory, SettingsLocation settingsLocation, ProgramOptions options = {});
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/AppSettings.h"
+#include "config/SettingsLocation.h"
 #include "directory/TownTable.h"
 #include "search/SearchCriteria.h"
 
@@ -13,6 +14,9 @@ namespace quorvale {
 struct ProgramState {
     // The directory of the running executable, without a trailing slash.
     std::string programDirectory;
+    // The config.xml read at start-up; data files that it does not name are
+    // looked for in its dataDirectory.
+    SettingsLocation settingsLocation;
     // 1 while a search runs; clearing it asks the run to stop.
     int searchActive = 0;
     // Set once the program is to end; never cleared.

@@ -145,7 +145,7 @@ void Program::startSearch() {
 }
 
 void Program::runSearch() {
-    const std::string path = subscriberFilePath(state_.settings, state_.programDirectory);
+    const std::string path = subscriberFilePath(state_.settings, state_.settingsLocation.dataDirectory);
     ListedRows rows(*resultList_, state_.matchCount, resultLimit_);
     SearchHost host(*this, rows);
     runInProgress_ = true;

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
 #include "config/ProgramDirectory.h"
+#include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
 #include "export/ExportLine.h"
@@ -44,9 +44,8 @@ constexpr std::string_view helpText =
     "saved search: the six cells joined by the configured file separator, each\n"
     "line ended by CR LF, in the data files' code page.\n"
     "\n"
-    "  --config FILE     settings from FILE instead of config.xml beside the\n"
-    "                    program; data files that the settings do not name are\n"
-    "                    looked for in FILE's folder\n"
+    "  --config FILE     settings from FILE instead of the user's or the\n"
+    "                    program's config.xml\n"
     "  --area CODE       area code (the part of the phone number before \"-\")\n"
     "  --number NUMBER   subscriber number (the part after the first \"-\")\n"
     "  --town NUMBER     town number, 1 to 4999\n"
@@ -252,29 +251,22 @@ std::optional<std::string> takeTownAndStreet(const Options& options, SearchFormV
     return std::nullopt;
 }
 
-// Reads the settings; false, with the reason reported, when they cannot be had.
-bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& programDirectory) {
-    std::string problem;
-    if (!options.configFile) {
-        programDirectory = executableDirectory(argv0);
-        problem = readSettings(programDirectory, settings);
-    } else {
-        const std::string& configFile = *options.configFile;
-        // Named explicitly, a missing file is a mistake, not an empty configuration.
-        if (::access(configFile.c_str(), R_OK) != 0) {
-            printError("cannot read " + configFile + ": " + describeError(errno));
-            return false;
-        }
-        problem = readSettingsFile(configFile, settings);
-        const std::filesystem::path directory = std::filesystem::path(configFile).parent_path();
-        programDirectory = (directory.empty() ? std::filesystem::path(".") : directory).string();
+// Reads the settings (--config FILE, the user's, the program directory's);
+// false, with the reason reported, when they cannot be had.
+bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& dataDirectory) {
+    const SettingsLocation location =
+        locateSettings(options.configFile, executableDirectory(argv0), SettingsEnvironment::fromProcess());
+    if (location.readError != 0) {
+        printError("cannot read " + location.file + ": " + describeError(location.readError));
+        return false;
     }
     // Settings that are there but cannot be decoded would send the search to
     // the default files: a mistake to mend, not an empty configuration.
-    if (!problem.empty()) {
+    if (const std::string problem = readSettingsFile(location.file, settings); !problem.empty()) {
         printError(problem);
         return false;
     }
+    dataDirectory = location.dataDirectory;
     return true;
 }
 
@@ -396,6 +388,7 @@ int run(int argc, char** argv) {
     if (options.help) {
         std::fputs(std::string(usageLine).c_str(), stdout);
         std::fputs(std::string(helpText).c_str(), stdout);
+        std::fputs(std::string(settingsOrderHelp).c_str(), stdout);
         return std::fflush(stdout) == 0 ? exitSuccess : exitFailure;
     }
     SearchFormValues form;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,31 @@ using testing::runProgram;
 Outcome runFind(const std::vector<std::string>& arguments, const OutputTarget& target = {}) {
     return runProgram(QUORVALE_FIND_EXE, arguments, target);
 }
+
+// An environment variable set or unset for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            previous_ = old;
+        }
+        set(value);
+    }
+    ~ScopedVariable() { set(previous_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    void set(const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name_, value->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> previous_;
+};
 
 // Towns 7 and 12 with two streets each; 8-bit bytes in windows-1252.
 constexpr std::string_view townFile =
@@ -183,6 +209,8 @@ TEST(FindSettings, ReadsConfigXmlBesideTheProgramWithoutConfigOption) {
     dir.write("street.txt", streetFile);
     dir.write("subscriber.txt", subscriberFile);
     dir.write("config.xml", configXml("/", ""));
+    // No user's settings to come first.
+    const ScopedVariable xdg("XDG_CONFIG_HOME", dir.file("no-user-settings"));
     const Outcome outcome = runProgram(program, {"--surname", "berg"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "012-3456/Anna  Berg/Springfield/High Street/-7/1234AB\r\n");
@@ -374,6 +402,73 @@ TEST(FindReadOnlyPass, PrintsTheNumberOfBytesReadAcrossSeveralWindows) {
     const Outcome outcome = directory.find({"--read-only-pass"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, std::to_string(subscribers.size()) + "\n");
+}
+
+// Which settings the program reads, told by the separator of its rows:
+// "=U=" in the user's file, "=C=" in the one named by --config.
+struct FindSettingsCase {
+    const char* name;
+    bool xdgConfigHomeSet;
+    const char* userFolder;  // under the case's folder: where config.xml is written, or "" for none
+    bool withConfigOption;
+    const char* separator;   // expected between the cells, or "" when neither file may be used
+};
+
+class FindSettingsChoice : public ::testing::TestWithParam<FindSettingsCase> {};
+
+TEST_P(FindSettingsChoice, UsesTheFirstSettingsFileThatApplies) {
+    const FindSettingsCase& testCase = GetParam();
+    testing::TempDir dir;
+    const std::string data = "<location><town.txt>" + dir.write("towns.dat", townFile) + "</town.txt><street.txt>" +
+                             dir.write("streets.dat", streetFile) + "</street.txt><subscriber.txt>" +
+                             dir.write("subscribers.dat", subscriberFile) + "</subscriber.txt></location>";
+    if (*testCase.userFolder != '\0') {
+        std::filesystem::create_directories(dir.path() / testCase.userFolder);
+        dir.write(std::string(testCase.userFolder) + "/config.xml", configXml("=U=", data));
+    }
+    const std::string named = dir.write("named.xml", configXml("=C=", data));
+    const ScopedVariable xdg("XDG_CONFIG_HOME",
+                             testCase.xdgConfigHomeSet ? std::optional<std::string>(dir.file("xdg")) : std::nullopt);
+    const ScopedVariable home("HOME", dir.file("home"));
+
+    std::vector<std::string> arguments{"--town", "12", "--street", "1"};
+    if (testCase.withConfigOption) {
+        arguments.insert(arguments.begin(), {"--config", named});
+    }
+    const Outcome outcome = runFind(arguments);
+    if (*testCase.separator == '\0') {
+        EXPECT_EQ(outcome.out.find("=U="), std::string::npos) << outcome.out;
+        EXPECT_EQ(outcome.out.find("=C="), std::string::npos) << outcome.out;
+    } else {
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        const std::string sep = testCase.separator;
+        EXPECT_EQ(outcome.out, "012-3456" + sep + "Anna  Berg" + sep + "Springfield" + sep + "High Street" + sep +
+                                   "-7" + sep + "1234AB\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, FindSettingsChoice,
+    ::testing::Values(FindSettingsCase{"UnderXdgConfigHome", true, "xdg/quorvale", false, "=U="},
+                      FindSettingsCase{"UnderTheHomeFolder", false, "home/.config/quorvale", false, "=U="},
+                      FindSettingsCase{"HomeIsNotLookedAtWhenXdgConfigHomeIsSet", true, "home/.config/quorvale",
+                                       false, ""},
+                      FindSettingsCase{"TheConfigOptionComesFirst", true, "xdg/quorvale", true, "=C="},
+                      FindSettingsCase{"TheConfigOptionWithoutAUserFile", false, "", true, "=C="}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FindSettings, DataFilesTheUsersSettingsDoNotNameAreLookedForBesideThem) {
+    testing::TempDir dir;
+    const std::filesystem::path folder = dir.path() / "quorvale";
+    std::filesystem::create_directories(folder);
+    dir.write("quorvale/config.xml", configXml(";", ""));
+    dir.write("quorvale/town.txt", townFile);
+    dir.write("quorvale/street.txt", streetFile);
+    dir.write("quorvale/subscriber.txt", subscriberFile);
+    const ScopedVariable xdg("XDG_CONFIG_HOME", dir.path().string());
+    const Outcome outcome = runFind({"--surname", "smith", "--count"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "2\n");
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TEST(CollectCriteria, LeavesTheSlotsAloneWhenThereIsNothingToSearchFor) {
 TEST(ClearCriteria, EmptiesEverySlot) {
     SearchCriteria criteria;
     for (auto& slot : criteria.slots) {
-        slot = "x";
+        // Not `slot = "x"`: GCC 12 at -O3 sees an overlapping copy in the
+        // inlined assignment from a literal (a false -Wrestrict).
+        slot.assign(1, 'x');
     }
     clearCriteria(criteria);
     EXPECT_TRUE(criteria.empty());

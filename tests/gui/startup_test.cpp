@@ -2,6 +2,9 @@
 // the main loop and shutdown.
 
 #include <ctime>
+#include <filesystem>
+#include <optional>
+#include <utility>
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +24,7 @@
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "config/ProgramDirectory.h"
+#include "config/SettingsLocation.h"
 #include "results/ResultList.h"
 #include "ui/WindowColours.h"
 
@@ -116,6 +120,41 @@ private Q_SLOTS:
         // The window is up and loaded whatever became of the settings.
         QCOMPARE(program.window().statusText().text(), QStringLiteral("Not searching"));
         QCOMPARE(program.window().townPicker().count(), 6);
+    }
+
+    // Through the same choice as the program's main(): the user's
+    // config.xml, found through XDG_CONFIG_HOME, in place of the program
+    // directory's, and the data files beside it.
+    void startsWithTheUsersSettings() {
+        ProgramDirectory directory;
+        TempDir user;
+        std::filesystem::create_directories(user.path() / "quorvale");
+        std::string columns;
+        const char* titles[] = {"Nummer", "Naam", "Plaats", "Straat", "Nr.", "Postcode"};
+        for (int i = 0; i < 6; ++i) {
+            columns += columnXml(i + 1, titles[i], "50", std::to_string(i));
+        }
+        user.write("quorvale/config.xml",
+                   "<quorvale><interface><listview>" + columns + "</listview></interface></quorvale>");
+        user.write("quorvale/town.txt", "1;a\n2;b\n3;c\n4;d\n5;e\n6;f\n7;g\n30;Userville\n");
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(user.path().string()));
+        SettingsLocation location =
+            locateSettings(std::nullopt, directory.path(), SettingsEnvironment::fromProcess());
+        if (wasSet) {
+            qputenv("XDG_CONFIG_HOME", previous);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+
+        Program program(directory.path(), std::move(location));
+        program.startUp();
+        QCOMPARE(program.state().settingsLocation.source, SettingsSource::user);
+        QCOMPARE(columnTitles(program.resultList()),
+                 QStringList({"Nummer", "Naam", "Plaats", "Straat", "Nr.", "Postcode"}));
+        QCOMPARE(program.window().townPicker().count(), 2);
+        QCOMPARE(program.window().townPicker().itemText(1), QStringLiteral("Userville"));
     }
 
     void startsWithoutConfigurationOrDataFiles_data() {
