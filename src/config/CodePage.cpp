@@ -184,11 +184,15 @@ std::optional<CodePage> CodePage::named(std::string_view name) {
 
 std::string CodePage::toUtf8(std::string_view bytes) const {
     std::string out;
-    out.reserve(bytes.size());
-    for (const char byte : bytes) {
-        appendUtf8(out, toUnicode(static_cast<unsigned char>(byte)));
-    }
+    appendUtf8(bytes, out);
     return out;
+}
+
+void CodePage::appendUtf8(std::string_view bytes, std::string& out) const {
+    out.reserve(out.size() + bytes.size());
+    for (const char byte : bytes) {
+        quorvale::appendUtf8(out, toUnicode(static_cast<unsigned char>(byte)));
+    }
 }
 
 bool CodePage::fromUtf8(std::string_view utf8, std::string& out) const {

@@ -26,6 +26,8 @@ public:
     // the control character of the same value, so no byte is lost on display.
     char16_t toUnicode(unsigned char byte) const { return table_[byte]; }
     std::string toUtf8(std::string_view bytes) const;
+    // The same, appended to `out`.
+    void appendUtf8(std::string_view bytes, std::string& out) const;
 
     // False when a character has no byte in this code page (or the text is not
     // valid UTF-8); `out` then holds nothing useful.

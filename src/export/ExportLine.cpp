@@ -50,10 +50,10 @@ void ExportFile::adopt(int descriptor) {
     created_ = false;
 }
 
-bool ExportFile::flush() {
+bool ExportFile::writeAll(std::string_view bytes) {
     std::size_t written = 0;
-    while (written < buffer_.size() && error_ == 0) {
-        const ssize_t result = ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
+    while (written < bytes.size() && error_ == 0) {
+        const ssize_t result = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
         if (result > 0) {
             written += static_cast<std::size_t>(result);
         } else if (result < 0 && errno != EINTR) {
@@ -62,6 +62,11 @@ bool ExportFile::flush() {
             error_ = EIO;
         }
     }
+    return error_ == 0;
+}
+
+bool ExportFile::flush() {
+    writeAll(buffer_);
     buffer_.clear();
     return error_ == 0;
 }
@@ -69,6 +74,10 @@ bool ExportFile::flush() {
 bool ExportFile::write(std::string_view bytes) {
     if (descriptor_ < 0 || error_ != 0) {
         return false;
+    }
+    // A large piece goes out as it is rather than through the buffer.
+    if (buffer_.empty() && bytes.size() >= flushThreshold) {
+        return writeAll(bytes);
     }
     buffer_.append(bytes);
     return buffer_.size() < flushThreshold || flush();

@@ -14,6 +14,12 @@ namespace quorvale {
 inline constexpr std::string_view fileLineEnd = "\r\n";
 inline constexpr std::string_view clipboardLineEnd = "\n";
 
+// The most an export writes of one cell, as the list reads a cell back.
+inline constexpr std::size_t exportCellLimit = 255;
+
+// A cell as the exports write it: its first 255 bytes.
+constexpr std::string_view exportCell(std::string_view cell) { return cell.substr(0, exportCellLimit); }
+
 void appendExportLine(std::string& out, const CellTexts& cells, std::string_view separator, std::string_view lineEnd);
 
 // A delimited file being written, with every failure kept: open, write and
@@ -39,6 +45,7 @@ public:
 
 private:
     bool flush();
+    bool writeAll(std::string_view bytes);
 
     int descriptor_ = -1;
     bool owned_ = false;

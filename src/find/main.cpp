@@ -1,11 +1,9 @@
 // quorvale-find: one search of the subscriber file from the command line.
-// Matching rows go to standard output as the lines of a saved search; with
-// --count only their number. Exit status: 0 when the scan ran (rows found or
-// not, or the reader of the output went away), 1 when a file could not be
-// read or the output could not be written, 2 for a wrong command line.
+// Matching rows go to standard output in the chosen format (FindOptions.h has
+// the command line, export/RowFormats.h the formats); with --count only their
+// number; with --list-towns or --list-streets the pickers' offers. The exit
+// status is grep's: 0 rows found, 1 none, 2 for every error.
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -16,14 +14,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
 #include "config/ProgramDirectory.h"
+#include "config/ReadableFile.h"
 #include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
+#include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
+#include "export/RowFormats.h"
+#include "find/FindOptions.h"
 #include "export/ExportLine.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
@@ -32,69 +36,7 @@
 namespace quorvale {
 namespace {
 
-enum ExitStatus : int { exitSuccess = 0, exitFailure = 1, exitUsage = 2 };
-
-constexpr std::string_view usageLine =
-    "usage: quorvale-find [--config FILE] [--area CODE] [--number NUMBER] [--town NUMBER] [--street INDEX] "
-    "[--postal CODE] [--surname NAME] [--count]\n";
-
-constexpr std::string_view helpText =
-    "\n"
-    "Searches the subscriber file and writes every matching row as a line of a\n"
-    "saved search: the six cells joined by the configured file separator, each\n"
-    "line ended by CR LF, in the data files' code page.\n"
-    "\n"
-    "  --config FILE     settings from FILE instead of the user's or the\n"
-    "                    program's config.xml\n"
-    "  --area CODE       area code (the part of the phone number before \"-\")\n"
-    "  --number NUMBER   subscriber number (the part after the first \"-\")\n"
-    "  --town NUMBER     town number, 1 to 4999\n"
-    "  --street INDEX    street index within the town given by --town, from 0\n"
-    "  --postal CODE     postal code\n"
-    "  --surname NAME    surname, ignoring the case of the letters A to Z\n"
-    "  --count           print only the number of matching records\n"
-    "  --read-only-pass  read the subscriber file through the search's window\n"
-    "                    without examining it and print the bytes read (a\n"
-    "                    measuring aid; takes no search option)\n"
-    "  --help            print this text\n"
-    "\n"
-    "Texts are given in UTF-8. At least one search option is needed.\n"
-    "A data file that cannot be read, and lines or records too long to be\n"
-    "read, are reported on standard error; the rows found are written all\n"
-    "the same.\n"
-    "Exit status: 0 when the search ran (also when the reader of the output\n"
-    "closed it early), 1 when a file could not be read or the output could\n"
-    "not be written, 2 for a wrong command line.\n";
-
 constexpr int highestTownNumber = townTableSize - 1;
-
-struct Options {
-    std::optional<std::string> configFile;
-    std::optional<std::string> areaCode;
-    std::optional<std::string> number;
-    std::optional<std::string> town;
-    std::optional<std::string> street;
-    std::optional<std::string> postalCode;
-    std::optional<std::string> surname;
-    bool count = false;
-    bool readOnlyPass = false;
-    bool help = false;
-};
-
-struct ValueOption {
-    std::string_view flag;
-    std::optional<std::string> Options::*value;
-};
-
-constexpr std::array<ValueOption, 7> valueOptions{{
-    {"--config", &Options::configFile},
-    {"--area", &Options::areaCode},
-    {"--number", &Options::number},
-    {"--town", &Options::town},
-    {"--street", &Options::street},
-    {"--postal", &Options::postalCode},
-    {"--surname", &Options::surname},
-}};
 
 void printError(std::string_view message) {
     std::fprintf(stderr, "quorvale-find: %.*s\n", static_cast<int>(message.size()), message.data());
@@ -102,45 +44,12 @@ void printError(std::string_view message) {
 
 int usageError(std::string_view problem) {
     printError(problem);
-    std::fputs(std::string(usageLine).c_str(), stderr);
-    return exitUsage;
+    std::fputs(std::string(usageLine()).c_str(), stderr);
+    std::fputs("Try 'quorvale-find --help' for more.\n", stderr);
+    return exitTrouble;
 }
 
 std::string describeError(int error) { return std::strerror(error); }
-
-// Parses the arguments into `options`; an empty result means success,
-// otherwise it holds what was wrong.
-std::optional<std::string> parseArguments(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--count") {
-            options.count = true;
-            continue;
-        }
-        if (argument == "--read-only-pass") {
-            options.readOnlyPass = true;
-            continue;
-        }
-        if (argument == "--help") {
-            options.help = true;
-            continue;
-        }
-        const ValueOption* match = nullptr;
-        for (const ValueOption& option : valueOptions) {
-            if (option.flag == argument) {
-                match = &option;
-            }
-        }
-        if (match == nullptr) {
-            return "unknown option " + std::string(argument);
-        }
-        if (i + 1 >= argc) {
-            return std::string(argument) + " needs a value";
-        }
-        options.*(match->value) = argv[++i];
-    }
-    return std::nullopt;
-}
 
 // A decimal integer of digits only, from 0 to `highest`.
 std::optional<int> parseNonNegative(std::string_view text, int highest) {
@@ -155,22 +64,17 @@ std::optional<int> parseNonNegative(std::string_view text, int highest) {
     return value;
 }
 
-// Writes each row as a line of a saved search.
-class LineSink : public RowSink {
-public:
-    LineSink(ExportFile& out, std::string_view separator) : out_(out), separator_(separator) {}
-    void appendRow(const ResultRow& row) override { out_.writeLine(row.cells, separator_); }
+bool isDecimal(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
-private:
-    ExportFile& out_;
-    std::string_view separator_;
-};
-
-class CountOnlySink : public RowSink {
-public:
-    void appendRow(const ResultRow&) override {}
-    bool wantsRows() const override { return false; }
-};
+std::string joinNumbers(const std::vector<int>& numbers) {
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
+    }
+    return text;
+}
 
 // Goes on until the output fails: nothing written after that could arrive.
 class BatchHost : public ScanHost {
@@ -199,9 +103,12 @@ OutputEnd finishOutput(ExportFile& out) {
     return OutputEnd::failed;
 }
 
-int writeAndFinish(ExportFile& out, std::string_view text) {
-    out.write(text);
-    return finishOutput(out) == OutputEnd::failed ? exitFailure : exitSuccess;
+// The status of a run that found `found` things, once the output is finished.
+int finishWithStatus(ExportFile& out, bool found, bool filesRead) {
+    if (finishOutput(out) == OutputEnd::failed || !filesRead) {
+        return exitTrouble;
+    }
+    return found ? exitFound : exitNotFound;
 }
 
 // Reads the file through the search's window and does nothing with its bytes:
@@ -210,7 +117,7 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
     LineBlockReader reader;
     if (!reader.open(path)) {
         printError("cannot open " + path + ": " + describeError(reader.openError()));
-        return exitFailure;
+        return exitTrouble;
     }
     std::uint64_t total = 0;
     while (reader.hasMore()) {
@@ -224,40 +131,43 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
     reader.close();
     if (readError != 0) {
         printError("error reading " + path + ": " + describeError(readError));
-        return exitFailure;
+        return exitTrouble;
     }
-    return writeAndFinish(out, std::to_string(total) + "\n");
+    out.write(std::to_string(total) + "\n");
+    return finishOutput(out) == OutputEnd::failed ? exitTrouble : exitFound;
 }
 
-// The town and the street index into `form`; an empty result means success.
-std::optional<std::string> takeTownAndStreet(const Options& options, SearchFormValues& form) {
-    if (options.town) {
-        const std::optional<int> town = parseNonNegative(*options.town, highestTownNumber);
-        if (!town || *town == 0) {
-            return "--town takes a town number from 1 to " + std::to_string(highestTownNumber);
-        }
-        form.townNumber = *town;
+// 0 when the file can be opened for reading, otherwise the errno that says why
+// not. A directory cannot be read as settings.
+int unreadableReason(const std::string& path) {
+    struct stat status {};
+    int error = 0;
+    const int descriptor = openForReading(path, status, error);
+    if (descriptor < 0) {
+        return error;
     }
-    if (options.street) {
-        if (!options.town) {
-            return "--street needs --town";
-        }
-        const std::optional<int> index = parseNonNegative(*options.street, std::numeric_limits<int>::max() - 1);
-        if (!index) {
-            return "--street takes a street index of 0 or more";
-        }
-        form.streetPosition = *index + 1;
-    }
-    return std::nullopt;
+    ::close(descriptor);
+    return S_ISDIR(status.st_mode) ? EISDIR : 0;
 }
 
-// Reads the settings (--config FILE, the user's, the program directory's);
-// false, with the reason reported, when they cannot be had.
-bool takeSettings(const Options& options, const char* argv0, AppSettings& settings, std::string& dataDirectory) {
-    const SettingsLocation location =
-        locateSettings(options.configFile, executableDirectory(argv0), SettingsEnvironment::fromProcess());
-    if (location.readError != 0) {
-        printError("cannot read " + location.file + ": " + describeError(location.readError));
+// Reads the settings from the file chosen as SettingsLocation.h says; false,
+// with the reason reported, when that file is there but cannot be read. When
+// there is none, that is said and the defaults are used.
+bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings,
+                  std::string& dataDirectory) {
+    const SettingsEnvironment environment = SettingsEnvironment::fromProcess();
+    const SettingsLocation location = locateSettings(options.configFile, executableDirectory(argv0), environment);
+    dataDirectory = location.dataDirectory;
+    // A folder can be opened but holds no settings.
+    const int error = location.readError != 0 ? location.readError : unreadableReason(location.file);
+    if (error == ENOENT && location.source == SettingsSource::programDirectory) {
+        const std::string userFile = userSettingsFile(environment);
+        printError("no settings file: " + (userFile.empty() ? "" : userFile + " and ") + location.file +
+                   " do not exist and no --config was given; going on with the defaults");
+        return true;
+    }
+    if (error != 0) {
+        printError("cannot read the settings file " + location.file + ": " + describeError(error));
         return false;
     }
     // Settings that are there but cannot be decoded would send the search to
@@ -266,39 +176,32 @@ bool takeSettings(const Options& options, const char* argv0, AppSettings& settin
         printError(problem);
         return false;
     }
-    dataDirectory = location.dataDirectory;
     return true;
 }
 
 // The criterion texts and the separator in the data code page; false, with
 // the reason reported, when one of them cannot be written in it.
-bool encodeTexts(const Options& options, const AppSettings& settings, SearchFormValues& form,
-                 std::string& separator) {
-    const std::optional<CodePage> codePage = CodePage::named(dataCodepageName(settings));
-    if (!codePage) {
-        printError("unknown code page " + std::string(dataCodepageName(settings)));
-        return false;
-    }
+bool encodeTexts(const FindOptions& options, const AppSettings& settings, const CodePage& codePage,
+                 SearchFormValues& form, std::string& separator) {
     struct CriterionText {
         std::string_view flag;
         const std::optional<std::string>& given;
         std::string& target;
     };
-    const std::array<CriterionText, 4> texts{{
+    const CriterionText texts[] = {
         {"--surname", options.surname, form.surname},
         {"--postal", options.postalCode, form.postalCode},
         {"--area", options.areaCode, form.areaCode},
         {"--number", options.number, form.number},
-    }};
+    };
     for (const CriterionText& text : texts) {
-        if (text.given && !codePage->fromUtf8(*text.given, text.target)) {
-            printError(std::string(text.flag) + ": the value cannot be written in the code page " +
-                       codePage->name());
+        if (text.given && !codePage.fromUtf8(*text.given, text.target)) {
+            printError(std::string(text.flag) + ": the value cannot be written in the code page " + codePage.name());
             return false;
         }
     }
-    if (!codePage->fromUtf8(settings.fileSeparator, separator)) {
-        printError("the file separator cannot be written in the code page " + codePage->name());
+    if (!codePage.fromUtf8(settings.fileSeparator, separator)) {
+        printError("the file separator cannot be written in the code page " + codePage.name());
         return false;
     }
     return true;
@@ -327,102 +230,230 @@ bool reportReading(const std::string& path, bool opened, int openError, int read
     return true;
 }
 
-// Fills the town table from the town and street files; false when one of them
-// could not be read whole. What could be read is kept either way.
-bool loadTables(const AppSettings& settings, const std::string& programDirectory, TownTable& towns) {
-    TownPicker townPicker;
-    StreetPicker streetPicker;
-    const std::string townPath = townFilePath(settings, programDirectory);
-    const std::string streetPath = streetFilePath(settings, programDirectory);
+// The town and street tables, as the window loads them, with the towns the
+// town picker offers.
+struct Tables {
+    explicit Tables(const CodePage& codePage) : offers(codePage) {}
+    std::unique_ptr<TownTable> towns = std::make_unique<TownTable>();
+    TownOffers offers;
+};
+
+// Fills the tables from the town file and, unless `withStreets` is false, the
+// street file; false when one of them could not be read whole. What could be
+// read is kept either way.
+bool loadTables(const AppSettings& settings, const std::string& dataDirectory, bool withStreets,
+                Tables& tables) {
+    const std::string townPath = townFilePath(settings, dataDirectory);
     LineBlockReader townReader;
-    const bool townsOpened = loadTowns(townReader, townPath, towns, townPicker);
+    const bool townsOpened = loadTowns(townReader, townPath, *tables.towns, tables.offers);
     const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
                                          townReader.skippedLines(), "line");
+    if (!withStreets) {
+        return townsRead;
+    }
+    StreetPicker streetPicker;
+    const std::string streetPath = streetFilePath(settings, dataDirectory);
     LineBlockReader streetReader;
-    const bool streetsOpened = loadStreets(streetReader, streetPath, towns, streetPicker);
+    const bool streetsOpened = loadStreets(streetReader, streetPath, *tables.towns, streetPicker);
     const bool streetsRead = reportReading(streetPath, streetsOpened, streetReader.openError(),
                                            streetReader.readError(), streetReader.skippedLines(), "line");
     return townsRead && streetsRead;
 }
 
-int search(const SearchCriteria& criteria, const AppSettings& settings, const std::string& programDirectory,
-           const std::string& subscriberPath, std::string_view separator, bool countOnly, ExportFile& out) {
-    // The count needs no names, so it does without the town and street files.
-    auto towns = std::make_unique<TownTable>();
-    const bool tablesRead = countOnly || loadTables(settings, programDirectory, *towns);
+// A town given as a number or as a name the town picker shows; the fault
+// when it names no town or several.
+struct TownChoice {
+    int number = 0;
+    std::string fault;
+};
 
-    LineSink lineSink(out, separator);
+TownChoice chooseTown(std::string_view given, const TownOffers& offers) {
+    if (isDecimal(given)) {
+        const std::optional<int> number = parseNonNegative(given, highestTownNumber);
+        if (!number || *number == 0) {
+            return {0, "--town takes a town number from 1 to " + std::to_string(highestTownNumber) +
+                           " or a town's name"};
+        }
+        return {*number, {}};
+    }
+    const std::vector<int> numbers = offers.numbersNamed(given);
+    if (numbers.empty()) {
+        return {0, "no town is named \"" + std::string(given) + "\" (--list-towns lists them)"};
+    }
+    if (numbers.size() > 1) {
+        return {0, "the towns " + joinNumbers(numbers) + " are all named \"" + std::string(given) +
+                       "\": give the number"};
+    }
+    return {numbers.front(), {}};
+}
+
+// The street index of `given` (an index or a name) within the town; the fault
+// when the name is no street of the town or several.
+std::optional<int> chooseStreet(std::string_view given, int townNumber, const TownTable& towns,
+                                const CodePage& codePage, std::string& fault) {
+    if (isDecimal(given)) {
+        const std::optional<int> index = parseNonNegative(given, std::numeric_limits<int>::max() - 1);
+        if (!index) {
+            fault = "--street takes a street index of 0 or more or a street's name";
+        }
+        return index;
+    }
+    const TownRecord* record = towns.record(townNumber);
+    const std::vector<int> indexes = streetIndexesNamed(record->streets, given, codePage);
+    if (indexes.empty()) {
+        fault = "town " + std::to_string(townNumber) + " has no street named \"" + std::string(given) +
+                "\" (--list-streets lists them)";
+        return std::nullopt;
+    }
+    if (indexes.size() > 1) {
+        fault = "the streets " + joinNumbers(indexes) + " of town " + std::to_string(townNumber) +
+                " are all named \"" + std::string(given) + "\": give the index";
+        return std::nullopt;
+    }
+    return indexes.front();
+}
+
+// A name of a listing in the format's encoding: the code page's bytes for the
+// saved format, UTF-8 otherwise.
+void appendListedName(std::string& out, std::string_view name, RowFormat format, const CodePage& codePage) {
+    if (format == RowFormat::saved) {
+        out.append(name);
+    } else {
+        codePage.appendUtf8(name, out);
+    }
+}
+
+// --list-towns and --list-streets: NUMBER<TAB>NAME lines.
+int listPickerEntries(const FindOptions& options, const AppSettings& settings, const std::string& dataDirectory,
+                      const CodePage& codePage, RowFormat format, ExportFile& out) {
+    Tables tables(codePage);
+    const bool tablesRead = loadTables(settings, dataDirectory, options.listStreetsOf.has_value(), tables);
+    std::string text;
+    bool listed = false;
+    if (options.listTowns) {
+        for (const TownOffer& offer : tables.offers.offers()) {
+            text += std::to_string(offer.number) + '\t';
+            appendListedName(text, offer.name, format, codePage);
+            text += '\n';
+            listed = true;
+        }
+    } else {
+        const TownChoice town = chooseTown(*options.listStreetsOf, tables.offers);
+        if (!town.fault.empty()) {
+            printError(town.fault);
+            return exitTrouble;
+        }
+        const StringList& streets = tables.towns->record(town.number)->streets;
+        for (int index = 0; index < streets.count(); ++index) {
+            text += std::to_string(index) + '\t';
+            appendListedName(text, std::string_view(streets.itemAt(index), streets.lengthAt(index)), format,
+                             codePage);
+            text += '\n';
+            listed = true;
+        }
+    }
+    out.write(text);
+    return finishWithStatus(out, listed, tablesRead);
+}
+
+int search(const SearchCriteria& criteria, const std::string& subscriberPath, bool countOnly, Tables& tables,
+           bool tablesRead, FormattedRowSink& format, std::string& buffer, ExportFile& out) {
+    WritingRowSink writer(format, buffer, out);
     CountOnlySink countSink;
     BatchHost host(out);
-    SubscriberScan scan(criteria, *towns, countOnly ? static_cast<RowSink&>(countSink) : lineSink);
+    SubscriberScan scan(criteria, *tables.towns, countOnly ? static_cast<RowSink&>(countSink) : writer);
     if (!scan.open(subscriberPath)) {
         printError("cannot open " + subscriberPath + ": " + describeError(scan.openError()));
-        return exitFailure;
+        return exitTrouble;
     }
     while (scan.runPass(host)) {
     }
+    writer.writeOut();
     const int readError = scan.readError();
 
     // A count of part of the file would be wrong: none is printed then.
     if (countOnly && readError == 0) {
         out.write(std::to_string(scan.matchCount()) + "\n");
     }
-    switch (finishOutput(out)) {
-    case OutputEnd::failed:
-        return exitFailure;
-    case OutputEnd::readerGone:
-        return exitSuccess;
-    case OutputEnd::written:
-        break;
-    }
     const bool subscribersRead =
         reportReading(subscriberPath, true, 0, readError, scan.skippedRecords(), "record");
-    return subscribersRead && tablesRead ? exitSuccess : exitFailure;
+    return finishWithStatus(out, scan.matchCount() > 0, subscribersRead && tablesRead);
 }
 
 int run(int argc, char** argv) {
-    Options options;
-    if (const auto problem = parseArguments(argc, argv, options)) {
-        return usageError(*problem);
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (!commandLine.options) {
+        return usageError(commandLine.fault);
     }
-    if (options.help) {
-        std::fputs(std::string(usageLine).c_str(), stdout);
-        std::fputs(std::string(helpText).c_str(), stdout);
-        std::fputs(std::string(settingsOrderHelp).c_str(), stdout);
-        return std::fflush(stdout) == 0 ? exitSuccess : exitFailure;
-    }
-    SearchFormValues form;
-    if (const auto problem = takeTownAndStreet(options, form)) {
-        return usageError(*problem);
-    }
-    const bool anySearchOption =
-        options.areaCode || options.number || options.town || options.postalCode || options.surname;
-    if (options.readOnlyPass && (anySearchOption || options.count)) {
-        return usageError("--read-only-pass takes no search option and no --count");
+    const FindOptions& options = *commandLine.options;
+    ExportFile out;
+    out.adopt(STDOUT_FILENO);
+    if (options.help || options.version) {
+        out.write(options.help ? std::string(usageLine()) + std::string(helpText()) : versionLine() + "\n");
+        return finishOutput(out) == OutputEnd::failed ? exitTrouble : exitFound;
     }
 
     AppSettings settings;
-    std::string programDirectory;
-    if (!takeSettings(options, argv[0], settings, programDirectory)) {
-        return exitFailure;
+    std::string dataDirectory;
+    if (!takeSettings(options, argv[0], settings, dataDirectory)) {
+        return exitTrouble;
     }
-    const std::string subscriberPath = subscriberFilePath(settings, programDirectory);
-    ExportFile out;
-    out.adopt(STDOUT_FILENO);
+    const std::string subscriberPath = subscriberFilePath(settings, dataDirectory);
     if (options.readOnlyPass) {
         return readOnlyPass(subscriberPath, out);
     }
+    const std::optional<CodePage> codePage = CodePage::named(dataCodepageName(settings));
+    if (!codePage) {
+        printError("unknown code page " + std::string(dataCodepageName(settings)));
+        return exitTrouble;
+    }
+    const RowFormat format =
+        options.format.value_or(::isatty(STDOUT_FILENO) == 1 ? RowFormat::readable : RowFormat::saved);
+    if (options.listTowns || options.listStreetsOf) {
+        return listPickerEntries(options, settings, dataDirectory, *codePage, format, out);
+    }
 
+    SearchFormValues form;
     std::string separator;
-    if (!encodeTexts(options, settings, form, separator)) {
-        return exitUsage;
+    if (!encodeTexts(options, settings, *codePage, form, separator)) {
+        return exitTrouble;
+    }
+    // The count needs no names, so it does without the town and street files
+    // unless a town or a street is given by its name.
+    const bool namesGiven = (options.town && !isDecimal(*options.town)) ||
+                            (options.street && !isDecimal(*options.street));
+    Tables tables(*codePage);
+    const bool tablesRead = (options.count && !namesGiven) ||
+                            loadTables(settings, dataDirectory, true, tables);
+    if (options.town) {
+        const TownChoice town = chooseTown(*options.town, tables.offers);
+        if (!town.fault.empty()) {
+            printError(town.fault);
+            return exitTrouble;
+        }
+        form.townNumber = town.number;
+        if (options.street) {
+            std::string fault;
+            const std::optional<int> street = chooseStreet(*options.street, town.number, *tables.towns, *codePage,
+                                                           fault);
+            if (!street) {
+                printError(fault);
+                return exitTrouble;
+            }
+            form.streetPosition = *street + 1;
+        }
     }
     SearchCriteria criteria;
     if (!collectCriteria(form, criteria)) {
         std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
-        return exitUsage;
+        return exitTrouble;
     }
-    return search(criteria, settings, programDirectory, subscriberPath, separator, options.count, out);
+    std::string buffer;
+    const std::unique_ptr<FormattedRowSink> sink = makeRowSink(format, buffer, *codePage, separator);
+    if (!options.count) {
+        sink->appendHeader();
+    }
+    return search(criteria, subscriberPath, options.count, tables, tablesRead, *sink, buffer, out);
 }
 
 }  // namespace

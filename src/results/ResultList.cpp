@@ -207,7 +207,7 @@ std::vector<bool> ResultList::selectedRows(int rows) const {
 }
 
 std::string_view ResultList::cellText(int row, int cell) const {
-    return storedCell(row, cell).substr(0, cellTextLimit);
+    return exportCell(storedCell(row, cell));
 }
 
 std::string_view ResultList::storedCell(int row, int cell) const {

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include "config/AppSettings.h"
+#include "export/ExportLine.h"
 #include "search/SubscriberRecord.h"
 #include "ui/DataText.h"
 
@@ -26,7 +27,6 @@ class QTableView;
 
 namespace quorvale {
 
-inline constexpr std::size_t cellTextLimit = 255;
 inline const QColor evenRowColour(255, 255, 255);
 inline const QColor oddRowColour(214, 248, 216);
 inline const QColor rowTextColour(0, 0, 0);

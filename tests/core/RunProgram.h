@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct Outcome {
 struct OutputTarget {
     std::optional<std::string> file;  // open this file for writing instead of a pipe
     bool closeAfterFirstRead = false; // read once from the pipe, then close it
+    // A pseudo-terminal in raw mode, so that the bytes arrive as written (no
+    // LF turned into CR LF).
+    bool terminal = false;
 };
 
 inline void readAvailable(int& descriptor, std::string& into) {
@@ -48,6 +53,18 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
     int errPipe[2];
     EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+    if (target.terminal) {
+        // The terminal's two ends stand in for the pipe's.
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        EXPECT_EQ(::openpty(&outPipe[0], &outPipe[1], nullptr, nullptr, nullptr), 0);
+        termios mode{};
+        ::tcgetattr(outPipe[1], &mode);
+        ::cfmakeraw(&mode);
+        ::tcsetattr(outPipe[1], TCSANOW, &mode);
+        ::fcntl(outPipe[0], F_SETFD, FD_CLOEXEC);
+        ::fcntl(outPipe[1], F_SETFD, FD_CLOEXEC);
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

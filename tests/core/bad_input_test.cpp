@@ -295,9 +295,10 @@ TEST_P(BadInput, EachPartReadsWhatCanBeReadAndReportsTheRest) {
 // quorvale-find on the same files, named by a config.xml beside them: the
 // rows on standard output as saved-search lines, each file that could not be
 // read and each count of lines or records too long for the window on standard
-// error; exit status 1 when a file could not be read, 0 otherwise. A read
+// error; exit status 2 when a file could not be read, otherwise 0 with rows
+// and 1 without. A read
 // cannot be made to fail inside the process, so that row is left out here.
-// Usage errors (status 2), a full output (/dev/full: status 1 and a message)
+// Usage errors (status 2), a full output (/dev/full: status 2 and a message)
 // and a reader that closes the pipe early (status 0, no message) are in
 // find_test.cpp.
 class BadInputForFind : public ::testing::TestWithParam<BadInputCase> {};
@@ -312,9 +313,21 @@ TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {
                           files.subscribers + "</subscriber.txt></location></data></quorvale>");
     const testing::Outcome outcome = testing::runProgram(QUORVALE_FIND_EXE, {"--config", config, "--postal", "1000AA"});
 
+    // The saved line cuts every cell to 255 bytes, as the window's Save search
+    // does; no cell of these rows holds the separator.
     std::string expectedOut;
     for (const std::string& row : c.rows) {
-        expectedOut += row + "\r\n";
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = std::min(row.find('|', start), row.size());
+            expectedOut += row.substr(start, std::min<std::size_t>(end - start, 255));
+            if (end == row.size()) {
+                break;
+            }
+            expectedOut += '|';
+            start = end + 1;
+        }
+        expectedOut += "\r\n";
     }
     std::string expectedErr;
     const auto message = [&](const std::string& text) { expectedErr += "quorvale-find: " + text + "\n"; };
@@ -329,7 +342,7 @@ TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {
         message(files.streets + ": " + std::to_string(c.skipped) + " lines" + tooLong);
         message(files.subscribers + ": " + std::to_string(c.skipped) + " records" + tooLong);
     }
-    EXPECT_EQ(outcome.exitCode, c.opened ? 0 : 1);
+    EXPECT_EQ(outcome.exitCode, !c.opened ? 2 : c.rows.empty() ? 1 : 0);
     EXPECT_EQ(outcome.out, expectedOut);
     EXPECT_EQ(outcome.err, expectedErr);
 }

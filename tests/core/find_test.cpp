@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "RunProgram.h"
+#include "StructuredText.h"
 #include "common/TempFile.h"
+#include "config/CodePage.h"
 #include "directory/LineBlockReader.h"
+#include "find/FindOptions.h"
 
 namespace quorvale {
 namespace {
@@ -143,14 +146,14 @@ TEST(FindOutput, CountPrintsOnlyTheNumberOfMatches) {
     EXPECT_EQ(some.exitCode, 0) << some.err;
     EXPECT_EQ(some.out, "3\n");
     const Outcome none = directory.find({"--surname", "Nobody", "--count"});
-    EXPECT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(none.exitCode, 1) << none.err;
     EXPECT_EQ(none.out, "0\n");
 }
 
-TEST(FindOutput, NoMatchIsSuccessWithNoOutput) {
+TEST(FindOutput, NoMatchIsStatus1WithNoOutput) {
     const Directory directory("|");
     const Outcome outcome = directory.find({"--surname", "Nobody"});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "");
 }
@@ -166,7 +169,7 @@ class FindCriterion : public ::testing::TestWithParam<CriterionCase> {};
 TEST_P(FindCriterion, FindsTheRecordsThatMeetIt) {
     static const Directory directory("|");
     const Outcome outcome = directory.find(GetParam().arguments);
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.exitCode, GetParam().phones.empty() ? 1 : 0) << outcome.err;
     EXPECT_EQ(phoneNumbers(outcome.out), GetParam().phones);
 }
 
@@ -245,12 +248,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"unknown_flag", {"--colour", "red"}, "usage: quorvale-find"},
         RefusalCase{"missing_value", {"--surname"}, "usage: quorvale-find"},
         RefusalCase{"street_without_town", {"--street", "0"}, "--street needs --town"},
-        RefusalCase{"town_not_a_number", {"--town", "x7"}, "usage: quorvale-find"},
-        RefusalCase{"town_with_sign", {"--town", "+7"}, "usage: quorvale-find"},
-        RefusalCase{"town_zero", {"--town", "0"}, "usage: quorvale-find"},
-        RefusalCase{"town_past_the_table", {"--town", "5000"}, "usage: quorvale-find"},
-        RefusalCase{"town_overflowing", {"--town", "99999999999999999999"}, "usage: quorvale-find"},
-        RefusalCase{"street_negative", {"--town", "7", "--street", "-1"}, "usage: quorvale-find"},
+        RefusalCase{"town_not_a_number_nor_a_name", {"--town", "x7"}, "no town is named \"x7\""},
+        RefusalCase{"town_with_sign", {"--town", "+7"}, "no town is named \"+7\""},
+        RefusalCase{"town_zero", {"--town", "0"}, "--town takes a town number from 1 to 4999"},
+        RefusalCase{"town_past_the_table", {"--town", "5000"}, "--town takes a town number from 1 to 4999"},
+        RefusalCase{"town_overflowing", {"--town", "99999999999999999999"}, "--town takes a town number"},
+        RefusalCase{"street_negative", {"--town", "7", "--street", "-1"}, "town 7 has no street named \"-1\""},
         RefusalCase{"value_outside_the_code_page", {"--surname", "\xC4\x80"}, "--surname"},
         RefusalCase{"read_only_pass_with_criterion", {"--read-only-pass", "--surname", "Berg"}, "usage:"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -288,7 +291,7 @@ TEST(FindFailure, AMissingSubscriberFileIsAnErrorNamingTheFile) {
             std::string_view(mode) == "--count" ? std::vector<std::string>{"--surname", "Berg", mode}
                                                 : std::vector<std::string>{mode};
         const Outcome outcome = directory.find(arguments);
-        EXPECT_EQ(outcome.exitCode, 1) << mode;
+        EXPECT_EQ(outcome.exitCode, 2) << mode;
         EXPECT_EQ(outcome.out, "") << mode;
         EXPECT_NE(outcome.err.find(directory.subscriberPath), std::string::npos) << outcome.err;
         EXPECT_NE(outcome.err.find(std::strerror(ENOENT)), std::string::npos) << outcome.err;
@@ -301,7 +304,7 @@ TEST(FindFailure, ATownOrStreetFileThatCannotBeReadIsReportedAndTheRowsStillWrit
         const std::string path = directory.dir.file(missing);
         std::filesystem::remove(path);
         const Outcome outcome = directory.find({"--surname", "berg"});
-        EXPECT_EQ(outcome.exitCode, 1) << missing;
+        EXPECT_EQ(outcome.exitCode, 2) << missing;
         EXPECT_EQ(outcome.err, "quorvale-find: cannot open " + path + ": " + std::strerror(ENOENT) + "\n");
         EXPECT_EQ(phoneNumbers(outcome.out), std::vector<std::string>{"012-3456"}) << missing;
         // The count needs neither file.
@@ -325,7 +328,7 @@ TEST(FindFailure, LinesAndRecordsTooLongForTheWindowAreReported) {
 TEST(FindFailure, AMissingConfigFileIsAnError) {
     testing::TempDir dir;
     const Outcome outcome = runFind({"--config", dir.file("absent.xml"), "--surname", "Berg"});
-    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find("absent.xml"), std::string::npos) << outcome.err;
 }
 
@@ -341,9 +344,9 @@ TEST(FindSettings, DecodesAnEightBitConfigAndRefusesOneItCannotDecode) {
     const std::vector<Case> cases = {
         // The euro sign: 0xA4 in ISO-8859-15, 0x80 in windows-1250 and in
         // the data's windows-1252.
-        {"ISO-8859-15", "\xA4", 0, rows},
-        {"windows-1250", "\x80", 0, rows},
-        {"Shift_JIS", "\x82\xA0", 1, ""},
+        {"ISO-8859-15", "\xA4", exitFound, rows},
+        {"windows-1250", "\x80", exitFound, rows},
+        {"Shift_JIS", "\x82\xA0", exitTrouble, ""},
     };
     for (const Case& c : cases) {
         const Directory directory;
@@ -358,7 +361,7 @@ TEST(FindSettings, DecodesAnEightBitConfigAndRefusesOneItCannotDecode) {
         const Outcome outcome = runFind({"--config", path, "--town", "7"});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.encoding << ": " << outcome.err;
         EXPECT_EQ(outcome.out, c.out) << c.encoding;
-        const std::string err = c.exitCode == 0 ? ""
+        const std::string err = c.exitCode == exitFound ? ""
                                                 : "quorvale-find: The settings in " + path +
                                                       " are not used: the encoding it declares, \"" + c.encoding +
                                                       "\", is not a single-byte code page known here. Save the file "
@@ -373,7 +376,7 @@ TEST(FindFailure, AFullOutputIsAnError) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--postal", "1234AB"}, {"--postal", "1234AB", "--count"}}) {
         const Outcome outcome = directory.find(arguments, OutputTarget{"/dev/full", false});
-        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_NE(outcome.err.find(std::strerror(ENOSPC)), std::string::npos) << outcome.err;
     }
 }
@@ -402,6 +405,453 @@ TEST(FindReadOnlyPass, PrintsTheNumberOfBytesReadAcrossSeveralWindows) {
     const Outcome outcome = directory.find({"--read-only-pass"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, std::to_string(subscribers.size()) + "\n");
+}
+
+
+// A directory whose cells are awkward for every format: separators, quotes
+// and backslashes, line breaks of two-line records (CR LF, LF, a CR alone),
+// 8-bit bytes, empty cells and a street name of 300 bytes. The first seven
+// town lines are never offered in the town picker; the others are, and two of
+// them share a name. The saved separator, ¤ (0xA4), is in no cell.
+constexpr std::string_view namedTownFile =
+    "91;One\n92;Two\n93;Three\n94;Four\n95;Five\n96;Six\n97;Seven\n"
+    "12;Springfield\n"
+    "30;Zeist\n"
+    "31;apeldoorn\n"
+    "32;Amsterdam\n"
+    "33;\xC9mmen\n"
+    "34;emmen\n"
+    "35;Ede\n"
+    "36;ede\n"
+    "37;\xC7" "elik\n"
+    "38;Assen\n"
+    "40;Comma, \"Quote\"\tTab;Semi|Pipe\\Back\n"
+    "41;springfield\n";
+const std::string longStreet(300, 'L');
+const std::string namedStreetFile = "1;12;Main Street\n"
+                                    "2;12;High Street\n"
+                                    "3;12;main street\n"
+                                    "4;12;Kerkstraat\n"
+                                    "5;12;" + longStreet + "\n"
+                                    "6;12;Caf\xE9 Stra\xDF" "e\n"
+                                    "7;30;Dorpsstraat\n";
+constexpr std::string_view awkwardSubscriberFile =
+    "012-1;12;3;;7;;1234AB;Berg;Anna;;\r\n"
+    "012-2;40;0;;1;;;Comma;;\n"
+    "012-3;12;4;;9a;;1111ZZ;Long;;\n"
+    "012-4;12;0;;;;2222YY;Two;Line\r\nsecond part;;\n"
+    "012-5;33;0;;;;;\xC7" "elik;\xE9\xE9n;;\n"
+    "012-6;12;1;;;;3333XX;Quote\"Tab\tBack\\;;\n"
+    "012-7;12;5;;5;;4444AA;Lf;First\nsecond;;\n"
+    "012-8;30;0;;;;;Cr\rInside;;\n"
+    "099-1;30;0;;;;;Other;;\n";
+
+constexpr std::string_view savedSeparator = "\xC2\xA4";  // ¤ in UTF-8, 0xA4 in windows-1252
+
+class NamedDirectory {
+public:
+    NamedDirectory() {
+        const std::string location = "<location><town.txt>" + dir.write("towns.dat", namedTownFile) +
+                                     "</town.txt><street.txt>" + dir.write("streets.dat", namedStreetFile) +
+                                     "</street.txt><subscriber.txt>" +
+                                     dir.write("subscribers.dat", awkwardSubscriberFile) +
+                                     "</subscriber.txt></location>";
+        configPath = dir.write("settings.xml", configXml(savedSeparator, location));
+    }
+    Outcome find(std::vector<std::string> arguments, const OutputTarget& target = {}) const {
+        arguments.insert(arguments.begin(), {"--config", configPath});
+        return runFind(arguments, target);
+    }
+
+    testing::TempDir dir;
+    std::string configPath;
+};
+
+const NamedDirectory& namedDirectory() {
+    static const NamedDirectory directory;
+    return directory;
+}
+
+using testing::Table;
+
+// The rows of saved-search output with the ¤ separator: six cells a row. A
+// phone cell holds no line break, so the CR LF that ends a row is the last
+// one before the next row's phone.
+Table savedRows(std::string_view out) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = out.find('\xA4', start);
+        pieces.emplace_back(out.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    Table rows(1);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        std::string& piece = pieces[i];
+        if (rows.back().size() == 5) {
+            const std::size_t lineEnd = piece.rfind("\r\n");
+            if (lineEnd == std::string::npos) {
+                ADD_FAILURE() << "a row without its line end: " << piece;
+                return {};
+            }
+            rows.back().push_back(piece.substr(0, lineEnd));
+            if (lineEnd + 2 == piece.size()) {
+                break;
+            }
+            rows.emplace_back();
+            piece.erase(0, lineEnd + 2);
+        }
+        rows.back().push_back(piece);
+    }
+    return rows;
+}
+
+// The saved rows decoded from windows-1252: what every structured format must hold.
+Table decodedRows(const Table& saved) {
+    const std::optional<CodePage> codePage = CodePage::named("windows-1252");
+    Table decoded;
+    for (const std::vector<std::string>& row : saved) {
+        std::vector<std::string> cells;
+        for (const std::string& cell : row) {
+            cells.push_back(codePage->toUtf8(cell));
+        }
+        decoded.push_back(cells);
+    }
+    return decoded;
+}
+
+const Table& savedAwkwardRows() {
+    static const Table rows = [] {
+        const Outcome outcome = namedDirectory().find({"--area", "012", "--format", "saved"});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        return savedRows(outcome.out);
+    }();
+    return rows;
+}
+
+TEST(FindFormats, TheSavedRowsHoldTheAwkwardCellsAsTheWindowSavesThem) {
+    const Table& rows = savedAwkwardRows();
+    ASSERT_EQ(rows.size(), 8u);
+    for (const std::vector<std::string>& row : rows) {
+        ASSERT_EQ(row.size(), 6u);
+    }
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"012-1", "Anna  Berg", "Springfield", "Kerkstraat", "7", "1234AB"}));
+    EXPECT_EQ(rows[1][2], "Comma, \"Quote\"\tTab;Semi|Pipe\\Back");
+    EXPECT_EQ(rows[1][3], "");
+    EXPECT_EQ(rows[1][5], "");
+    EXPECT_EQ(rows[2][3], longStreet.substr(0, 255));
+    EXPECT_EQ(rows[3][1], "Line\r\nsecond part  Two");
+    EXPECT_EQ(rows[4][1], "\xE9\xE9n  \xC7" "elik");
+    EXPECT_EQ(rows[5][1], "Quote\"Tab\tBack\\");
+    EXPECT_EQ(rows[6][1], "First\nsecond  Lf");
+    EXPECT_EQ(rows[6][3], "Caf\xE9 Stra\xDF" "e");
+    EXPECT_EQ(rows[7][1], "Cr\rInside");
+}
+
+const std::vector<std::string> columnNames{"phone", "name", "town", "street", "house_number", "postal_code"};
+
+// Reads JSON lines back with python3's json module: every line one object
+// with exactly the six keys in order and string values; the cells come back
+// as hexadecimal UTF-8, one row a line, cells separated by commas.
+std::optional<Table> readJsonLines(const std::string& text) {
+    testing::TempDir dir;
+    const std::string path = dir.write("rows.jsonl", text);
+    const char* script =
+        "import json, sys\n"
+        "keys = ['phone', 'name', 'town', 'street', 'house_number', 'postal_code']\n"
+        "data = open(sys.argv[1], 'rb').read().decode('utf-8', 'strict')\n"
+        "assert data.endswith('\\n')\n"
+        "for line in data[:-1].split('\\n'):\n"
+        "    row = json.loads(line)\n"
+        "    assert isinstance(row, dict) and list(row.keys()) == keys, line\n"
+        "    assert all(isinstance(v, str) for v in row.values()), line\n"
+        "    print(','.join(row[k].encode('utf-8').hex() for k in keys))\n";
+    const Outcome outcome = runProgram("/usr/bin/env", {"python3", "-c", script, path});
+    if (outcome.exitCode != 0) {
+        ADD_FAILURE() << outcome.err;
+        return std::nullopt;
+    }
+    Table rows;
+    std::size_t start = 0;
+    while (start < outcome.out.size()) {
+        const std::size_t end = outcome.out.find('\n', start);
+        const std::string line = outcome.out.substr(start, end - start);
+        std::vector<std::string> cells(1);
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == ',') {
+                cells.emplace_back();
+            } else {
+                cells.back() += static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16));
+                ++i;
+            }
+        }
+        rows.push_back(cells);
+        start = end + 1;
+    }
+    return rows;
+}
+
+struct FormatCase {
+    const char* name;
+    std::optional<Table> (*read)(const std::string& text);
+    bool header;
+};
+
+class FindStructuredFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FindStructuredFormat, ReadsBackAsTheSavedRowsInUtf8) {
+    const FormatCase& c = GetParam();
+    const Outcome outcome = namedDirectory().find({"--area", "012", "--format", c.name});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(isValidUtf8(outcome.out));
+    std::optional<Table> rows = c.read(outcome.out);
+    ASSERT_TRUE(rows.has_value()) << outcome.out;
+    if (c.header) {
+        ASSERT_FALSE(rows->empty());
+        EXPECT_EQ(rows->front(), columnNames);
+        rows->erase(rows->begin());
+    }
+    EXPECT_EQ(*rows, decodedRows(savedAwkwardRows()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FindStructuredFormat,
+    ::testing::Values(FormatCase{"tsv", [](const std::string& text) { return testing::readTsv(text); }, true},
+                      FormatCase{"csv", [](const std::string& text) { return testing::readCsv(text); }, true},
+                      FormatCase{"jsonl", readJsonLines, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FindStructuredFormat, NoRowsGiveTheHeaderAloneAndStatus1) {
+    for (const auto& [format, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"tsv", "phone\tname\ttown\tstreet\thouse_number\tpostal_code\n"},
+             {"csv", "phone,name,town,street,house_number,postal_code\r\n"},
+             {"jsonl", ""}}) {
+        const Outcome outcome = namedDirectory().find({"--surname", "Nobody", "--format", format});
+        EXPECT_EQ(outcome.exitCode, 1) << format;
+        EXPECT_EQ(outcome.out, expected) << format;
+    }
+}
+
+// The saved lines made readable: UTF-8, LF, every line break in a cell a blank.
+std::string readableLines(const Table& saved) {
+    std::string text;
+    for (const std::vector<std::string>& row : decodedRows(saved)) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0) {
+                text += savedSeparator;
+            }
+            const std::string& cell = row[i];
+            for (std::size_t j = 0; j < cell.size(); ++j) {
+                if (cell.compare(j, 2, "\r\n") == 0) {
+                    text += ' ';
+                    ++j;
+                } else {
+                    text += cell[j] == '\r' || cell[j] == '\n' ? ' ' : cell[j];
+                }
+            }
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+TEST(FindTerminal, ATerminalGetsReadableLinesAndAPipeTheSavedBytes) {
+    const NamedDirectory& directory = namedDirectory();
+    const Outcome terminal = directory.find({"--area", "012"}, OutputTarget{std::nullopt, false, true});
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
+    EXPECT_EQ(terminal.out, readableLines(savedAwkwardRows()));
+    EXPECT_EQ(terminal.out.find('\r'), std::string::npos);
+
+    const Outcome pipe = directory.find({"--area", "012"});
+    EXPECT_EQ(pipe.exitCode, 0) << pipe.err;
+    EXPECT_EQ(savedRows(pipe.out), savedAwkwardRows());
+
+    const Outcome forced = directory.find({"--area", "012", "--format", "saved"}, OutputTarget{std::nullopt, false, true});
+    EXPECT_EQ(forced.out, pipe.out);
+}
+
+TEST(FindTerminal, ListingsAreUtf8OnATerminalAndInTheCodePageThroughAPipe) {
+    const NamedDirectory& directory = namedDirectory();
+    const Outcome terminal = directory.find({"--list-streets", "12"}, OutputTarget{std::nullopt, false, true});
+    EXPECT_NE(terminal.out.find("5\tCaf\xC3\xA9 Stra\xC3\x9F" "e\n"), std::string::npos) << terminal.out;
+    const Outcome pipe = directory.find({"--list-streets", "12"});
+    EXPECT_NE(pipe.out.find("5\tCaf\xE9 Stra\xDF" "e\n"), std::string::npos) << pipe.out;
+    const Outcome tsv = directory.find({"--list-streets", "12", "--format", "tsv"});
+    EXPECT_EQ(tsv.out, terminal.out);
+}
+
+TEST(FindNames, ListTownsPrintsThePickersOffersInThePickersOrder) {
+    const Outcome outcome = namedDirectory().find({"--list-towns", "--format", "tsv"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    // Case ignored, equal names in file order, letters beyond ASCII after z.
+    EXPECT_EQ(outcome.out,
+              "32\tAmsterdam\n31\tapeldoorn\n38\tAssen\n40\tComma, \"Quote\"\tTab;Semi|Pipe\\Back\n35\tEde\n"
+              "36\tede\n34\temmen\n12\tSpringfield\n41\tspringfield\n30\tZeist\n37\t\xC3\x87" "elik\n"
+              "33\t\xC3\x89mmen\n");
+}
+
+TEST(FindNames, ListStreetsPrintsATownsStreetsWithTheirIndexes) {
+    const Outcome byName = namedDirectory().find({"--list-streets", "zeist", "--format", "csv"});
+    EXPECT_EQ(byName.exitCode, 0) << byName.err;
+    EXPECT_EQ(byName.out, "0\tDorpsstraat\n");
+    const Outcome none = namedDirectory().find({"--list-streets", "33"});
+    EXPECT_EQ(none.exitCode, 1) << none.err;
+    EXPECT_EQ(none.out, "");
+}
+
+struct NameCase {
+    const char* name;
+    std::vector<std::string> byName;
+    std::vector<std::string> byNumber;
+};
+
+class FindByName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FindByName, FindsWhatTheNumbersFind) {
+    const NameCase& c = GetParam();
+    const Outcome byName = namedDirectory().find(c.byName);
+    const Outcome byNumber = namedDirectory().find(c.byNumber);
+    EXPECT_EQ(byName.exitCode, 0) << byName.err;
+    EXPECT_EQ(byName.err, "");
+    EXPECT_NE(byName.out, "");
+    EXPECT_EQ(byName.out, byNumber.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FindByName,
+    ::testing::Values(NameCase{"town", {"--town", "Zeist"}, {"--town", "30"}},
+                      NameCase{"town_ignoring_case", {"--town", "zEIST"}, {"--town", "30"}},
+                      NameCase{"town_beyond_ascii_ignoring_case", {"--town", "\xC3\xA9MMEN"}, {"--town", "33"}},
+                      NameCase{"town_with_separators",
+                               {"--town", "comma, \"quote\"\ttab;semi|pipe\\back"},
+                               {"--town", "40"}},
+                      NameCase{"street_by_name", {"--town", "12", "--street", "kerkstraat"},
+                               {"--town", "12", "--street", "3"}},
+                      NameCase{"street_beyond_ascii", {"--town", "12", "--street", "CAF\xC3\x89 STRA\xC3\x9F" "E"},
+                               {"--town", "12", "--street", "5"}},
+                      NameCase{"street_by_long_name", {"--town", "12", "--street", std::string(300, 'l')},
+                               {"--town", "12", "--street", "4"}},
+                      NameCase{"count_with_a_name", {"--town", "Zeist", "--count"}, {"--town", "30", "--count"}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FindByName, RefusesANameThatIsNoneOrSeveral) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--town", "Springfield"}, "the towns 12, 41 are all named \"Springfield\": give the number"},
+             {{"--town", "Seven"}, "no town is named \"Seven\""},
+             {{"--town", "Zeis"}, "no town is named \"Zeis\""},
+             {{"--town", "12", "--street", "MAIN STREET"},
+              "the streets 0, 2 of town 12 are all named \"MAIN STREET\": give the index"},
+             {{"--town", "30", "--street", "Kerkstraat"}, "town 30 has no street named \"Kerkstraat\""},
+             {{"--list-streets", "springfield"}, "the towns 12, 41 are all named \"springfield\""}}) {
+        const Outcome outcome = namedDirectory().find(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << c.message;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("quorvale-find: " + c.message), std::string::npos) << outcome.err;
+    }
+}
+
+struct StatusCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+};
+
+class FindExitStatus : public ::testing::TestWithParam<StatusCase> {};
+
+// grep's convention: 0 found, 1 none, 2 every error.
+TEST_P(FindExitStatus, IsGrepsConvention) {
+    const StatusCase& c = GetParam();
+    const Outcome outcome = namedDirectory().find(c.arguments);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    EXPECT_EQ(outcome.err.empty(), c.exitCode != 2) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, FindExitStatus,
+    ::testing::Values(StatusCase{"rows_found", {"--town", "12"}, 0},
+                      StatusCase{"no_row_found", {"--town", "12", "--surname", "Nobody"}, 1},
+                      StatusCase{"count_of_some", {"--town", "12", "--count"}, 0},
+                      StatusCase{"count_of_none", {"--town", "13", "--count"}, 1},
+                      StatusCase{"structured_without_rows", {"--town", "13", "--format", "csv"}, 1},
+                      StatusCase{"towns_listed", {"--list-towns"}, 0},
+                      StatusCase{"a_town_without_streets", {"--list-streets", "Assen"}, 1},
+                      StatusCase{"help", {"--help"}, 0},
+                      StatusCase{"version", {"-V"}, 0},
+                      StatusCase{"read_only_pass", {"--read-only-pass"}, 0},
+                      StatusCase{"unknown_option", {"--colour"}, 2},
+                      StatusCase{"repeated_option", {"--town", "12", "--town", "12"}, 2},
+                      StatusCase{"no_criterion", {"--format", "tsv"}, 2},
+                      StatusCase{"unknown_town_name", {"--town", "Atlantis"}, 2}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FindHelp, HelpAndVersionInBothForms) {
+    const Outcome help = runFind({"--help"});
+    EXPECT_EQ(runFind({"-h"}).out, help.out);
+    for (const char* part : {"--format FORMAT", "saved", "tsv", "csv", "jsonl", "--list-towns", "--list-streets",
+                             "-V, --version", "Exit status: 0", "1 when none", "2 for every error"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+    const Outcome version = runFind({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("quorvale-find ") + QUORVALE_VERSION + "\n");
+    EXPECT_EQ(runFind({"-V"}).out, version.out);
+}
+
+TEST(FindHelp, TheLongFormsOfTheConventionsGiveTheSameRows) {
+    const Outcome plain = namedDirectory().find({"--town", "12", "--surname", "Berg"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--town=12", "--surname=Berg"},
+          {"--to", "12", "--sur=Berg"},
+          {"--town", "12", "--surname", "Berg", "--"}}) {
+        const Outcome outcome = namedDirectory().find(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, plain.out) << arguments.front();
+    }
+}
+
+TEST(FindSettings, WithoutAnySettingsFileItSaysSoOnceAndUsesTheDefaults) {
+    testing::TempDir dir;
+    const std::string program = dir.file("quorvale-find");
+    std::filesystem::copy_file(QUORVALE_FIND_EXE, program);
+    dir.write("town.txt", townFile);
+    dir.write("street.txt", streetFile);
+    dir.write("subscriber.txt", subscriberFile);
+    const ScopedVariable xdg("XDG_CONFIG_HOME", dir.file("xdg"));
+    const Outcome outcome = runProgram(program, {"--surname", "berg"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    // The default separator is none.
+    EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB\r\n");
+    EXPECT_EQ(outcome.err, "quorvale-find: no settings file: " + dir.file("xdg") + "/quorvale/config.xml and " +
+                               dir.file("config.xml") +
+                               " do not exist and no --config was given; going on with the defaults\n");
+}
+
+TEST(FindSettings, ASettingsFileThatCannotBeReadIsNamedWithTheReason) {
+    testing::TempDir dir;
+    const std::string program = dir.file("quorvale-find");
+    std::filesystem::copy_file(QUORVALE_FIND_EXE, program);
+    std::filesystem::create_directory(dir.file("config.xml"));
+    const ScopedVariable xdg("XDG_CONFIG_HOME", dir.file("xdg"));
+    const std::string reason = std::strerror(EISDIR);
+    const Outcome beside = runProgram(program, {"--surname", "berg"});
+    EXPECT_EQ(beside.exitCode, 2);
+    EXPECT_EQ(beside.err, "quorvale-find: cannot read the settings file " + dir.file("config.xml") + ": " + reason + "\n");
+    const Outcome named = runFind({"--config", dir.path().string(), "--surname", "berg"});
+    EXPECT_EQ(named.exitCode, 2);
+    EXPECT_EQ(named.err, "quorvale-find: cannot read the settings file " + dir.path().string() + ": " + reason + "\n");
+    std::filesystem::create_directories(dir.file("xdg") + "/quorvale/config.xml");
+    const Outcome user = runProgram(program, {"--surname", "berg"});
+    EXPECT_EQ(user.exitCode, 2);
+    EXPECT_EQ(user.err, "quorvale-find: cannot read the settings file " + dir.file("xdg") + "/quorvale/config.xml: " +
+                            reason + "\n");
 }
 
 // Which settings the program reads, told by the separator of its rows:

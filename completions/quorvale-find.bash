@@ -1,0 +1,34 @@
+# bash completion for quorvale-find: its options, the values of --format and
+# file names for --config.
+
+_quorvale_find() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=${COMP_WORDS[COMP_CWORD-1]}
+    # "=" breaks words in bash: "--format=cs" arrives as "--format" "=" "cs".
+    if [[ $cur == "=" ]]; then
+        prev=${COMP_WORDS[COMP_CWORD-1]}
+        cur=
+    elif [[ $prev == "=" && $COMP_CWORD -ge 2 ]]; then
+        prev=${COMP_WORDS[COMP_CWORD-2]}
+    fi
+    case $prev in
+        --config)
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W "saved tsv csv jsonl" -- "$cur"))
+            return
+            ;;
+        --area | --number | --town | --street | --postal | --surname | --list-streets)
+            COMPREPLY=()
+            return
+            ;;
+    esac
+    local options="--config --area --number --town --street --postal --surname --format --count
+        --list-towns --list-streets --read-only-pass --help --version -h -V"
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+}
+
+complete -F _quorvale_find quorvale-find

@@ -1,0 +1,18 @@
+# fish completion for quorvale-find: its options, the values of --format and
+# file names for --config.
+
+complete -c quorvale-find -f
+complete -c quorvale-find -l config -r -F -d 'Read the settings from FILE'
+complete -c quorvale-find -l area -x -d 'Area code, before the "-" of the phone number'
+complete -c quorvale-find -l number -x -d 'Subscriber number, after the "-"'
+complete -c quorvale-find -l town -x -d 'Town number or name as the town picker shows it'
+complete -c quorvale-find -l street -x -d 'Street index or name within the town'
+complete -c quorvale-find -l postal -x -d 'Postal code'
+complete -c quorvale-find -l surname -x -d 'Surname'
+complete -c quorvale-find -l format -x -a 'saved tsv csv jsonl' -d 'Output format'
+complete -c quorvale-find -l count -d 'Print only the number of matching records'
+complete -c quorvale-find -l list-towns -d 'Print the towns the town picker offers'
+complete -c quorvale-find -l list-streets -x -d 'Print the streets of a town'
+complete -c quorvale-find -l read-only-pass -d 'Read the subscriber file without examining it'
+complete -c quorvale-find -s h -l help -d 'Print the help'
+complete -c quorvale-find -s V -l version -d 'Print the version'

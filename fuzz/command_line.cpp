@@ -1,0 +1,119 @@
+// The command line of quorvale-find on arbitrary arguments (the input split
+// at NUL bytes, which no argument can hold): it either parses or names its
+// fault, never both; a fault is one printable line; parsing again gives the
+// same; and parsed options written out as a canonical command line parse
+// back to the same options.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "find/FindOptions.h"
+
+namespace {
+
+using quorvale::CommandLine;
+using quorvale::FindOptions;
+using quorvale::RowFormat;
+
+CommandLine parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "quorvale-find");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    return quorvale::parseCommandLine(static_cast<int>(arguments.size()), argv.data());
+}
+
+QUORVALE_FUZZ_NO_COVERAGE std::string formatName(RowFormat format) {
+    switch (format) {
+    case RowFormat::saved:
+        return "saved";
+    case RowFormat::tsv:
+        return "tsv";
+    case RowFormat::csv:
+        return "csv";
+    case RowFormat::jsonl:
+        return "jsonl";
+    case RowFormat::readable:
+        break;
+    }
+    quorvale::fuzz::fail("a format without a name was parsed");
+}
+
+// Every option the parse found, as --name=value.
+QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& options) {
+    std::vector<std::string> arguments;
+    const auto value = [&](const char* name, const std::optional<std::string>& given) {
+        if (given) {
+            arguments.push_back(std::string("--") + name + "=" + *given);
+        }
+    };
+    const auto flag = [&](const char* name, bool given) {
+        if (given) {
+            arguments.push_back(std::string("--") + name);
+        }
+    };
+    value("config", options.configFile);
+    value("area", options.areaCode);
+    value("number", options.number);
+    value("town", options.town);
+    value("street", options.street);
+    value("postal", options.postalCode);
+    value("surname", options.surname);
+    value("list-streets", options.listStreetsOf);
+    if (options.format) {
+        arguments.push_back("--format=" + formatName(*options.format));
+    }
+    flag("list-towns", options.listTowns);
+    flag("count", options.count);
+    flag("read-only-pass", options.readOnlyPass);
+    flag("help", options.help);
+    flag("version", options.version);
+    return arguments;
+}
+
+QUORVALE_FUZZ_NO_COVERAGE bool isOnePrintableLine(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> arguments;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (start <= input.size() && size > 0) {
+        const std::size_t end = std::min(input.find('\0', start), input.size());
+        arguments.emplace_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+
+    const CommandLine line = parse(arguments);
+    QUORVALE_FUZZ_CHECK(line.options.has_value() != !line.fault.empty(), line.fault);
+    const CommandLine again = parse(arguments);
+    QUORVALE_FUZZ_CHECK(again.options == line.options && again.fault == line.fault, again.fault);
+    if (!line.options) {
+        QUORVALE_FUZZ_CHECK(isOnePrintableLine(line.fault), line.fault);
+        return 0;
+    }
+    const FindOptions& options = *line.options;
+    if (!options.help && !options.version) {
+        QUORVALE_FUZZ_CHECK(!options.street || options.town, "--street without --town");
+        QUORVALE_FUZZ_CHECK(!(options.listTowns && options.listStreetsOf), "both listings");
+    }
+    const CommandLine written = parse(canonical(options));
+    QUORVALE_FUZZ_CHECK(written.options.has_value(), written.fault);
+    QUORVALE_FUZZ_CHECK(*written.options == options, "the canonical command line parses otherwise");
+    return 0;
+}

@@ -1,0 +1,302 @@
+#include "find/FindOptions.h"
+
+#include <array>
+#include <getopt.h>
+#include <string>
+#include <vector>
+
+#include "config/SettingsLocation.h"
+
+#ifndef QUORVALE_VERSION
+#error "QUORVALE_VERSION must be defined by the build"
+#endif
+
+namespace quorvale {
+
+namespace {
+
+constexpr std::string_view usage =
+    "usage: quorvale-find [OPTION]... (--area CODE | --number NUMBER | --town TOWN | --street STREET |\n"
+    "                     --postal CODE | --surname NAME)...\n"
+    "       quorvale-find [--config FILE] [--format FORMAT] (--list-towns | --list-streets TOWN)\n";
+
+constexpr std::string_view help =
+    "\n"
+    "Searches the subscriber file and writes every matching row. The criteria\n"
+    "are combined: a row meets all of them.\n"
+    "\n"
+    "Search:\n"
+    "  --area CODE         area code (the part of the phone number before \"-\")\n"
+    "  --number NUMBER     subscriber number (the part after the first \"-\")\n"
+    "  --town TOWN         a town number (1 to 4999) or a town's name as the\n"
+    "                      window's town picker shows it, ignoring case\n"
+    "  --street STREET     a street index (from 0) or a street's name within\n"
+    "                      the town of --town, ignoring case\n"
+    "  --postal CODE       postal code\n"
+    "  --surname NAME      surname, ignoring the case of the letters A to Z\n"
+    "\n"
+    "Output:\n"
+    "  --format FORMAT     saved: the line the window's Save search writes, in\n"
+    "                      the data files' code page, CR LF (the default when\n"
+    "                      the output is not a terminal; on a terminal the\n"
+    "                      default is the same lines in UTF-8, LF, a line break\n"
+    "                      inside a cell shown as a blank);\n"
+    "                      tsv: tab-separated, \\t \\n \\r \\\\ escaped; csv: RFC 4180;\n"
+    "                      jsonl: one JSON object a line; these three in UTF-8,\n"
+    "                      with the columns phone name town street house_number\n"
+    "                      postal_code. Every cell is cut to 255 bytes, as the\n"
+    "                      window's exports cut it.\n"
+    "  --count             print only the number of matching records\n"
+    "  --list-towns        print the towns the town picker offers, in its order,\n"
+    "                      as NUMBER<TAB>NAME\n"
+    "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME\n"
+    "                      (names in UTF-8, or in the code page with --format saved)\n"
+    "\n"
+    "Other:\n"
+    "  --config FILE       settings from FILE instead of the user's or the\n"
+    "                      program's config.xml\n"
+    "  --read-only-pass    read the subscriber file through the search's window\n"
+    "                      without examining it and print the bytes read (a\n"
+    "                      measuring aid; takes no search option)\n"
+    "  -h, --help          print this text\n"
+    "  -V, --version       print the version\n"
+    "\n"
+    "Long options may be abbreviated where that is unambiguous, and take their\n"
+    "value after \"=\" or as the next argument; each may be given once, and\n"
+    "\"--\" ends the options. Texts are given in UTF-8.\n"
+    "A data file that cannot be read is reported on standard error; so are\n"
+    "lines or records too long to be read, which are skipped.\n"
+    "\n"
+    "Exit status: 0 when at least one row was found (or one town or street\n"
+    "listed), 1 when none was, 2 for every error: a wrong command line, a\n"
+    "settings or data file that cannot be read, output that cannot be written.\n"
+    "A reader that closes the output early is not an error.\n"
+    "\n";
+
+// Long-only options have values above every character.
+enum OptionId : int {
+    optionHelp = 'h',
+    optionVersion = 'V',
+    optionConfig = 256,
+    optionArea,
+    optionNumber,
+    optionTown,
+    optionStreet,
+    optionPostal,
+    optionSurname,
+    optionFormat,
+    optionCount,
+    optionListTowns,
+    optionListStreets,
+    optionReadOnlyPass,
+};
+
+constexpr std::array<option, 15> longOptions{{
+    {"config", required_argument, nullptr, optionConfig},
+    {"area", required_argument, nullptr, optionArea},
+    {"number", required_argument, nullptr, optionNumber},
+    {"town", required_argument, nullptr, optionTown},
+    {"street", required_argument, nullptr, optionStreet},
+    {"postal", required_argument, nullptr, optionPostal},
+    {"surname", required_argument, nullptr, optionSurname},
+    {"format", required_argument, nullptr, optionFormat},
+    {"count", no_argument, nullptr, optionCount},
+    {"list-towns", no_argument, nullptr, optionListTowns},
+    {"list-streets", required_argument, nullptr, optionListStreets},
+    {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
+    {"help", no_argument, nullptr, optionHelp},
+    {"version", no_argument, nullptr, optionVersion},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// "+": options end at the first operand; ":": a missing value is told apart.
+constexpr const char* shortOptions = "+:hV";
+
+std::optional<std::string> FindOptions::* valueField(int id) {
+    switch (id) {
+    case optionConfig:
+        return &FindOptions::configFile;
+    case optionArea:
+        return &FindOptions::areaCode;
+    case optionNumber:
+        return &FindOptions::number;
+    case optionTown:
+        return &FindOptions::town;
+    case optionStreet:
+        return &FindOptions::street;
+    case optionPostal:
+        return &FindOptions::postalCode;
+    case optionSurname:
+        return &FindOptions::surname;
+    case optionListStreets:
+        return &FindOptions::listStreetsOf;
+    default:
+        return nullptr;
+    }
+}
+
+std::string optionName(int id) {
+    for (const option& entry : longOptions) {
+        if (entry.name != nullptr && entry.val == id) {
+            return "--" + std::string(entry.name);
+        }
+    }
+    return "-" + std::string(1, static_cast<char>(id));
+}
+
+// An argument in a message: quoted, with control bytes written as \xNN so that
+// the message stays on one line.
+std::string quoted(std::string_view text) {
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    std::string out = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += hexDigits[byte >> 4];
+            out += hexDigits[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+// What getopt_long refused in `argument` (a long option): no such option, or
+// more than one that it abbreviates.
+std::string longOptionFault(std::string_view argument) {
+    std::string_view name = argument.substr(2);
+    name = name.substr(0, name.find('='));
+    std::vector<std::string> candidates;
+    for (const option& entry : longOptions) {
+        if (entry.name != nullptr && std::string_view(entry.name).starts_with(name)) {
+            candidates.push_back("--" + std::string(entry.name));
+        }
+    }
+    if (candidates.size() < 2) {
+        return "unknown option " + quoted(argument);
+    }
+    std::string fault = "option " + quoted(argument) + " is ambiguous: it may be";
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        fault += (i == 0 ? " " : i + 1 == candidates.size() ? " or " : ", ") + candidates[i];
+    }
+    return fault;
+}
+
+CommandLine faultOf(std::string fault) { return CommandLine{std::nullopt, std::move(fault)}; }
+
+// Options that cannot go together; an empty result when none are.
+std::string combinationFault(const FindOptions& options) {
+    if (options.street && !options.town) {
+        return "--street needs --town";
+    }
+    const bool listing = options.listTowns || options.listStreetsOf;
+    if (options.listTowns && options.listStreetsOf) {
+        return "--list-towns and --list-streets cannot go together";
+    }
+    if (listing && (options.anyCriterion() || options.count || options.readOnlyPass)) {
+        return std::string(options.listTowns ? "--list-towns" : "--list-streets") +
+               " takes no search option, no --count and no --read-only-pass";
+    }
+    if (options.readOnlyPass && (options.anyCriterion() || options.count || options.format)) {
+        return "--read-only-pass takes no search option, no --count and no --format";
+    }
+    return {};
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char* const* argv) {
+    // getopt_long keeps its place in globals: start afresh, silently, on a copy
+    // of the array.
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    optind = 0;
+    opterr = 0;
+    FindOptions options;
+    std::vector<int> seen;
+    while (true) {
+        int index = -1;
+        const int id = ::getopt_long(argc, arguments.data(), shortOptions, longOptions.data(), &index);
+        if (id == -1) {
+            break;
+        }
+        // The argument getopt_long was looking at when it stopped.
+        const std::string_view current =
+            optind > 0 && optind <= argc ? std::string_view(arguments[static_cast<std::size_t>(optind - 1)])
+                                         : std::string_view();
+        if (id == '?') {
+            // optopt is 0 for a long option that is unknown or ambiguous, the
+            // option's value for one given a value it does not take, and the
+            // character of an unknown short option (which may stand inside a
+            // cluster, so `current` is not looked at then).
+            if (optopt >= optionConfig || optopt == optionHelp || optopt == optionVersion) {
+                return faultOf(optionName(optopt) + " takes no value");
+            }
+            if (optopt != 0) {
+                return faultOf("unknown option " + quoted(std::string("-") + static_cast<char>(optopt)));
+            }
+            return faultOf(longOptionFault(current));
+        }
+        if (id == ':') {
+            return faultOf(optionName(optopt) + " needs a value");
+        }
+        for (const int earlier : seen) {
+            if (earlier == id) {
+                return faultOf(optionName(id) + " is given more than once");
+            }
+        }
+        seen.push_back(id);
+        if (const auto field = valueField(id)) {
+            options.*field = optarg;
+            continue;
+        }
+        switch (id) {
+        case optionFormat:
+            options.format = rowFormatNamed(optarg);
+            if (!options.format) {
+                return faultOf("--format takes saved, tsv, csv or jsonl, not " + quoted(optarg));
+            }
+            break;
+        case optionCount:
+            options.count = true;
+            break;
+        case optionListTowns:
+            options.listTowns = true;
+            break;
+        case optionReadOnlyPass:
+            options.readOnlyPass = true;
+            break;
+        case optionHelp:
+            options.help = true;
+            break;
+        case optionVersion:
+            options.version = true;
+            break;
+        default:
+            return faultOf("unknown option " + quoted(current));
+        }
+    }
+    if (optind < argc) {
+        return faultOf("unexpected argument " + quoted(arguments[static_cast<std::size_t>(optind)]));
+    }
+    if (!options.help && !options.version) {
+        if (std::string fault = combinationFault(options); !fault.empty()) {
+            return faultOf(std::move(fault));
+        }
+    }
+    return CommandLine{std::move(options), {}};
+}
+
+std::string_view usageLine() { return usage; }
+
+std::string_view helpText() {
+    static const std::string text = std::string(help) + std::string(settingsOrderHelp) +
+                                    "When there is no settings file, that is said on standard error and the\n"
+                                    "defaults are used.\n";
+    return text;
+}
+
+std::string versionLine() { return "quorvale-find " QUORVALE_VERSION; }
+
+}  // namespace quorvale

@@ -1,0 +1,56 @@
+#pragma once
+// The command line of quorvale-find: what it may hold, its parsing into
+// options (getopt_long: "--opt=value" and "--opt value", "--", unambiguous
+// abbreviations of long options), and the texts of --help and --version.
+// Parsing never prints and never exits: it returns the options or the fault.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/RowFormats.h"
+
+namespace quorvale {
+
+// The exit status, as grep has it.
+enum FindExitStatus : int {
+    exitFound = 0,     // at least one row (or one town or street listed)
+    exitNotFound = 1,  // none
+    exitTrouble = 2,   // every error: the command line, a file, the output
+};
+
+struct FindOptions {
+    std::optional<std::string> configFile;
+    std::optional<std::string> areaCode;
+    std::optional<std::string> number;
+    std::optional<std::string> town;    // a number or a name, as given
+    std::optional<std::string> street;  // an index or a name, as given
+    std::optional<std::string> postalCode;
+    std::optional<std::string> surname;
+    std::optional<RowFormat> format;    // none given: saved, or readable on a terminal
+    std::optional<std::string> listStreetsOf;  // --list-streets TOWN
+    bool listTowns = false;
+    bool count = false;
+    bool readOnlyPass = false;
+    bool help = false;
+    bool version = false;
+
+    bool anyCriterion() const { return areaCode || number || town || street || postalCode || surname; }
+    bool operator==(const FindOptions&) const = default;
+};
+
+// Either the options or what is wrong with the command line, never both.
+struct CommandLine {
+    std::optional<FindOptions> options;
+    std::string fault;  // one line, empty when options are there
+};
+
+// argv[0] is the program's name and is not parsed. argv is not changed.
+CommandLine parseCommandLine(int argc, char* const* argv);
+
+std::string_view usageLine();
+std::string_view helpText();
+// "quorvale-find VERSION", without a line end.
+std::string versionLine();
+
+}  // namespace quorvale
