@@ -1,5 +1,7 @@
 #include "results/ResultLimit.h"
 
+#include <utility>
+
 #include <unistd.h>
 
 #include "results/ResultList.h"
@@ -8,6 +10,23 @@ namespace quorvale {
 
 bool ResultLimit::reachedBy(const ResultList& list) const {
     return list.storageBytes() >= storageBytes || list.storedRowCount() >= rows;
+}
+
+LimitedRows::LimitedRows(ResultList& list, const ResultLimit& limit, std::function<void()> reached)
+    : list_(list), limit_(limit), reached_(std::move(reached)) {}
+
+void LimitedRows::appendRow(const ResultRow& row) {
+    if (limitReached_) {
+        return;
+    }
+    if (limit_.reachedBy(list_)) {
+        limitReached_ = true;
+        if (reached_) {
+            reached_();
+        }
+        return;
+    }
+    list_.appendRow(row);
 }
 
 std::size_t physicalMemoryBytes() {

@@ -4,9 +4,12 @@
 // instead of growing the list until the system ends the program.
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 
 #include <QString>
+
+#include "search/SubscriberRecord.h"
 
 namespace quorvale {
 
@@ -20,6 +23,21 @@ struct ResultLimit {
 
     // True once the list holds as much as it may: no further row is added.
     bool reachedBy(const ResultList& list) const;
+};
+
+// Hands each row on to the list until the list reaches the limit; then calls
+// `reached` once and drops every further row.
+class LimitedRows : public RowSink {
+public:
+    LimitedRows(ResultList& list, const ResultLimit& limit, std::function<void()> reached);
+    void appendRow(const ResultRow& row) override;
+    bool limitReached() const { return limitReached_; }
+
+private:
+    ResultList& list_;
+    const ResultLimit& limit_;
+    std::function<void()> reached_;
+    bool limitReached_ = false;
 };
 
 // The machine's physical memory in bytes, 0 when it cannot be told.

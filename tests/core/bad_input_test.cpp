@@ -303,14 +303,19 @@ TEST_P(BadInput, EachPartReadsWhatCanBeReadAndReportsTheRest) {
 // find_test.cpp.
 class BadInputForFind : public ::testing::TestWithParam<BadInputCase> {};
 
+// A config.xml beside the files that names them, with "|" as the separator.
+std::string writeConfig(const testing::TempDir& dir, const DirectoryFiles& files) {
+    return dir.write(
+        "config.xml", "<quorvale><export><file><seperator>|</seperator></file></export><data><location><town.txt>" +
+                          files.towns + "</town.txt><street.txt>" + files.streets + "</street.txt><subscriber.txt>" +
+                          files.subscribers + "</subscriber.txt></location></data></quorvale>");
+}
+
 TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {
     const BadInputCase& c = GetParam();
     testing::TempDir dir;
     const DirectoryFiles files = makeFiles(dir, c);
-    const std::string config = dir.write(
-        "config.xml", "<quorvale><export><file><seperator>|</seperator></file></export><data><location><town.txt>" +
-                          files.towns + "</town.txt><street.txt>" + files.streets + "</street.txt><subscriber.txt>" +
-                          files.subscribers + "</subscriber.txt></location></data></quorvale>");
+    const std::string config = writeConfig(dir, files);
     const testing::Outcome outcome = testing::runProgram(QUORVALE_FIND_EXE, {"--config", config, "--postal", "1000AA"});
 
     // The saved line cuts every cell to 255 bytes, as the window's Save search
@@ -345,6 +350,33 @@ TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {
     EXPECT_EQ(outcome.exitCode, !c.opened ? 2 : c.rows.empty() ? 1 : 0);
     EXPECT_EQ(outcome.out, expectedOut);
     EXPECT_EQ(outcome.err, expectedErr);
+}
+
+// The same on threads, the file split at every record start that allows it
+// (ranges of 1 byte) or every few: the output, the messages and the exit
+// status are those of one thread.
+TEST_P(BadInputForFind, EveryThreadCountWritesWhatOneThreadWrites) {
+    const BadInputCase& c = GetParam();
+    testing::TempDir dir;
+    const DirectoryFiles files = makeFiles(dir, c);
+    const std::string config = writeConfig(dir, files);
+    for (const std::vector<std::string>& query :
+         {std::vector<std::string>{"--postal", "1000AA"}, {"--postal", "1000AA", "--count"}}) {
+        std::vector<std::string> arguments{"--config", config, "--threads", "1"};
+        arguments.insert(arguments.end(), query.begin(), query.end());
+        const testing::Outcome expected = testing::runProgram(QUORVALE_FIND_EXE, arguments);
+        for (const char* rangeSize : {"1", "7", "4096"}) {
+            ::setenv("QUORVALE_FIND_RANGE_SIZE", rangeSize, 1);
+            for (const char* threads : {"2", "5"}) {
+                arguments[3] = threads;
+                const testing::Outcome outcome = testing::runProgram(QUORVALE_FIND_EXE, arguments);
+                EXPECT_EQ(outcome.exitCode, expected.exitCode) << threads << " threads, ranges of " << rangeSize;
+                EXPECT_EQ(outcome.out, expected.out) << threads << " threads, ranges of " << rangeSize;
+                EXPECT_EQ(outcome.err, expected.err) << threads << " threads, ranges of " << rangeSize;
+            }
+            ::unsetenv("QUORVALE_FIND_RANGE_SIZE");
+        }
+    }
 }
 
 std::vector<BadInputCase> casesWithoutInjectedReads() {

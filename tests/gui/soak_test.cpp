@@ -24,6 +24,7 @@
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "results/ResultList.h"
+#include "results/ResultListView.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;
@@ -116,9 +117,9 @@ Shown shownBy(Program& program) {
     shown.status = window.statusText().text();
     shown.caption = window.findButton().text();
     shown.bar = window.progressBar().value();
-    shown.matchCount = program.state().matchCount;
+    shown.matchCount = program.matchCount();
     ResultList& list = program.resultList();
-    shown.selected = list.selectedCount();
+    shown.selected = program.resultListView().selectedCount();
     for (int row = 0; row < list.rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < list.columnCount(); ++column) {
