@@ -263,7 +263,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), &window.keepResultsBox());
     }
 
-    void enterAndEscapePressNoButton() {
+    // On the Find button Enter and Esc press nothing; in a form field Enter
+    // presses Find (with an empty form, Find shows its message).
+    void enterPressesFindFromTheFormOnly() {
         ProgramDirectory directory;
         RecordingDialogs dialogs;
         Program program(directory.path(), {.dialogs = &dialogs});
@@ -272,16 +274,33 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.findButton().setFocus();
-        // With an empty form a pressed Find would show its message.
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QTest::keyClick(&window.findButton(), key);
         }
         window.surnameEdit().setFocus();
         QTest::keyClick(&window.surnameEdit(), Qt::Key_Escape);
-        QTest::keyClick(&window.surnameEdit(), Qt::Key_Return);
+        window.resultView().setFocus();
+        QTest::keyClick(&window.resultView(), Qt::Key_Return);
         QVERIFY(dialogs.messages.empty());
         QVERIFY(window.isVisible());
         QVERIFY(!program.state().quitRequested);
+
+        const QList<QWidget*> fields = {&window.townPicker(),     &window.areaCodeEdit(), &window.numberEdit(),
+                                        &window.streetPicker(),   &window.postalCodeEdit(), &window.surnameEdit(),
+                                        &window.keepResultsBox()};
+        std::size_t pressed = 0;
+        for (QWidget* field : fields) {
+            field->setFocus();
+            QTest::keyClick(field, ++pressed % 2 == 0 ? Qt::Key_Return : Qt::Key_Enter);
+            QCOMPARE(dialogs.messages.size(), pressed);
+            QCOMPARE(dialogs.messages.back().text, QStringLiteral("You must enter at least 1 search argument"));
+        }
+
+        // With a surname, Enter in its edit searches.
+        window.surnameEdit().setText(QStringLiteral("Smith"));
+        QTest::keyClick(&window.surnameEdit(), Qt::Key_Return);
+        QCOMPARE(program.resultList().rowCount(), 20);
+        QCOMPARE(dialogs.messages.size(), pressed);
     }
 
     void windowIsShownBeforeTheTablesLoad() {
