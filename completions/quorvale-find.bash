@@ -27,7 +27,7 @@ _quorvale_find() {
             ;;
     esac
     local options="--config --area --number --town --street --postal --surname --queries --format --count
-        --list-towns --list-streets --read-only-pass --threads --help --version -h -V"
+        --threads --list-towns --list-streets --read-only-pass --help --version -h -V"
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
 }
 

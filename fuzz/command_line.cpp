@@ -67,9 +67,11 @@ QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& 
     value("surname", options.surname);
     value("list-streets", options.listStreetsOf);
     value("queries", options.queriesFile);
-    value("threads", options.threads);
     if (options.format) {
         arguments.push_back("--format=" + formatName(*options.format));
+    }
+    if (options.threads) {
+        arguments.push_back("--threads=" + std::to_string(*options.threads));
     }
     flag("list-towns", options.listTowns);
     flag("count", options.count);

@@ -1,6 +1,11 @@
 #include "app/MainWindow.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -13,6 +18,8 @@
 #include <QValidator>
 
 #include "app/ControlIds.h"
+#include "app/PickerAccessible.h"
+#include "ui/DataText.h"
 #include "ui/WindowColours.h"
 #include "ui_mainDialog.h"
 
@@ -44,28 +51,55 @@ QIcon programIcon() {
     return icon;
 }
 
-// Letters show in upper case as they are typed or pasted.
+// Letters show in upper case as they are typed or pasted, where the data
+// code page has the upper-case letter: "µ" stays "µ" in windows-1252, which
+// has no Greek capital mu, so that a legal character stays searchable.
 class UpperCaseValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    UpperCaseValidator(const DataText& dataText, QObject* parent) : QValidator(parent), dataText_(dataText) {}
     State validate(QString& input, int&) const override {
         for (QChar& character : input) {
-            character = character.toUpper();
+            const QChar upper = character.toUpper();
+            if (upper != character && dataText_.holds(upper)) {
+                character = upper;
+            }
         }
         return Acceptable;
     }
+
+private:
+    const DataText& dataText_;
 };
+
+// The template's font is an 8-point sans serif whose dialog base units are
+// 6 x 13 pixels at 96 dpi, the ×1.5 / ×1.625 the geometry was converted
+// with. Liberation Sans at 10 pixels comes closest of the faces measured
+// (average character width 5.83 against 6) among those on which every text
+// of the template fits its control. A pixel size, because the geometry is in
+// pixels whatever the screen's dots per inch.
+QFont dialogFont(const QFont& base) {
+    QFont font = base;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
+    font.setPixelSize(dialogFontPixelSize);
+    return font;
+}
+
+// The widgets that keep the platform's colours, not the dialog's green they
+// would inherit from the dialog area.
+void keepDefaultColours(QWidget& widget) {
+    QPalette palette = QApplication::palette(&widget);
+    palette.setResolveMask(~QPalette::ResolveMask(0));
+    widget.setPalette(palette);
+}
 
 }  // namespace
 
-MainWindow::MainWindow(MainWindowHandler& handler) : handler_(handler), ui_(std::make_unique<Ui::MainDialog>()) {
+MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
+    : handler_(handler), ui_(std::make_unique<Ui::MainDialog>()) {
     registerPictures();
+    installPickerAccessible();
     ui_->setupUi(this);
-    // The dialog-unit geometry assumes a narrow 8-point sans-serif face.
-    QFont dialogFont = font();
-    dialogFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Nimbus Sans"),
-                            QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    setFont(dialogFont);
+    setFont(dialogFont(font()));
     // A caption with a system menu, a minimise box and a close box; no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -76,9 +110,18 @@ MainWindow::MainWindow(MainWindowHandler& handler) : handler_(handler), ui_(std:
     ui_->areaCodeEdit->setValidator(new QRegularExpressionValidator(digits, ui_->areaCodeEdit));
     ui_->numberEdit->setValidator(new QRegularExpressionValidator(digits, ui_->numberEdit));
     ui_->postalCodeEdit->setMaxLength(6);
-    ui_->postalCodeEdit->setValidator(new UpperCaseValidator(ui_->postalCodeEdit));
+    ui_->postalCodeEdit->setValidator(new UpperCaseValidator(dataText, ui_->postalCodeEdit));
     ui_->postalCodeEdit->installEventFilter(this);
     ui_->resultView->installEventFilter(this);
+    // Enter in a form field presses Find.
+    for (QWidget* field : formFields()) {
+        field->installEventFilter(this);
+    }
+    // The box is 13 pixels high, as the template's 8 dialog units: the
+    // style's larger indicator would lose its lower edge.
+    ui_->keepResultsBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 13px; height: 13px; }"));
+    // A text too long for the status panel is cut at its end.
+    ui_->statusText->setIndent(0);
 
     // The pickers drop a list of 14 entries below them, as high as the
     // template's drop-down, rather than a menu over the whole screen.
@@ -86,9 +129,11 @@ MainWindow::MainWindow(MainWindowHandler& handler) : handler_(handler), ui_(std:
         picker->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     }
 
-    // Enter presses no button.
+    // Enter on the button itself presses nothing; in a form field it presses Find.
     ui_->findButton->setAutoDefault(false);
     ui_->findButton->setDefault(false);
+
+    setUpShortcuts();
 
     applyColours();
     connectCommands();
@@ -103,11 +148,68 @@ void MainWindow::applyColours() {
         paintAsStatic(*label);
     }
     paintAsStatic(*ui_->keepResultsBox);
+    // The style paints the room right of the indicator in the button colour.
+    QPalette keepPalette = ui_->keepResultsBox->palette();
+    keepPalette.setColor(QPalette::Button, staticColour);
+    ui_->keepResultsBox->setPalette(keepPalette);
     styleProgressBar(*ui_->progressBar);
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui_->townPicker, ui_->streetPicker, ui_->areaCodeEdit,
+                                                         ui_->numberEdit, ui_->postalCodeEdit, ui_->surnameEdit,
+                                                         ui_->findButton, ui_->resultView}) {
+        keepDefaultColours(*widget);
+    }
+}
+
+void MainWindow::setUpShortcuts() {
+    ui_->newSearchAction->setShortcut(Qt::CTRL | Qt::Key_N);
+    ui_->saveSearchAction->setShortcut(Qt::CTRL | Qt::Key_S);
+    ui_->exitAction->setShortcut(Qt::CTRL | Qt::Key_Q);
+    // Copy and Select all act on the list only while it has the focus:
+    // inside an edit the keys keep their meaning for the edit's text.
+    for (QAction* listAction : {ui_->copySelectionAction, ui_->selectAllAction}) {
+        listAction->setShortcutContext(Qt::WidgetShortcut);
+        ui_->resultView->addAction(listAction);
+    }
+    ui_->copySelectionAction->setShortcut(Qt::CTRL | Qt::Key_C);
+    ui_->selectAllAction->setShortcut(Qt::CTRL | Qt::Key_A);
+}
+
+std::vector<QWidget*> MainWindow::formFields() const {
+    return {ui_->townPicker,     ui_->areaCodeEdit, ui_->numberEdit,    ui_->streetPicker,
+            ui_->postalCodeEdit, ui_->surnameEdit,  ui_->keepResultsBox};
+}
+
+void MainWindow::showFindButtonCancels(bool cancels) {
+    findButtonCancels_ = cancels;
+    ui_->findButton->setText(cancels ? QStringLiteral("Cancel") : QStringLiteral("Find"));
+}
+
+void MainWindow::setStatusText(const QString& text) {
+    QLabel& status = *ui_->statusText;
+    // A label sends its new text to a screen reader as a name change.
+    status.setText(text);
+    const bool fits = status.fontMetrics().horizontalAdvance(text) <= status.contentsRect().width();
+    status.setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void MainWindow::connectCommands() {
-    connect(ui_->findButton, &QPushButton::clicked, this, [this] { handler_.command(findButtonId, noNotification); });
+    // Cancel acts on the press: a click needs its release too, which another
+    // program's pointer grab or a focus change before it can take away, and
+    // the run would go on to its end. The click that follows is then not a
+    // second command.
+    connect(ui_->findButton, &QPushButton::pressed, this, [this] {
+        swallowNextFindClick_ = false;
+        if (findButtonCancels_) {
+            swallowNextFindClick_ = true;
+            handler_.command(findButtonId, noNotification);
+        }
+    });
+    connect(ui_->findButton, &QPushButton::clicked, this, [this] {
+        if (std::exchange(swallowNextFindClick_, false)) {
+            return;
+        }
+        handler_.command(findButtonId, noNotification);
+    });
     // Only a selection the user makes notifies: the program changes it with
     // the picker's signals blocked.
     connect(ui_->townPicker, &QComboBox::currentIndexChanged, this,
@@ -143,12 +245,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && key->modifiers() == Qt::NoModifier && watched != ui_->resultView && watched != ui_->findButton &&
+        watched->isWidgetType()) {
+        const auto fields = formFields();
+        if (std::find(fields.begin(), fields.end(), static_cast<QWidget*>(watched)) != fields.end()) {
+            handler_.command(findButtonId, noNotification);
+            return true;
+        }
+    }
     // A typed space never reaches the postal code; pasted text is not filtered.
     if (watched == ui_->postalCodeEdit && key->text() == QStringLiteral(" ")) {
         return true;
     }
-    // Copying and selecting all rows are the Edit menu's: the list's own
-    // shortcuts (one cell to the clipboard, the shown rows only) stay off.
+    // Copying and selecting all rows are the Edit menu's (its shortcuts act
+    // first): the list's own keys (one cell to the clipboard, the shown rows
+    // only) stay off.
     if (watched == ui_->resultView && (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll))) {
         return true;
     }

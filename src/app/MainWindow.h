@@ -4,6 +4,7 @@
 // their numbers and close requests; what they do is the handler's.
 
 #include <memory>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -22,6 +23,11 @@ class MainDialog;
 
 namespace quorvale {
 
+class DataText;
+
+// The dialog font's size, in pixels (see MainWindow.cpp).
+inline constexpr int dialogFontPixelSize = 10;
+
 class MainWindowHandler {
 public:
     virtual ~MainWindowHandler() = default;
@@ -33,7 +39,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(MainWindowHandler& handler);
+    // The postal code's upper case keeps to what `dataText`'s code page holds.
+    MainWindow(MainWindowHandler& handler, const DataText& dataText);
     ~MainWindow() override;
 
     // Centred on the screen it opens on.
@@ -53,6 +60,14 @@ public:
     QProgressBar& progressBar() const;
     QLabel& statusText() const;
 
+    // The Find button reads "Cancel" and cancels as soon as it is pressed,
+    // or reads "Find" and acts when clicked.
+    void showFindButtonCancels(bool cancels);
+
+    // Shows `text` in the status panel: centred where it fits, otherwise from
+    // its start, cut at its end.
+    void setStatusText(const QString& text);
+
     // The widget with that control number, or nullptr.
     QWidget* control(int controlId) const;
     // The menu action with that command number, or nullptr.
@@ -65,10 +80,16 @@ protected:
 private:
     void applyColours();
     void connectCommands();
+    void setUpShortcuts();
+    // The pickers, edits and the check box of the search form.
+    std::vector<QWidget*> formFields() const;
 
     MainWindowHandler& handler_;
     std::unique_ptr<Ui::MainDialog> ui_;
     bool closeAccepted_ = false;
+    bool findButtonCancels_ = false;
+    // The click that ends a press which has cancelled already.
+    bool swallowNextFindClick_ = false;
 };
 
 }  // namespace quorvale

@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -16,20 +18,33 @@
 #include "app/Pickers.h"
 #include "results/Exports.h"
 #include "results/ProgressWindow.h"
+#include "results/ResultLimit.h"
 #include "results/ResultList.h"
+#include "results/ResultListView.h"
+#include "search/SubscriberScan.h"
 #include "ui/UserDialogs.h"
 
 namespace quorvale {
+
+namespace {
+
+const QString captionText = QStringLiteral("Quorvale");
+
+}  // namespace
 
 QString matchStatusText(int matchCount) {
     return QStringLiteral("%1 records matching your search criteria").arg(matchCount);
 }
 
 Program::Program(std::string programDirectory, ProgramOptions options)
-    : Program(programDirectory, locateSettings(std::nullopt, programDirectory, SettingsEnvironment{}), options) {}
+    : Program(programDirectory, locateSettings(std::nullopt, programDirectory, SettingsEnvironment{}),
+              std::move(options)) {}
 
 Program::Program(std::string programDirectory, SettingsLocation settingsLocation, ProgramOptions options)
-    : options_(options), dataText_(defaultDataCodepage) {
+    : options_(std::move(options)),
+      resultLimit_(options_.resultLimit.value_or(defaultResultLimit())),
+      dataText_(defaultDataCodepage),
+      searchRun_(static_cast<SearchDisplay&>(*this), options_.refreshInterval, options_.clock) {
     state_.programDirectory = std::move(programDirectory);
     state_.settingsLocation = std::move(settingsLocation);
 }
@@ -37,14 +52,14 @@ Program::Program(std::string programDirectory, SettingsLocation settingsLocation
 Program::~Program() = default;
 
 void Program::startUp() {
-    readSettingsFile(state_.settingsLocation.file, state_.settings);
+    const std::string settingsProblem = readSettingsFile(state_.settingsLocation.file, state_.settings);
     dataText_ = DataText(state_.settings);
 
-    window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this));
+    window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this), dataText_);
     progressWindow_ = std::make_unique<ProgressWindow>(*window_);
     resultList_ = std::make_unique<ResultList>(dataText_);
-    resultList_->attachView(window_->resultView());
-    resultList_->setUpColumns(state_.settings);
+    resultListView_ = std::make_unique<ResultListView>(window_->resultView(), *resultList_);
+    resultListView_->setUpColumns(state_.settings);
 
     window_->centreOnScreen();
     window_->show();
@@ -60,6 +75,9 @@ void Program::startUp() {
     loadStreets(streetFilePath(state_.settings, state_.settingsLocation.dataDirectory), *state_.towns, streetPicker);
 
     setStatusText(QString::fromLatin1(notSearchingText));
+    if (!settingsProblem.empty()) {
+        dialogs().showMessage(window_.get(), captionText, QString::fromStdString(settingsProblem));
+    }
 }
 
 int Program::run() {
@@ -88,7 +106,7 @@ void Program::closeRequested() {
 }
 
 void Program::dispatchCommand(int commandId, int notification) {
-    const ExportContext exportContext{*resultList_, state_.settings, dataText_, *progressWindow_, dialogs(), *window_};
+    const ExportContext exportContext{*resultList_, *resultListView_, state_.settings, dataText_, *progressWindow_, dialogs(), *window_};
     switch (commandId) {
     case townPickerId:
         if (notification == selectionChangeNotification) {
@@ -96,13 +114,7 @@ void Program::dispatchCommand(int commandId, int notification) {
         }
         break;
     case findButtonId:
-        if (state_.searchActive != 0) {
-            state_.searchActive = 0;
-            window_->findButton().setText(QStringLiteral("Find"));
-        } else if (!runInProgress_) {
-            // A run that is stopping still examines its block; Find waits for its end.
-            startSearch();
-        }
+        findCommand();
         break;
     case newSearchCommand:
         newSearch();
@@ -117,7 +129,7 @@ void Program::dispatchCommand(int commandId, int notification) {
         copySelectionToClipboard(exportContext);
         break;
     case selectAllCommand:
-        resultList_->selectAllRows();
+        resultListView_->selectAllRows();
         break;
     default:
         break;
@@ -130,12 +142,27 @@ void Program::showStreetsOfPickedTown() {
     listStreets(window_->streetPicker(), town != nullptr ? town->streets : noStreets, dataText_);
 }
 
-void Program::newSearch() {
-    if (runInProgress_) {
-        runStoppedAtOnce_ = true;
+void Program::findCommand() {
+    if (state_.searchActive != 0) {
+        state_.searchActive = 0;
+        searchRun_.stopAfterBlock();
+        window_->showFindButtonCancels(false);
+        return;
     }
+    if (searchRun_.isRunning()) {
+        // The run is stopping and still examines its block: this Find waits
+        // for its end, as a click waits in the queue.
+        findAfterRun_ = true;
+        return;
+    }
+    do {
+        startSearch();
+    } while (std::exchange(findAfterRun_, false) && !state_.quitRequested);
+}
+
+void Program::newSearch() {
+    searchRun_.stopNow();
     state_.searchActive = 0;
-    state_.matchCount = 0;
     resultList_->clearRows();
     setStatusText(QString::fromLatin1(notSearchingText));
     window_->progressBar().setValue(0);
@@ -159,6 +186,7 @@ void Program::resetSearchForm() {
 
 void Program::requestQuit() {
     state_.searchActive = 0;
+    searchRun_.stopAfterBlock();
     state_.quitRequested = true;
 }
 
@@ -175,8 +203,12 @@ void Program::endProgramIfQuitting() {
     }
 }
 
+int Program::matchCount() const {
+    return resultList_ ? resultList_->storedRowCount() : 0;
+}
+
 void Program::setStatusText(const QString& text) {
-    window_->statusText().setText(text);
+    window_->setStatusText(text);
 }
 
 UserDialogs& Program::dialogs() {
@@ -187,6 +219,85 @@ UserDialogs& Program::dialogs() {
         standardDialogs_ = std::make_unique<StandardDialogs>();
     }
     return *standardDialogs_;
+}
+
+bool Program::readSearchForm(SearchFormValues& form) {
+    struct FormText {
+        const QLineEdit& edit;
+        std::string& value;
+        const char* label;
+    };
+    const std::array<FormText, 4> texts{{
+        {window_->surnameEdit(), form.surname, "Surname"},
+        {window_->postalCodeEdit(), form.postalCode, "Postalcode"},
+        {window_->areaCodeEdit(), form.areaCode, "Phone"},
+        {window_->numberEdit(), form.number, "Phone"},
+    }};
+    for (const FormText& text : texts) {
+        if (!dataText_.encode(text.edit.text(), text.value)) {
+            // No record can hold such a character: searching for something
+            // else instead would be a wrong result.
+            dialogs().showMessage(window_.get(), captionText,
+                                  QStringLiteral("The %1 field holds a character that the directory's code page "
+                                                 "(%2) does not have, so no entry can match it.")
+                                      .arg(QString::fromLatin1(text.label), dataText_.name()));
+            return false;
+        }
+    }
+    form.townNumber = pickedTownNumber(window_->townPicker());
+    form.streetPosition = std::max(0, window_->streetPicker().currentIndex());
+    return true;
+}
+
+void Program::startSearch() {
+    SearchFormValues form;
+    if (!readSearchForm(form)) {
+        return;
+    }
+    if (!collectCriteria(form, state_.criteria)) {
+        dialogs().showMessage(window_.get(), captionText, QString::fromLatin1(noCriterionMessage));
+        return;
+    }
+    state_.searchActive = 1;
+    setStatusText(matchStatusText(0));
+    window_->showFindButtonCancels(true);
+    if (!window_->keepResultsBox().isChecked()) {
+        resultList_->clearRows();
+    }
+    const bool listFull = runSearch();
+    window_->showFindButtonCancels(false);
+    if (listFull && !state_.quitRequested) {
+        dialogs().showMessage(window_.get(), captionText, resultLimitMessage(matchCount()));
+    }
+}
+
+bool Program::runSearch() {
+    const std::string path = subscriberFilePath(state_.settings, state_.settingsLocation.dataDirectory);
+    // A full list stops the run as Cancel does.
+    LimitedRows rows(*resultList_, resultLimit_, [this] {
+        state_.searchActive = 0;
+        searchRun_.stopAfterBlock();
+    });
+    const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, rows, options_.scanWindowSize);
+    resultList_->publishRows();
+    if (ending != RunState::stoppingNow) {
+        // The final count: every row in the list.
+        setStatusText(matchStatusText(matchCount()));
+    }
+    window_->progressBar().setValue(0);
+    state_.searchActive = 0;
+    clearCriteria(state_.criteria);
+    return rows.limitReached();
+}
+
+void Program::showSearchProgress(int percent) {
+    resultList_->publishRows();
+    setStatusText(matchStatusText(matchCount()));
+    window_->progressBar().setValue(percent);
+}
+
+void Program::processPendingEvents() {
+    QCoreApplication::processEvents();
 }
 
 }  // namespace quorvale

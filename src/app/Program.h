@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -12,8 +13,10 @@
 #include "app/ControlIds.h"
 #include "app/MainWindow.h"
 #include "app/ProgramState.h"
+#include "app/SearchRun.h"
 #include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
+#include "results/ResultLimit.h"
 #include "search/SearchCriteria.h"
 #include "ui/DataText.h"
 
@@ -21,6 +24,7 @@ namespace quorvale {
 
 class ProgressWindow;
 class ResultList;
+class ResultListView;
 class UserDialogs;
 
 struct ProgramOptions {
@@ -32,15 +36,11 @@ struct ProgramOptions {
     // bar: repainting a growing list after each of thousands of blocks would
     // cost far more than the scan.
     std::chrono::nanoseconds refreshInterval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 30;
-};
-
-// What the last search run measured.
-struct SearchRunStats {
-    int passes = 0;
-    int refreshes = 0;
-    // The longest time between two turns of event processing, the run's start
-    // and end counted as turns.
-    std::chrono::nanoseconds longestEventGap{0};
+    // The clock the refresh interval is measured with; empty for the steady clock.
+    SearchClockCall clock = {};
+    // How much the result list may hold; by default a share of the physical
+    // memory, read at start-up.
+    std::optional<ResultLimit> resultLimit = std::nullopt;
 };
 
 inline constexpr char notSearchingText[] = "Not searching";
@@ -49,7 +49,7 @@ inline constexpr char loadingText[] = "Loading Town and Street tables...";
 // "%d records matching your search criteria".
 QString matchStatusText(int matchCount);
 
-class Program : private MainWindowHandler {
+class Program : private MainWindowHandler, private SearchDisplay {
 public:
     // The settings of the program directory.
     explicit Program(std::string programDirectory, ProgramOptions options = {});
@@ -74,21 +74,24 @@ public:
     const DataText& dataText() const { return dataText_; }
     MainWindow& window() { return *window_; }
     ResultList& resultList() { return *resultList_; }
+    ResultListView& resultListView() { return *resultListView_; }
     ProgressWindow& progressWindow() { return *progressWindow_; }
+    // The rows in the result list, and the index of the next one.
+    int matchCount() const;
     // True from the start of a search run until it has returned.
-    bool isSearchRunning() const { return runInProgress_; }
-    const SearchRunStats& lastRunStats() const { return lastRunStats_; }
+    bool isSearchRunning() const { return searchRun_.isRunning(); }
+    const SearchRunStats& lastRunStats() const { return searchRun_.lastStats(); }
 
 private:
-    friend class SearchHost;
-
     void command(int commandId, int notification) override;
     void closeRequested() override;
+    void showSearchProgress(int percent) override;
+    void processPendingEvents() override;
 
+    void findCommand();
     void startSearch();
-    void runSearch();
-    // Between two blocks of a search: the list, the status text and the bar.
-    void showSearchProgress(int percent);
+    // True when the run stopped because the result list reached its limit.
+    bool runSearch();
     bool readSearchForm(SearchFormValues& form);
     void newSearch();
     void resetSearchForm();
@@ -100,16 +103,18 @@ private:
 
     ProgramState state_;
     ProgramOptions options_;
+    ResultLimit resultLimit_;
     DataText dataText_;
     std::unique_ptr<UserDialogs> standardDialogs_;
     std::unique_ptr<ResultList> resultList_;
+    std::unique_ptr<ResultListView> resultListView_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<ProgressWindow> progressWindow_;
     int handlerDepth_ = 0;
     bool eventLoopRunning_ = false;
-    bool runInProgress_ = false;
-    bool runStoppedAtOnce_ = false;
-    SearchRunStats lastRunStats_;
+    SearchRun searchRun_;
+    // Find was clicked while a run was stopping: it is handled once the run has ended.
+    bool findAfterRun_ = false;
 };
 
 }  // namespace quorvale

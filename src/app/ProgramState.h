@@ -21,8 +21,6 @@ struct ProgramState {
     int searchActive = 0;
     // Set once the program is to end; never cleared.
     bool quitRequested = false;
-    // The rows in the result list, and the index of the next one.
-    int matchCount = 0;
     AppSettings settings;
     std::unique_ptr<TownTable> towns = std::make_unique<TownTable>();
     SearchCriteria criteria;

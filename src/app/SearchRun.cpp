@@ -1,164 +1,70 @@
-// The search run on the GUI thread: Find takes the criteria from the form and
-// scans the subscriber file one block per pass; between two blocks the
-// pending window events are processed, so that Cancel, New search, Exit and
-// the other commands run nested inside the search.
+#include "app/SearchRun.h"
 
 #include <algorithm>
-#include <array>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-
-#include "app/Pickers.h"
-#include "app/Program.h"
-#include "results/ResultList.h"
-#include "search/SubscriberScan.h"
-#include "ui/UserDialogs.h"
+#include <utility>
 
 namespace quorvale {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-const QString captionText = QStringLiteral("Quorvale");
-
-// Appends each matching row at matchCount and counts it.
-class ListedRows : public RowSink {
-public:
-    ListedRows(ResultList& list, int& matchCount) : list_(list), matchCount_(matchCount) {}
-    void appendRow(const ResultRow& row) override {
-        list_.appendRow(row);
-        ++matchCount_;
+SearchRun::SearchRun(SearchDisplay& display, std::chrono::nanoseconds refreshInterval, SearchClockCall now)
+    : display_(display), refreshInterval_(refreshInterval), now_(std::move(now)) {
+    if (!now_) {
+        now_ = [] { return SearchClock::now(); };
     }
-
-private:
-    ResultList& list_;
-    int& matchCount_;
-};
-
-}  // namespace
-
-class SearchHost : public ScanHost {
-public:
-    explicit SearchHost(Program& program) : program_(program), lastTurn_(Clock::now()), lastRefresh_(lastTurn_) {}
-
-    HostAnswer betweenBlocks(const ScanProgress& progress) override {
-        markTurn();
-        ++stats_.passes;
-        if (Clock::now() - lastRefresh_ >= program_.options_.refreshInterval) {
-            program_.showSearchProgress(progress.percent);
-            ++stats_.refreshes;
-            lastRefresh_ = Clock::now();
-        }
-        QCoreApplication::processEvents();
-        if (program_.runStoppedAtOnce_) {
-            return HostAnswer::stopNow;
-        }
-        return program_.state_.searchActive != 0 ? HostAnswer::goOn : HostAnswer::stopAfterBlock;
-    }
-
-    // The run's end hands control back to the event loop: one more turn.
-    const SearchRunStats& finish() {
-        markTurn();
-        return stats_;
-    }
-
-private:
-    void markTurn() {
-        const Clock::time_point now = Clock::now();
-        stats_.longestEventGap = std::max<std::chrono::nanoseconds>(stats_.longestEventGap, now - lastTurn_);
-        lastTurn_ = now;
-    }
-
-    Program& program_;
-    Clock::time_point lastTurn_;
-    Clock::time_point lastRefresh_;
-    SearchRunStats stats_;
-};
-
-bool Program::readSearchForm(SearchFormValues& form) {
-    struct FormText {
-        const QLineEdit& edit;
-        std::string& value;
-        const char* label;
-    };
-    const std::array<FormText, 4> texts{{
-        {window_->surnameEdit(), form.surname, "Surname"},
-        {window_->postalCodeEdit(), form.postalCode, "Postalcode"},
-        {window_->areaCodeEdit(), form.areaCode, "Phone"},
-        {window_->numberEdit(), form.number, "Phone"},
-    }};
-    for (const FormText& text : texts) {
-        if (!dataText_.encode(text.edit.text(), text.value)) {
-            // No record can hold such a character: searching for something
-            // else instead would be a wrong result.
-            dialogs().showMessage(window_.get(), captionText,
-                                  QStringLiteral("The %1 field holds a character that the directory's code page "
-                                                 "(%2) does not have, so no entry can match it.")
-                                      .arg(QString::fromLatin1(text.label), dataText_.name()));
-            return false;
-        }
-    }
-    form.townNumber = pickedTownNumber(window_->townPicker());
-    form.streetPosition = std::max(0, window_->streetPicker().currentIndex());
-    return true;
 }
 
-void Program::startSearch() {
-    SearchFormValues form;
-    if (!readSearchForm(form)) {
-        return;
-    }
-    if (!collectCriteria(form, state_.criteria)) {
-        dialogs().showMessage(window_.get(), captionText, QString::fromLatin1(noCriterionMessage));
-        return;
-    }
-    state_.searchActive = 1;
-    setStatusText(matchStatusText(0));
-    window_->findButton().setText(QStringLiteral("Cancel"));
-    if (!window_->keepResultsBox().isChecked()) {
-        state_.matchCount = 0;
-        resultList_->clearRows();
-    }
-    runSearch();
-    window_->findButton().setText(QStringLiteral("Find"));
-}
-
-void Program::runSearch() {
-    const std::string path = subscriberFilePath(state_.settings, state_.settingsLocation.dataDirectory);
-    ListedRows rows(*resultList_, state_.matchCount);
-    SearchHost host(*this);
-    runInProgress_ = true;
-    runStoppedAtOnce_ = false;
+RunState SearchRun::run(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
+                        RowSink& rows, std::size_t windowSize) {
+    stats_ = SearchRunStats();
+    state_ = RunState::searching;
+    lastTurn_ = now_();
+    lastRefresh_ = lastTurn_;
     {
-        SubscriberScan scan(state_.criteria, *state_.towns, rows, options_.scanWindowSize);
+        SubscriberScan scan(criteria, towns, rows, windowSize);
         if (scan.open(path)) {
-            while (scan.runPass(host)) {
+            while (scan.runPass(*this)) {
             }
         }
     }
-    resultList_->publishRows();
-    if (!runStoppedAtOnce_) {
-        // The final count: every row in the list.
-        setStatusText(matchStatusText(state_.matchCount));
-    }
-    window_->progressBar().setValue(0);
-    state_.searchActive = 0;
-    clearCriteria(state_.criteria);
-    runInProgress_ = false;
-    runStoppedAtOnce_ = false;
-    lastRunStats_ = host.finish();
+    // The run's end hands control back to the event loop: one more turn.
+    markTurn();
+    return std::exchange(state_, RunState::idle);
 }
 
-void Program::showSearchProgress(int percent) {
-    resultList_->publishRows();
-    setStatusText(matchStatusText(state_.matchCount));
-    window_->progressBar().setValue(percent);
+void SearchRun::stopAfterBlock() {
+    if (state_ == RunState::searching) {
+        state_ = RunState::stoppingAfterBlock;
+    }
+}
+
+void SearchRun::stopNow() {
+    if (state_ != RunState::idle) {
+        state_ = RunState::stoppingNow;
+    }
+}
+
+HostAnswer SearchRun::betweenBlocks(const ScanProgress& progress) {
+    markTurn();
+    ++stats_.passes;
+    if (now_() - lastRefresh_ >= refreshInterval_) {
+        display_.showSearchProgress(progress.percent);
+        ++stats_.refreshes;
+        lastRefresh_ = now_();
+    }
+    display_.processPendingEvents();
+    switch (state_) {
+    case RunState::stoppingNow:
+        return HostAnswer::stopNow;
+    case RunState::stoppingAfterBlock:
+        return HostAnswer::stopAfterBlock;
+    default:
+        return HostAnswer::goOn;
+    }
+}
+
+void SearchRun::markTurn() {
+    const SearchClock::time_point now = now_();
+    stats_.longestEventGap = std::max<std::chrono::nanoseconds>(stats_.longestEventGap, now - lastTurn_);
+    lastTurn_ = now;
 }
 
 }  // namespace quorvale

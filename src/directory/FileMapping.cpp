@@ -12,10 +12,11 @@ namespace quorvale {
 
 namespace {
 
-// Read-ahead and release happen in steps of this size: large enough that the
-// system calls cost nothing next to the scan of the bytes, small enough that
-// a few steps per thread keep the memory in use at a few megabytes.
-constexpr std::uint64_t stepSize = std::uint64_t{1} << 19;
+// Read-ahead and release happen in steps of the size of a huge page: the
+// page cache may hold a file in folios that large, and splitting their
+// mappings costs more than it saves (measured: 2 MiB steps about 6 % faster
+// than 512 KiB ones, for about 2 MB more per reader).
+constexpr std::uint64_t stepSize = std::uint64_t{2} << 20;
 
 // The mappings the SIGBUS handler may repair. A slot is active while its
 // begin is not 0; it is taken with `used` and given up by the thread that

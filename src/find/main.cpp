@@ -3,14 +3,18 @@
 // Matching rows go to standard output in the chosen format (FindOptions.h has
 // the command line, export/RowFormats.h the formats); with --count only their
 // number; with --list-towns or --list-streets the pickers' offers. The exit
-// status is grep's: 0 rows found, 1 none, 2 for every error.
+// status is grep's: 0 rows found, 1 none, 2 for every error (a subscriber file
+// that changed during the search among them). The subscriber file is examined
+// on threads (search/ParallelScan.h) unless --threads 1; the
+// QUORVALE_FIND_RANGE_SIZE environment variable, a test aid, sets the size of
+// the ranges it is split into.
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -37,6 +41,7 @@
 #include "export/ExportLine.h"
 #include "search/CriterionInput.h"
 #include "search/ParallelScan.h"
+#include "search/RareByteSearch.h"
 #include "search/RecordBlocks.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRanges.h"
@@ -67,8 +72,9 @@ std::string joinNumbers(const std::vector<int>& numbers) {
     return text;
 }
 
-// Reads the file through the search's blocks, touching every byte and
-// examining nothing: the floor under every search of the same file.
+// Reads the file through the search's blocks and marks its line feeds, the
+// cheapest full look at every byte that the scan has, examining nothing: the
+// floor under every search of the same file.
 int readOnlyPass(const std::string& path, ExportFile& out) {
     RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
     if (!blocks.open(path)) {
@@ -76,21 +82,15 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
         return exitTrouble;
     }
     std::uint64_t total = 0;
-    std::uint64_t touched = 0;
+    std::uint64_t lineFeeds = 0;
+    std::vector<std::uint64_t> marks;
     while (blocks.hasMore()) {
         total += blocks.next();
-        const char* bytes = blocks.text();
         const std::size_t length = blocks.length();
-        std::size_t i = 0;
-        for (; i + sizeof touched <= length; i += sizeof touched) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, sizeof word);
-            touched |= word;
-        }
-        for (; i < length; ++i) {
-            touched |= static_cast<unsigned char>(bytes[i]);
-        }
-        blocks.consume(blocks.length());
+        marks.resize((length + 63) / 64);
+        markLineFeeds(reinterpret_cast<const unsigned char*>(blocks.text()), length, marks.data());
+        lineFeeds += marks.empty() ? 0 : static_cast<std::uint64_t>(__builtin_popcountll(marks.back()));
+        blocks.consume(length);
     }
     const int readError = blocks.readError();
     blocks.close();
@@ -98,8 +98,8 @@ int readOnlyPass(const std::string& path, ExportFile& out) {
         printError("error reading " + path + ": " + describeError(readError));
         return exitTrouble;
     }
-    // The bytes are used, so that the loop that touches them stays.
-    asm volatile("" : : "r"(touched));
+    // The marks are used, so that the work that made them stays.
+    asm volatile("" : : "r"(lineFeeds));
     out.write(std::to_string(total) + "\n");
     return finishOutput(out) == OutputEnd::failed ? exitTrouble : exitFound;
 }
@@ -137,7 +137,12 @@ bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& se
         printError("cannot read the settings file " + location.file + ": " + describeError(error));
         return false;
     }
-    readSettingsFile(location.file, settings);
+    // Settings that are there but cannot be decoded would send the search to
+    // the default files: a mistake to mend, not an empty configuration.
+    if (const std::string problem = readSettingsFile(location.file, settings); !problem.empty()) {
+        printError(problem);
+        return false;
+    }
     return true;
 }
 
@@ -267,12 +272,21 @@ struct ScanOutcome {
     std::uint64_t matches = 0;
 };
 
+// How a search writes its rows: the format's sink over `buffer`, or only
+// counting.
+struct SearchOutput {
+    bool countOnly;
+    FormattedRowSink& format;
+    std::string& buffer;
+    ExportFile& out;
+};
+
 ScanOutcome scanInOnePass(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
-                          bool countOnly, FormattedRowSink& format, std::string& buffer, ExportFile& out) {
-    WritingRowSink writer(format, buffer, out);
+                          const SearchOutput& output) {
+    WritingRowSink writer(output.format, output.buffer, output.out);
     CountOnlySink countSink;
-    BatchHost host(out);
-    SubscriberScan scan(criteria, towns, countOnly ? static_cast<RowSink&>(countSink) : writer);
+    BatchHost host(output.out);
+    SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer);
     ScanOutcome outcome;
     outcome.opened = scan.open(path);
     outcome.openError = scan.openError();
@@ -286,19 +300,20 @@ ScanOutcome scanInOnePass(const std::string& path, const SearchCriteria& criteri
     return outcome;
 }
 
-// Rows in the chosen format, into the buffer of their range.
-class FormattingRangeSink : public RangeRowSink {
+// A range's rows in the chosen format: the format's sink writes into a buffer
+// of its own, whose bytes go to the range's buffer row by row.
+class FormattedRangeSink : public RangeRowSink {
 public:
-    explicit FormattingRangeSink(const std::function<std::unique_ptr<FormattedRowSink>(std::string&)>& make)
-        : format_(make(formatted_)) {}
+    FormattedRangeSink(RowFormat format, const CodePage& codePage, std::string_view separator)
+        : format_(makeRowSink(format, rows_, codePage, separator)) {}
     void appendRow(const ResultRow& row) override {
         format_->appendRow(row);
-        out().append(formatted_);
-        formatted_.clear();
+        out().append(rows_);
+        rows_.clear();
     }
 
 private:
-    std::string formatted_;
+    std::string rows_;
     std::unique_ptr<FormattedRowSink> format_;
 };
 
@@ -308,19 +323,31 @@ public:
     bool wantsRows() const override { return false; }
 };
 
+// The format of the rows on threads; the header, if any, is already in the
+// search's buffer.
+struct RangeFormat {
+    RowFormat format;
+    const CodePage& codePage;
+    std::string_view separator;
+};
+
 ScanOutcome scanOnThreads(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
-                          bool countOnly, const std::function<std::unique_ptr<FormattedRowSink>(std::string&)>& make,
-                          unsigned threads, ExportFile& out) {
+                          const SearchOutput& output, const RangeFormat& rows, unsigned threads) {
     SearchRangeWorkers workers(criteria, towns, [&]() -> std::unique_ptr<RangeRowSink> {
-        if (countOnly) {
+        if (output.countOnly) {
             return std::make_unique<CountOnlyRangeSink>();
         }
-        return std::make_unique<FormattingRangeSink>(make);
+        return std::make_unique<FormattedRangeSink>(rows.format, rows.codePage, rows.separator);
     });
     ParallelScanOptions options;
     options.threads = threads;
+    if (const char* rangeSize = std::getenv("QUORVALE_FIND_RANGE_SIZE")) {
+        options.rangeSize = std::strtoull(rangeSize, nullptr, 10);
+    }
+    output.out.write(output.buffer);
+    output.buffer.clear();
     const ParallelScanResult result =
-        runParallelScan(path, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
+        runParallelScan(path, workers, [&](std::string_view bytes) { return output.out.write(bytes); }, options);
     ScanOutcome outcome;
     outcome.opened = result.opened;
     outcome.openError = result.openError;
@@ -331,55 +358,33 @@ ScanOutcome scanOnThreads(const std::string& path, const SearchCriteria& criteri
     return outcome;
 }
 
-int search(const SearchCriteria& criteria, const std::string& subscriberPath, bool countOnly, unsigned threads,
-           Tables& tables, bool tablesRead, const std::function<std::unique_ptr<FormattedRowSink>(std::string&)>& make,
-           ExportFile& out) {
-    std::string buffer;
-    const std::unique_ptr<FormattedRowSink> format = make(buffer);
-    if (!countOnly) {
-        format->appendHeader();
-        out.write(buffer);
-        buffer.clear();
-    }
-    const ScanOutcome scan =
-        threads > 1 ? scanOnThreads(subscriberPath, criteria, *tables.towns, countOnly, make, threads, out)
-                    : scanInOnePass(subscriberPath, criteria, *tables.towns, countOnly, *format, buffer, out);
+int search(const SearchCriteria& criteria, const std::string& subscriberPath, Tables& tables, bool tablesRead,
+           const SearchOutput& output, const RangeFormat& rows, unsigned threads) {
+    const ScanOutcome scan = threads > 1
+                                 ? scanOnThreads(subscriberPath, criteria, *tables.towns, output, rows, threads)
+                                 : scanInOnePass(subscriberPath, criteria, *tables.towns, output);
     if (!scan.opened) {
         printError("cannot open " + subscriberPath + ": " + describeError(scan.openError));
         return exitTrouble;
     }
-
     // A count of part of the file would be wrong: none is printed then.
-    if (countOnly && scan.readError == 0 && !scan.changed) {
-        out.write(std::to_string(scan.matches) + "\n");
+    if (output.countOnly && scan.readError == 0 && !scan.changed) {
+        output.out.write(std::to_string(scan.matches) + "\n");
     }
     const bool subscribersRead = reportReading(subscriberPath, true, 0, scan.readError, scan.skipped, "record");
     if (scan.changed) {
         reportChanged(subscriberPath);
     }
-    return finishWithStatus(out, scan.matches > 0, subscribersRead && tablesRead && !scan.changed);
+    return finishWithStatus(output.out, scan.matches > 0, subscribersRead && tablesRead && !scan.changed);
 }
 
-// Threads that pay off: measured on a 15-core machine, the searches of the
-// benchmark stop getting faster at about 8, where the memory bus is busy.
+// Threads that pay off: on a 15-core machine the searches of the benchmark
+// stop getting faster at about 8, where one core's share of the memory bus
+// is used up.
 constexpr unsigned mostUsefulThreads = 8;
-constexpr unsigned highestThreadCount = 256;
 
 unsigned defaultThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, mostUsefulThreads);
-}
-
-// --threads, or the default; nothing when the value is not a count.
-std::optional<unsigned> takeThreads(const FindOptions& options) {
-    if (!options.threads) {
-        return defaultThreadCount();
-    }
-    const std::optional<int> count = parseNonNegative(*options.threads, static_cast<int>(highestThreadCount));
-    if (!count || *count == 0) {
-        return std::nullopt;
-    }
-    return static_cast<unsigned>(*count);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, mostUsefulThreads);
 }
 
 int run(int argc, char** argv) {
@@ -388,10 +393,6 @@ int run(int argc, char** argv) {
         return usageError(commandLine.fault);
     }
     const FindOptions& options = *commandLine.options;
-    const std::optional<unsigned> threads = takeThreads(options);
-    if (!threads) {
-        return usageError("--threads takes a count from 1 to " + std::to_string(highestThreadCount));
-    }
     ExportFile out;
     out.adopt(STDOUT_FILENO);
     if (options.help || options.version) {
@@ -424,10 +425,12 @@ int run(int argc, char** argv) {
     if (!encodeTexts(options, settings, *codePage, form, separator)) {
         return exitTrouble;
     }
+    const unsigned threads = options.threads.value_or(defaultThreadCount());
     if (options.queriesFile) {
-        return runQueries({*options.queriesFile, settings, dataDirectory, subscriberPath, *codePage, format, separator,
-                           options.count, *threads},
-                          out);
+        return runQueries(
+            {*options.queriesFile, settings, dataDirectory, subscriberPath, *codePage, format, separator, options.count,
+             threads},
+            out);
     }
     // The count needs no names, so it does without the town and street files
     // unless a town or a street is given by its name.
@@ -459,8 +462,13 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
         return exitTrouble;
     }
-    const auto makeSink = [&](std::string& into) { return makeRowSink(format, into, *codePage, separator); };
-    return search(criteria, subscriberPath, options.count, *threads, tables, tablesRead, makeSink, out);
+    std::string buffer;
+    const std::unique_ptr<FormattedRowSink> sink = makeRowSink(format, buffer, *codePage, separator);
+    if (!options.count) {
+        sink->appendHeader();
+    }
+    return search(criteria, subscriberPath, tables, tablesRead, {options.count, *sink, buffer, out},
+                  {format, *codePage, separator}, threads);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "export/ExportLine.h"
 #include "results/ProgressWindow.h"
 #include "results/ResultList.h"
+#include "results/ResultListView.h"
 #include "ui/DataText.h"
 #include "ui/UserDialogs.h"
 
@@ -85,7 +86,7 @@ void copySelectionToClipboard(const ExportContext& context) {
     ResultList& list = context.list;
     list.publishRows();
     int rowsToScan = list.rowCount();
-    if (list.selectedCount() > clipboardRowLimit) {
+    if (context.selection.selectedCount() > clipboardRowLimit) {
         context.dialogs.showMessage(
             &context.mainWindow, QStringLiteral("Warning"),
             QStringLiteral("Can't copy more then 5000 items to clipboard, use 'Save Search' to export more items"));
@@ -95,7 +96,7 @@ void copySelectionToClipboard(const ExportContext& context) {
     const std::string_view separator = context.settings.clipboardSeparator;
     std::string text;
     std::array<std::string, resultCellCount> decoded;
-    const std::vector<bool> selected = list.selectedRows(rowsToScan);
+    const std::vector<bool> selected = context.selection.selectedRows(rowsToScan);
     context.progress.openProgress(QStringLiteral("Saving selection to clipboard..."));
     for (int row = 0; row < rowsToScan; ++row) {
         if (!selected[static_cast<std::size_t>(row)]) {

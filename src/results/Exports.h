@@ -15,12 +15,14 @@ namespace quorvale {
 class DataText;
 class ProgressWindow;
 class ResultList;
+class ResultListView;
 class UserDialogs;
 
 inline constexpr int clipboardRowLimit = 5000;
 
 struct ExportContext {
     ResultList& list;
+    const ResultListView& selection;
     const AppSettings& settings;
     const DataText& dataText;
     ProgressWindow& progress;

@@ -1,18 +1,9 @@
 #include "results/ResultList.h"
 
-#include <algorithm>
 #include <array>
 #include <limits>
-#include <utility>
-#include <vector>
 
 #include <QBrush>
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QTableView>
-
-#include "config/DecimalText.h"
 
 namespace quorvale {
 
@@ -24,16 +15,17 @@ constexpr int listColumnCount = resultCellCount;
 // shows of a cell or an export reads back (255 bytes).
 constexpr std::size_t rowByteLimit = std::numeric_limits<std::uint16_t>::max();
 
-// The display order is applied only when it names every column once.
-bool isColumnPermutation(const std::array<int, listColumnCount>& order) {
-    std::array<bool, listColumnCount> seen{};
-    for (const int column : order) {
-        if (column < 0 || column >= listColumnCount || seen[static_cast<std::size_t>(column)]) {
-            return false;
+// A cell of a two-line record holds a line break: the list shows it as a
+// blank, so that the text behind it (the surname) stays in view. CR LF counts
+// as one break. The clipboard and the file get the bytes as they are.
+QString shownOnOneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& character : text) {
+        if (character == QLatin1Char('\n') || character == QLatin1Char('\r')) {
+            character = QLatin1Char(' ');
         }
-        seen[static_cast<std::size_t>(column)] = true;
     }
-    return true;
+    return text;
 }
 
 }  // namespace
@@ -45,47 +37,11 @@ ResultList::ResultList(const DataText& dataText, QObject* parent)
     }
 }
 
-void ResultList::attachView(QTableView& view) {
-    view_ = &view;
-    view.setModel(this);
-    view.setShowGrid(false);
-    view.setWordWrap(false);
-    view.setTextElideMode(Qt::ElideRight);
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
-    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view.setSortingEnabled(false);
-    view.setTabKeyNavigation(false);
-    view.verticalHeader()->setVisible(false);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 2);
-    QHeaderView* header = view.horizontalHeader();
-    header->setSectionsClickable(false);
-    header->setSortIndicatorShown(false);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(0);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-void ResultList::setUpColumns(const AppSettings& settings) {
-    std::array<int, listColumnCount> order{};
+void ResultList::setColumnTitles(const QStringList& titles) {
     for (int column = 0; column < listColumnCount; ++column) {
-        const ColumnSettings& setting = settings.columns[static_cast<std::size_t>(column)];
-        titles_[column] = QString::fromStdString(setting.name);
-        order[static_cast<std::size_t>(column)] = readDecimalInt(setting.index);
-        if (view_ != nullptr) {
-            view_->horizontalHeader()->resizeSection(column, std::max(0, readDecimalInt(setting.size)));
-        }
+        titles_[column] = column < titles.size() ? titles[column] : QString();
     }
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, listColumnCount - 1);
-    if (view_ != nullptr && isColumnPermutation(order)) {
-        QHeaderView* header = view_->horizontalHeader();
-        for (int position = 0; position < listColumnCount; ++position) {
-            header->moveSection(header->visualIndex(order[static_cast<std::size_t>(position)]), position);
-        }
-    }
 }
 
 void ResultList::appendRow(const ResultRow& row) {
@@ -135,7 +91,7 @@ QVariant ResultList::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-        return dataText_.decode(storedCell(index.row(), index.column()));
+        return shownOnOneLine(dataText_.decode(storedCell(index.row(), index.column())));
     case Qt::BackgroundRole:
         return QBrush(index.row() % 2 == 0 ? evenRowColour : oddRowColour);
     case Qt::ForegroundRole:
@@ -154,56 +110,6 @@ QVariant ResultList::headerData(int section, Qt::Orientation orientation, int ro
 
 Qt::ItemFlags ResultList::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-}
-
-void ResultList::selectAllRows() {
-    publishRows();
-    if (view_ == nullptr || shownRows_ == 0) {
-        return;
-    }
-    const QItemSelection all(index(0, 0), index(shownRows_ - 1, listColumnCount - 1));
-    view_->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-int ResultList::selectedCount() const {
-    if (view_ == nullptr) {
-        return 0;
-    }
-    // The selection is a list of ranges that may touch or overlap.
-    std::vector<std::pair<int, int>> spans;
-    for (const QItemSelectionRange& range : view_->selectionModel()->selection()) {
-        spans.emplace_back(range.top(), range.bottom());
-    }
-    std::sort(spans.begin(), spans.end());
-    int count = 0;
-    int coveredUpTo = -1;
-    for (const auto& [top, bottom] : spans) {
-        const int from = std::max(top, coveredUpTo + 1);
-        if (bottom >= from) {
-            count += bottom - from + 1;
-            coveredUpTo = bottom;
-        }
-    }
-    return count;
-}
-
-bool ResultList::isRowSelected(int row) const {
-    return view_ != nullptr && row >= 0 && row < shownRows_ && view_->selectionModel()->isRowSelected(row, QModelIndex());
-}
-
-std::vector<bool> ResultList::selectedRows(int rows) const {
-    const int scanned = std::clamp(rows, 0, shownRows_);
-    std::vector<bool> selected(static_cast<std::size_t>(scanned), false);
-    if (view_ == nullptr) {
-        return selected;
-    }
-    for (const QItemSelectionRange& range : view_->selectionModel()->selection()) {
-        const int bottom = std::min(range.bottom(), scanned - 1);
-        for (int row = std::max(range.top(), 0); row <= bottom; ++row) {
-            selected[static_cast<std::size_t>(row)] = true;
-        }
-    }
-    return selected;
 }
 
 std::string_view ResultList::cellText(int row, int cell) const {

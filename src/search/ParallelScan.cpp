@@ -102,9 +102,7 @@ ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory
     result.readError = whole.readError();
     whole.close();
     result.changed = whole.changed();
-    if (!result.stopped) {
-        worker->finish();
-    }
+    worker->finish();
     return result;
 }
 
@@ -112,17 +110,20 @@ ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory
 
 std::vector<std::uint64_t> splitPointsNear(int descriptor, std::uint64_t length,
                                            const std::vector<std::uint64_t>& offsets) {
+    std::vector<std::uint64_t> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
     std::vector<std::uint64_t> points;
-    for (const std::uint64_t offset : offsets) {
-        if (offset < length) {
-            const std::uint64_t point = splitPointFrom(descriptor, offset, length);
-            if (point > 0 && point < length) {
-                points.push_back(point);
-            }
+    std::uint64_t found = 0;  // the split point of the offsets up to here
+    for (const std::uint64_t offset : sorted) {
+        if (offset <= found || offset >= length) {
+            continue;  // the same point as the offset before
         }
+        found = splitPointFrom(descriptor, offset, length);
+        if (found >= length) {
+            break;
+        }
+        points.push_back(found);
     }
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
 }
 
@@ -216,11 +217,10 @@ ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& 
             std::unique_lock<std::mutex> lock(mutex);
             changedState.wait(lock, [&] { return range.done; });
         }
-        if (!range.out.empty() && !write(range.out)) {
-            result.stopped = true;
-        } else {
-            range.worker->finish();
-        }
+        // The range's records were examined whether or not its output
+        // arrives, as in the single pass, which counts them as it goes.
+        result.stopped = !range.out.empty() && !write(range.out);
+        range.worker->finish();
         result.skippedRecords += range.skipped;
         result.readError = range.readError;
         result.changed = range.changed;

@@ -20,7 +20,8 @@
 //   thread; after each, that range's worker->finish() is called there, so
 //   that counts are merged in file order without locks.
 // - `write` returning false (the output failed) stops the run: no further
-//   buffer is written, and the result says so.
+//   buffer is written, and the result says so. The range whose buffer was
+//   refused is still finished, as the single pass counts what it examined.
 // - The run stops behind the first range, in file order, whose reading found
 //   a read error or a changed file, as the single pass ends there.
 // - A file that cannot be mapped (empty, with holes, refused) is read as one

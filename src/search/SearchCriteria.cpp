@@ -33,8 +33,8 @@ bool collectCriteria(const SearchFormValues& form, SearchCriteria& criteria) {
     if (form.townNumber != 0) {
         criteria.slots[townSlot] = std::to_string(form.townNumber);
     }
-    // A street position counts on its own: after New search the street picker
-    // may still list the streets of an earlier town.
+    // A street position is taken as the form gives it; the street picker
+    // lists streets only while a town is picked.
     if (form.streetPosition != 0) {
         criteria.slots[streetSlot] = std::to_string(static_cast<long long>(form.streetPosition) - 1);
     }

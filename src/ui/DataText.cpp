@@ -51,6 +51,11 @@ bool DataText::encode(const QString& text, std::string& bytes) const {
     return codePage_->fromUtf8(text.toStdString(), bytes);
 }
 
+bool DataText::holds(QChar character) const {
+    std::string bytes;
+    return encode(QString(character), bytes);
+}
+
 QString DataText::name() const {
     return codePage_ ? QString::fromStdString(codePage_->name()) : QStringLiteral("ISO-8859-1");
 }

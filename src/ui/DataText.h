@@ -25,6 +25,9 @@ public:
     // False when the text holds a character the code page has no byte for.
     bool encode(const QString& text, std::string& bytes) const;
 
+    // Whether the code page has a byte for `character`.
+    bool holds(QChar character) const;
+
     // The name of the code page in use.
     QString name() const;
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
@@ -47,9 +48,12 @@ inline void readAvailable(int& descriptor, std::string& into) {
     }
 }
 
-// Standard input is this process's own unless `input` names a file to read it from.
+// `afterFirstRead`, when given, is called once, when the first output has
+// been read from the pipe. Standard input is this process's own unless
+// `input` names a file to read it from.
 inline Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const OutputTarget& target = {}, const std::optional<std::string>& input = std::nullopt) {
+                          const OutputTarget& target = {}, const std::function<void()>& afterFirstRead = {},
+                          const std::optional<std::string>& input = std::nullopt) {
     int outPipe[2];
     int errPipe[2];
     EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
@@ -102,6 +106,7 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
 
     int outRead = outPipe[0];
     int errRead = errPipe[0];
+    bool calledAfterFirstRead = false;
     if (target.closeAfterFirstRead) {
         readAvailable(outRead, outcome.out);
         if (outRead >= 0) {
@@ -116,6 +121,10 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
         }
         if (outRead >= 0 && watched[0].revents != 0) {
             readAvailable(outRead, outcome.out);
+            if (afterFirstRead && !calledAfterFirstRead) {
+                calledAfterFirstRead = true;
+                afterFirstRead();
+            }
         }
         if (errRead >= 0 && watched[1].revents != 0) {
             readAvailable(errRead, outcome.err);

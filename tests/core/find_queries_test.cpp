@@ -49,7 +49,7 @@ public:
 
     Outcome find(std::vector<std::string> arguments, const std::optional<std::string>& input = std::nullopt) const {
         arguments.insert(arguments.begin(), {"--config", configPath});
-        return runProgram(QUORVALE_FIND_EXE, arguments, {}, input);
+        return runProgram(QUORVALE_FIND_EXE, arguments, {}, {}, input);
     }
     Outcome findSets(std::string_view sets, std::vector<std::string> more = {}) const {
         more.insert(more.begin(), {"--queries", dir.write("sets.tsv", sets)});

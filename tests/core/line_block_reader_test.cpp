@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"empty_lines_are_lines", "\n\na\n\n", {"", "", "a", ""}},
         LineCase{"last_line_without_lf_is_kept", "a\nlast", {"a", "last"}},
         LineCase{"only_line_without_lf", "only", {"only"}},
-        LineCase{"last_line_cr_without_lf", "a\nb\r", {"a", "b"}},
+        LineCase{"last_line_keeps_cr_without_lf", "a\nb\r", {"a", "b\r"}},
+        LineCase{"only_line_keeps_cr_without_lf", "Town12\r", {"Town12\r"}},
+        LineCase{"last_line_crcr_without_lf", "a\nb\r\r", {"a", "b\r\r"}},
+        LineCase{"last_line_lone_cr", "a\n\r", {"a", "\r"}},
         LineCase{"nul_inside_a_line", std::string("a\0b\nc\n", 6), {std::string("a\0b", 3), "c"}},
         LineCase{"lone_cr_line", "\r\n", {""}},
         LineCase{"single_lf", "\n", {""}}),
@@ -134,7 +137,7 @@ DrivenRead readCheckingEveryPass(const std::string& path, std::size_t window) {
                 break;
             }
             std::size_t lineEnd = end;
-            if (lineEnd > position && text[lineEnd - 1] == '\r') {
+            if (found != nullptr && lineEnd > position && text[lineEnd - 1] == '\r') {
                 --lineEnd;
             }
             result.lines.emplace_back(text + position, lineEnd - position);
@@ -170,6 +173,9 @@ std::string randomContent(std::mt19937& random, std::size_t maxLineLength, int l
     }
     if (random() % 2 == 0) {
         content += "tail";  // a last line without line feed
+        if (random() % 2 == 0) {
+            content += '\r';  // which keeps a final CR
+        }
     }
     return content;
 }
@@ -501,38 +507,34 @@ std::ostream& operator<<(std::ostream& out, const SeenPass& pass) {
                << (pass.hasMoreAfter ? " more" : "") << " skipped " << pass.skippedLines << "}";
 }
 
-// Every pass of the plain line rule through a reader of the given access.
-std::vector<SeenPass> passesOf(const std::string& path, std::size_t window, FileAccess access,
-                               FileAccess& used) {
+// Every pass of an open reader, each block consumed up to its last line feed.
+std::vector<SeenPass> passesThrough(LineBlockReader& reader) {
     std::vector<SeenPass> passes;
-    LineBlockReader reader(window, access);
-    EXPECT_TRUE(reader.open(path));
-    used = reader.access();
     while (reader.hasMore()) {
-        SeenPass pass{reader.readBlock(), "", false, false, 0};
-        pass.block.assign(reader.blockText(), reader.blockLength());
-        pass.atEnd = reader.atEnd();
-        std::size_t position = 0;
-        while (const char* found = static_cast<const char*>(
-                   std::memchr(reader.blockText() + position, '\n', reader.blockLength() - position))) {
-            position = static_cast<std::size_t>(found - reader.blockText()) + 1;
-            if (position >= reader.blockLength()) {
-                break;
-            }
-        }
+        SeenPass pass{reader.readBlock(), std::string(reader.blockText(), reader.blockLength()), reader.atEnd(), false,
+                      0};
+        const std::size_t lineFeed = pass.block.rfind('\n');
         if (!pass.atEnd) {
-            reader.consume(position);
+            reader.consume(lineFeed == std::string::npos ? 0 : lineFeed + 1);
         }
         pass.hasMoreAfter = reader.hasMore();
         pass.skippedLines = reader.skippedLines();
-        const bool atEnd = pass.atEnd;
-        passes.push_back(std::move(pass));
-        if (atEnd) {
+        passes.push_back(pass);
+        if (pass.atEnd) {
             break;
         }
     }
     EXPECT_FALSE(reader.changed());
     return passes;
+}
+
+// The same through a reader of the given access, opened on `path`.
+std::vector<SeenPass> passesOf(const std::string& path, std::size_t window, FileAccess access,
+                               FileAccess& used) {
+    LineBlockReader reader(window, access);
+    EXPECT_TRUE(reader.open(path));
+    used = reader.access();
+    return passesThrough(reader);
 }
 
 TEST(MappedBlocks, GiveTheReadPathsPassesAtEveryWindowSize) {
@@ -606,39 +608,10 @@ TEST(MappedBlocks, APartIsReadAsAFileOfItsOwn) {
         LineBlockReader part(window, FileAccess::mapped);
         ASSERT_TRUE(part.openPart(descriptor, 6, 24));
         EXPECT_EQ(part.fileSize(), 18);
-        std::vector<SeenPass> passes;
-        while (part.hasMore()) {
-            SeenPass pass{part.readBlock(), std::string(part.blockText(), part.blockLength()), part.atEnd(), false, 0};
-            const std::size_t lineFeed = pass.block.rfind('\n');
-            if (!pass.atEnd) {
-                part.consume(lineFeed == std::string::npos ? 0 : lineFeed + 1);
-            }
-            pass.hasMoreAfter = part.hasMore();
-            pass.skippedLines = part.skippedLines();
-            passes.push_back(pass);
-            if (pass.atEnd) {
-                break;
-            }
-        }
-        LineBlockReader whole(window, FileAccess::read);
-        ASSERT_TRUE(whole.open(partPath));
-        std::vector<SeenPass> expected;
-        while (whole.hasMore()) {
-            SeenPass pass{whole.readBlock(), std::string(whole.blockText(), whole.blockLength()), whole.atEnd(), false,
-                          0};
-            const std::size_t lineFeed = pass.block.rfind('\n');
-            if (!pass.atEnd) {
-                whole.consume(lineFeed == std::string::npos ? 0 : lineFeed + 1);
-            }
-            pass.hasMoreAfter = whole.hasMore();
-            pass.skippedLines = whole.skippedLines();
-            expected.push_back(pass);
-            if (pass.atEnd) {
-                break;
-            }
-        }
+        const std::vector<SeenPass> passes = passesThrough(part);
+        FileAccess used = FileAccess::mapped;
+        const std::vector<SeenPass> expected = passesOf(partPath, window, FileAccess::read, used);
         EXPECT_EQ(passes, expected) << "window " << window;
-        EXPECT_FALSE(part.changed());
     }
     ::close(descriptor);
 }

@@ -14,6 +14,7 @@
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "results/ResultList.h"
+#include "results/ResultListView.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;
@@ -75,7 +76,7 @@ private Q_SLOTS:
 
     void selectAllCommandSelectsEveryRow() {
         triggerWithTwoRowsSelected(selectAllCommand);
-        QCOMPARE(list().selectedCount(), 10);
+        QCOMPARE(program_->resultListView().selectedCount(), 10);
         QVERIFY(!program_->state().quitRequested);
     }
 
@@ -106,15 +107,72 @@ private Q_SLOTS:
         QCOMPARE(window().streetPicker().count(), 4);
     }
 
-    void theListsOwnCopyAndSelectAllKeysAreOff() {
+    // Ctrl+C and Ctrl+A on the list are the Edit menu's commands, not the
+    // view's own keys (which copy one cell and select the shown rows).
+    void copyAndSelectAllKeysOnTheListAreTheEditCommands() {
+        activate();
         QTableView& view = window().resultView();
+        view.setFocus();
         view.selectionModel()->select(list().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         view.setCurrentIndex(list().index(1, 0));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("020-100003|Anna  Smith|zeta|Station Road|3|1003AB\n"));
+        // The copy's progress window took the focus for a moment.
+        activate();
+        view.setFocus();
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-        QCOMPARE(list().selectedCount(), 1);
+        QCOMPARE(program_->resultListView().selectedCount(), 10);
+    }
+
+    // Inside an edit the keys keep their meaning for the edit's text.
+    void copyAndSelectAllKeysInAnEditAreTheEdits() {
+        activate();
+        QLineEdit& surname = window().surnameEdit();
+        surname.setFocus();
+        surname.deselect();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&surname, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(surname.selectedText(), QStringLiteral("Smith"));
+        QTest::keyClick(&surname, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Smith"));
+        QCOMPARE(program_->resultListView().selectedCount(), 0);
+    }
+
+    void fileCommandsHaveTheirKeys_data() {
+        QTest::addColumn<int>("commandId");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("New search") << int(newSearchCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_N);
+        QTest::newRow("Save search") << int(saveSearchCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_S);
+        QTest::newRow("Exit") << int(exitCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_Q);
+        QTest::newRow("Copy") << int(copySelectionCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_C);
+        QTest::newRow("Select all") << int(selectAllCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_A);
+    }
+    void fileCommandsHaveTheirKeys() {
+        QFETCH(int, commandId);
+        QFETCH(QKeySequence, keys);
+        // The menu shows the key beside the item.
+        QCOMPARE(window().action(commandId)->shortcut(), keys);
+        if (commandId == copySelectionCommand || commandId == selectAllCommand) {
+            return;  // the list's keys, above
+        }
+        activate();
+        dialogs_.saveAnswer.clear();
+        window().surnameEdit().setFocus();
+        QTest::keySequence(&window().surnameEdit(), keys);
+        switch (commandId) {
+        case newSearchCommand:
+            QCOMPARE(list().rowCount(), 0);
+            QVERIFY(window().surnameEdit().text().isEmpty());
+            break;
+        case saveSearchCommand:
+            QCOMPARE(dialogs_.saveDialogsShown, 1);
+            break;
+        case exitCommand:
+            QVERIFY(program_->state().quitRequested);
+            break;
+        }
     }
 
     void otherNumbersDoNothing() {
@@ -129,6 +187,10 @@ private Q_SLOTS:
     }
 
 private:
+    void activate() {
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+    }
     MainWindow& window() { return program_->window(); }
     ResultList& list() { return program_->resultList(); }
 

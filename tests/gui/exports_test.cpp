@@ -31,6 +31,7 @@
 #include "results/Exports.h"
 #include "results/ProgressWindow.h"
 #include "results/ResultList.h"
+#include "results/ResultListView.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;
@@ -617,7 +618,7 @@ private Q_SLOTS:
         // What was saved leads a save of the whole list.
         RecordingDialogs answer;
         answer.saveAnswer = QString::fromStdString(directory_->dir.file("whole.txt"));
-        saveSearchToFile({list(), program_->state().settings, program_->dataText(), program_->progressWindow(), answer,
+        saveSearchToFile({list(), program_->resultListView(), program_->state().settings, program_->dataText(), program_->progressWindow(), answer,
                           program_->window()});
         const std::string whole = readFile(directory_->dir.file("whole.txt"));
         QCOMPARE(whole.substr(0, saved.size()), saved);
@@ -634,7 +635,7 @@ private:
     }
 
     ExportContext context() {
-        return {program_->resultList(), program_->state().settings, program_->dataText(), *progress_, dialogs_,
+        return {program_->resultList(), program_->resultListView(), program_->state().settings, program_->dataText(), *progress_, dialogs_,
                 program_->window()};
     }
 

@@ -101,6 +101,29 @@ private Q_SLOTS:
         QCOMPARE(postalCode.text(), QStringLiteral("1A B2C"));
     }
 
+    // Upper case only where the data code page has the capital: Greek "Μ"
+    // for "µ" is not in windows-1252, and Find would refuse it.
+    void postalCodeUpperCaseKeepsToTheCodePage_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ASCII letters") << QStringLiteral("ab") << QStringLiteral("AB");
+        QTest::newRow("micro sign stays") << QStringLiteral("1µ") << QStringLiteral("1µ");
+        QTest::newRow("a-umlaut") << QStringLiteral("ä") << QStringLiteral("Ä");
+        QTest::newRow("y-diaeresis to its capital at 0x9F") << QStringLiteral("ÿ") << QStringLiteral("Ÿ");
+        QTest::newRow("sharp s has no capital") << QStringLiteral("ß") << QStringLiteral("ß");
+    }
+    void postalCodeUpperCaseKeepsToTheCodePage() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QLineEdit& postalCode = program_->window().postalCodeEdit();
+        for (const QChar character : typed) {
+            QTest::sendKeyEvent(QTest::Click, &postalCode, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        }
+        QCOMPARE(postalCode.text(), shown);
+        std::string bytes;
+        QVERIFY(program_->dataText().encode(postalCode.text(), bytes));
+    }
+
     void phoneEditsTakeDigitsOnly_data() {
         QTest::addColumn<bool>("areaCode");
         QTest::newRow("area code") << true;

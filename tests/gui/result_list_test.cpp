@@ -1,4 +1,4 @@
-// The result list: columns from the settings, stripes, selection, cells read
+// The result list and its view: columns from the settings, stripes, selection, cells read
 // back as bytes, rows reaching the view in one insertion per refresh.
 
 #include <QHeaderView>
@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "results/ResultList.h"
+#include "results/ResultListView.h"
 #include "ui/DataText.h"
 
 using namespace quorvale;
@@ -39,9 +40,10 @@ private Q_SLOTS:
     void init() {
         list_ = std::make_unique<ResultList>(dataText_);
         view_ = std::make_unique<QTableView>();
-        list_->attachView(*view_);
+        listView_ = std::make_unique<ResultListView>(*view_, *list_);
     }
     void cleanup() {
+        listView_.reset();
         view_.reset();
         list_.reset();
     }
@@ -75,7 +77,7 @@ private Q_SLOTS:
             indexTexts[column] = std::to_string(indexes[static_cast<qsizetype>(column)]);
             indexPointers[column] = indexTexts[column].c_str();
         }
-        list_->setUpColumns(columnSettings(indexPointers, {"90", " 140px", "x", "-20", "40", "70"}));
+        listView_->setUpColumns(columnSettings(indexPointers, {"90", " 140px", "x", "-20", "40", "70"}));
         QHeaderView* header = view_->horizontalHeader();
         for (int position = 0; position < 6; ++position) {
             QCOMPARE(header->logicalIndex(position), shownFromLeft[position]);
@@ -104,7 +106,7 @@ private Q_SLOTS:
                  QColor(214, 248, 216));
 
         // The painted list shows the stripes.
-        list_->setUpColumns(columnSettings({"0", "1", "2", "3", "4", "5"}, {"90", "90", "90", "90", "40", "70"}));
+        listView_->setUpColumns(columnSettings({"0", "1", "2", "3", "4", "5"}, {"90", "90", "90", "90", "40", "70"}));
         view_->resize(500, 200);
         const QImage image = view_->viewport()->grab().toImage();
         const int rowHeight = view_->rowHeight(0);
@@ -172,32 +174,32 @@ private Q_SLOTS:
             list_->appendRow(makeRow("020-1", "Anna Berg"));
         }
         list_->publishRows();
-        QCOMPARE(list_->selectedCount(), 0);
+        QCOMPARE(listView_->selectedCount(), 0);
         QItemSelectionModel* selection = view_->selectionModel();
         const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
         selection->select(QItemSelection(list_->index(1, 0), list_->index(3, 0)), rows);
         selection->select(QItemSelection(list_->index(3, 0), list_->index(4, 0)), rows);
         selection->select(list_->index(8, 0), rows);
-        QCOMPARE(list_->selectedCount(), 5);
-        QVERIFY(list_->isRowSelected(4));
-        QVERIFY(!list_->isRowSelected(5));
-        QVERIFY(list_->isRowSelected(8));
+        QCOMPARE(listView_->selectedCount(), 5);
+        QVERIFY(listView_->isRowSelected(4));
+        QVERIFY(!listView_->isRowSelected(5));
+        QVERIFY(listView_->isRowSelected(8));
 
-        list_->selectAllRows();
-        QCOMPARE(list_->selectedCount(), 10);
+        listView_->selectAllRows();
+        QCOMPARE(listView_->selectedCount(), 10);
         list_->clearRows();
-        QCOMPARE(list_->selectedCount(), 0);
-        list_->selectAllRows();  // on an empty list
-        QCOMPARE(list_->selectedCount(), 0);
+        QCOMPARE(listView_->selectedCount(), 0);
+        listView_->selectAllRows();  // on an empty list
+        QCOMPARE(listView_->selectedCount(), 0);
     }
 
     void selectAllTakesInTheRowsNotYetShown() {
         list_->appendRow(makeRow("020-1", "Anna Berg"));
         list_->publishRows();
         list_->appendRow(makeRow("020-2", "Bo Berg"));
-        list_->selectAllRows();
+        listView_->selectAllRows();
         QCOMPARE(list_->rowCount(), 2);
-        QCOMPARE(list_->selectedCount(), 2);
+        QCOMPARE(listView_->selectedCount(), 2);
     }
 
     void clearingFreesTheRows() {
@@ -227,6 +229,7 @@ private:
     DataText dataText_{"windows-1252"};
     std::unique_ptr<ResultList> list_;
     std::unique_ptr<QTableView> view_;
+    std::unique_ptr<ResultListView> listView_;
 };
 
 QTEST_MAIN(ResultListTest)

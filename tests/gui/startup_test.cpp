@@ -77,6 +77,51 @@ private Q_SLOTS:
         QVERIFY(dialogs.messages.empty());
     }
 
+    // An 8-bit config.xml is read in the code page it declares; one whose
+    // encoding cannot be decoded is named in one message box once the
+    // window stands, and the program starts with every setting empty.
+    void eightBitSettingsAreReadOrTheirEncodingNamedOnce_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("ISO-8859-2") << QByteArray("ISO-8859-2") << QStringLiteral("\u0141\u00F3\u017A") << false;
+        QTest::newRow("windows-1250") << QByteArray("windows-1250") << QStringLiteral("\u0141\u00F3\u013D") << false;
+        QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << QString() << true;
+    }
+    void eightBitSettingsAreReadOrTheirEncodingNamedOnce() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, title);
+        QFETCH(bool, refused);
+        std::string config = configXml();
+        config.replace(config.find("<?xml version=\"1.0\"?>"), 21,
+                       "<?xml version=\"1.0\" encoding=\"" + encoding.toStdString() + "\"?>");
+        config.replace(config.find("<name>Town</name>"), 17, "<name>\xA3\xF3\xBC</name>");
+        ProgramDirectory directory(subscribers(40, {"Smith", "Jones"}), config);
+        RecordingDialogs dialogs;
+        Program program(directory.path(), {.dialogs = &dialogs});
+        program.startUp();
+
+        const QString configPath = QString::fromStdString(directory.path() + "/config.xml");
+        if (refused) {
+            QCOMPARE(columnTitles(program.resultList()), QStringList({"", "", "", "", "", ""}));
+            QCOMPARE(program.state().settings.fileSeparator, std::string());
+            QCOMPARE(shownMessages(dialogs, &program.window()),
+                     QStringList{QStringLiteral("Quorvale: The settings in %1 are not used: the encoding it declares, "
+                                                "\"Shift_JIS\", is not a single-byte code page known here. Save the "
+                                                "file as UTF-8 or declare such a code page (ISO-8859-2, windows-1250, "
+                                                "...).")
+                                     .arg(configPath)});
+        } else {
+            QCOMPARE(columnTitles(program.resultList()),
+                     QStringList({"Phone", "Name", title, "Street", "No.", "Postal code"}));
+            QCOMPARE(program.state().settings.fileSeparator, std::string(";"));
+            QVERIFY(dialogs.messages.empty());
+        }
+        // The window is up and loaded whatever became of the settings.
+        QCOMPARE(program.window().statusText().text(), QStringLiteral("Not searching"));
+        QCOMPARE(program.window().townPicker().count(), 6);
+    }
+
     // Through the same choice as the program's main(): the user's
     // config.xml, found through XDG_CONFIG_HOME, in place of the program
     // directory's, and the data files beside it.
@@ -263,7 +308,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), &window.keepResultsBox());
     }
 
-    void enterAndEscapePressNoButton() {
+    // On the Find button Enter and Esc press nothing; in a form field Enter
+    // presses Find (with an empty form, Find shows its message).
+    void enterPressesFindFromTheFormOnly() {
         ProgramDirectory directory;
         RecordingDialogs dialogs;
         Program program(directory.path(), {.dialogs = &dialogs});
@@ -272,16 +319,33 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.findButton().setFocus();
-        // With an empty form a pressed Find would show its message.
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
             QTest::keyClick(&window.findButton(), key);
         }
         window.surnameEdit().setFocus();
         QTest::keyClick(&window.surnameEdit(), Qt::Key_Escape);
-        QTest::keyClick(&window.surnameEdit(), Qt::Key_Return);
+        window.resultView().setFocus();
+        QTest::keyClick(&window.resultView(), Qt::Key_Return);
         QVERIFY(dialogs.messages.empty());
         QVERIFY(window.isVisible());
         QVERIFY(!program.state().quitRequested);
+
+        const QList<QWidget*> fields = {&window.townPicker(),     &window.areaCodeEdit(), &window.numberEdit(),
+                                        &window.streetPicker(),   &window.postalCodeEdit(), &window.surnameEdit(),
+                                        &window.keepResultsBox()};
+        std::size_t pressed = 0;
+        for (QWidget* field : fields) {
+            field->setFocus();
+            QTest::keyClick(field, ++pressed % 2 == 0 ? Qt::Key_Return : Qt::Key_Enter);
+            QCOMPARE(dialogs.messages.size(), pressed);
+            QCOMPARE(dialogs.messages.back().text, QStringLiteral("You must enter at least 1 search argument"));
+        }
+
+        // With a surname, Enter in its edit searches.
+        window.surnameEdit().setText(QStringLiteral("Smith"));
+        QTest::keyClick(&window.surnameEdit(), Qt::Key_Return);
+        QCOMPARE(program.resultList().rowCount(), 20);
+        QCOMPARE(dialogs.messages.size(), pressed);
     }
 
     void windowIsShownBeforeTheTablesLoad() {

@@ -1,0 +1,226 @@
+#!/usr/bin/python3
+"""What a screen reader sees of the window, through the accessibility bus alone.
+
+Starts the program on a small directory of its own, finds the surname edit by
+its accessible name, types a surname into it, presses Find and reads the rows
+of the list "Results" (cells and column headers) back over AT-SPI, as Orca
+would. Checks the names of every form control and that the status panel's new
+count reaches the bus as a name change.
+
+Run on a display with a session bus of its own:
+
+    xvfb-run -a dbus-run-session -- /usr/bin/python3 tests/atspi_check.py PROGRAM
+
+Needs at-spi2-core and python3-pyatspi. Exits 0 when every check holds, 1 with
+the failed checks listed otherwise, 77 when the accessibility bus is missing.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import pyatspi
+    from gi.repository import GLib
+except ImportError as error:
+    print(f"atspi_check: {error} (install python3-pyatspi)", file=sys.stderr)
+    sys.exit(77)
+
+TOWNS = "".join(f"{n};Hidden {n}\n" for n in range(1, 8)) + "10;zeta\n11;Alpha\n"
+STREETS = "1;10;Station Road\n2;10;Abbey Lane\n"
+SUBSCRIBERS = (
+    "020-100001;10;0;x;1;h;1001AB;Smith;Anna;;\n"
+    "020-100002;10;1;x;2;h;1002AB;Jones;Bo;;\n"
+    "020-100003;11;0;x;3;h;1003AB;Smith;Hendrika\nElisabeth;;\n"
+    "020-100004;10;0;x;4;h;1004AB;Brown;Cy;;\n"
+)
+TITLES = ["Phone", "Name", "Town", "Street", "No.", "Postal code"]
+WIDTHS = ["90", "150", "80", "100", "40", "70"]
+EXPECTED_ROWS = [
+    ["020-100001", "Anna  Smith", "zeta", "Station Road", "1", "1001AB"],
+    ["020-100003", "Hendrika Elisabeth  Smith", "Alpha", "", "3", "1003AB"],
+]
+CONTROL_NAMES = {
+    "Town": pyatspi.ROLE_COMBO_BOX,
+    "Street": pyatspi.ROLE_COMBO_BOX,
+    "Phone area code": pyatspi.ROLE_TEXT,
+    "Phone number": pyatspi.ROLE_TEXT,
+    "Postal code": pyatspi.ROLE_TEXT,
+    "Surname": pyatspi.ROLE_TEXT,
+    "Keep results": pyatspi.ROLE_CHECK_BOX,
+    "Results": pyatspi.ROLE_TABLE,
+    "Search progress": pyatspi.ROLE_PROGRESS_BAR,
+}
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def config_xml():
+    columns = "".join(
+        f"<column{i + 1}><name>{TITLES[i]}</name><size>{WIDTHS[i]}</size><index>{i}</index></column{i + 1}>"
+        for i in range(6)
+    )
+    return (
+        '<?xml version="1.0"?>\n<quorvale><export><file><seperator>;</seperator></file>'
+        "<clipboard><seperator>|</seperator></clipboard></export><data/>"
+        f"<interface><listview>{columns}</listview></interface></quorvale>\n"
+    )
+
+
+def pump(seconds):
+    """Lets the bus deliver events for a while."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def wait_for(condition, seconds=20):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        pump(0.1)
+    return None
+
+
+def find_application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def descendants(root):
+    found = []
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        found.append(node)
+        try:
+            # The list's cells are read through its table interface, not walked.
+            if node.getRole() != pyatspi.ROLE_TABLE:
+                stack.extend(node[i] for i in range(node.childCount))
+        except Exception:
+            continue
+    return found
+
+
+def named(nodes, name, role):
+    for node in nodes:
+        try:
+            if node.name == name and node.getRole() == role:
+                return node
+        except Exception:
+            continue
+    return None
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: atspi_check.py PROGRAM", file=sys.stderr)
+        return 2
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        print("atspi_check: no session bus (run it under dbus-run-session)", file=sys.stderr)
+        return 77
+
+    work = tempfile.mkdtemp(prefix="atspi-check-")
+    program = subprocess.Popen
+    try:
+        # The program reads config.xml and the data files beside itself.
+        shutil.copy(sys.argv[1], os.path.join(work, "quorvale"))
+        for name, text in (("config.xml", config_xml()), ("town.txt", TOWNS), ("street.txt", STREETS)):
+            with open(os.path.join(work, name), "w", encoding="ascii") as out:
+                out.write(text)
+        with open(os.path.join(work, "subscriber.txt"), "wb") as out:
+            out.write(SUBSCRIBERS.encode("ascii"))
+
+        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                           QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work)
+        program = subprocess.Popen([os.path.join(work, "quorvale")], env=environment)
+
+        announced = []
+
+        def on_name_change(event):
+            try:
+                if event.source.getRole() == pyatspi.ROLE_LABEL:
+                    announced.append(event.source.name)
+            except Exception:
+                pass
+
+        pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
+
+        app = wait_for(lambda: find_application(program.pid))
+        if not check(app is not None, "the program's application on the accessibility bus"):
+            return 1
+        status = wait_for(lambda: named(descendants(app), "Not searching", pyatspi.ROLE_LABEL))
+        check(status is not None, 'a label "Not searching" (the status panel after start-up)')
+        nodes = descendants(app)
+        for name, role in CONTROL_NAMES.items():
+            check(named(nodes, name, role) is not None, f'a {pyatspi.Role(role)} named "{name}"')
+
+        surname = named(nodes, "Surname", pyatspi.ROLE_TEXT)
+        find = named(nodes, "Find", pyatspi.ROLE_PUSH_BUTTON)
+        table = named(nodes, "Results", pyatspi.ROLE_TABLE)
+        if not (check(surname is not None, "the surname edit") and check(find is not None, "the Find button")
+                and check(table is not None, "the result list")):
+            return 1
+        surname.queryEditableText().setTextContents("Smith")
+        check(wait_for(lambda: surname.queryText().getText(0, -1) == "Smith", 5), 'the surname edit holds "Smith"')
+        action = find.queryAction()
+        press = [i for i in range(action.nActions) if action.getName(i) in ("Press", "press", "click")]
+        check(bool(press), "a press action on Find")
+        action.doAction(press[0] if press else 0)
+
+        final = "2 records matching your search criteria"
+        check(wait_for(lambda: named(descendants(app), final, pyatspi.ROLE_LABEL)) is not None,
+              f'the status panel reads "{final}"')
+        pump(0.5)
+        check(final in announced, f'a name change to "{final}" reached the bus (saw {announced})')
+
+        cells = table.queryTable()
+        check(cells.nColumns == 6, f"6 columns (saw {cells.nColumns})")
+        check(cells.nRows == len(EXPECTED_ROWS), f"{len(EXPECTED_ROWS)} rows (saw {cells.nRows})")
+        for column, title in enumerate(TITLES):
+            header = cells.getColumnHeader(column)
+            check(header is not None and header.name == title,
+                  f'column {column} header "{title}" (saw {header.name if header else None!r})')
+        for row, expected in enumerate(EXPECTED_ROWS[: cells.nRows]):
+            seen = [cells.getAccessibleAt(row, column).name for column in range(6)]
+            check(seen == expected, f"row {row} {expected} (saw {seen})")
+    finally:
+        if program is not subprocess.Popen:
+            program.terminate()
+            try:
+                program.wait(10)
+            except subprocess.TimeoutExpired:
+                program.kill()
+        shutil.rmtree(work, ignore_errors=True)
+
+    for failure in failures:
+        print(f"atspi_check: missing: {failure}", file=sys.stderr)
+    if not failures:
+        print("atspi_check: the form, the Find button, the status panel and the rows read over AT-SPI")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

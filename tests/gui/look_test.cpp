@@ -1,0 +1,191 @@
+// How the main window looks: the dialog font and its metrics, every text of
+// the template whole in its control, the status panel's cut, the controls
+// that keep the platform's colours, the focus at start, and the list's
+// one-line cells.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "GuiFixture.h"
+#include "app/ControlIds.h"
+#include "results/ResultList.h"
+#include "ui/WindowColours.h"
+
+using namespace quorvale;
+using namespace quorvale::testing;
+
+namespace {
+
+const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+
+// The width a label's text may take: its contents less the indent.
+int roomFor(const QLabel& label) {
+    return label.contentsRect().width() - 2 * std::max(0, label.margin());
+}
+
+}  // namespace
+
+class LookTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        directory_ = std::make_unique<ProgramDirectory>();
+        program_ = std::make_unique<Program>(directory_->path());
+        program_->startUp();
+    }
+    void cleanup() {
+        program_.reset();
+        directory_.reset();
+    }
+
+    // The template's 8-point font has dialog base units of 6 x 13 pixels:
+    // the average width of the 52 letters and the line height come close.
+    void dialogFontHasTheTemplatesMetrics() {
+        const QFont font = window().statusText().font();
+        QVERIFY2(QFontInfo(font).family() == QStringLiteral("Liberation Sans"),
+                 qPrintable("the dialog font is " + QFontInfo(font).family() +
+                            "; scripts/install-deps installs fonts-liberation2"));
+        QCOMPARE(QFontInfo(font).pixelSize(), dialogFontPixelSize);
+        const QFontMetrics metrics(font);
+        const double averageWidth = metrics.horizontalAdvance(alphabet) / 52.0;
+        QVERIFY2(averageWidth > 5.5 && averageWidth < 6.5, qPrintable(QString::number(averageWidth)));
+        QVERIFY2(metrics.height() >= 11 && metrics.height() <= 13, qPrintable(QString::number(metrics.height())));
+        // Every control of the dialog has it.
+        for (QWidget* widget : window().centralWidget()->findChildren<QWidget*>()) {
+            QCOMPARE(QFontInfo(widget->font()).family(), QStringLiteral("Liberation Sans"));
+        }
+    }
+
+    void everyTextOfTheTemplateFitsItsControl() {
+        for (const QLabel* label : window().centralWidget()->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || label == &window().statusText()) {
+                continue;
+            }
+            const QFontMetrics metrics(label->font());
+            QVERIFY2(metrics.horizontalAdvance(label->text()) <= roomFor(*label), qPrintable(label->text()));
+            QVERIFY2(metrics.height() <= label->contentsRect().height(), qPrintable(label->text()));
+        }
+        for (const QString& text : {QStringLiteral("Loading Town and Street tables..."),
+                                    QStringLiteral("Not searching"), matchStatusText(9999999)}) {
+            QVERIFY2(window().statusText().fontMetrics().horizontalAdvance(text) <= roomFor(window().statusText()),
+                     qPrintable(text));
+        }
+        QPushButton& find = window().findButton();
+        for (const QString& caption : {QStringLiteral("Find"), QStringLiteral("Cancel")}) {
+            QVERIFY(find.fontMetrics().horizontalAdvance(caption) < find.width() - 8);
+        }
+        QComboBox& streets = window().streetPicker();
+        QVERIFY(streets.fontMetrics().horizontalAdvance(streets.itemText(0)) < streets.width() - 24);
+        // The check box shows its whole indicator.
+        QCheckBox& keep = window().keepResultsBox();
+        QStyleOptionButton option;
+        option.initFrom(&keep);
+        const QRect indicator = keep.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &keep);
+        QVERIFY2(keep.rect().contains(indicator), qPrintable(QStringLiteral("%1x%2 at %3,%4")
+                                                                 .arg(indicator.width())
+                                                                 .arg(indicator.height())
+                                                                 .arg(indicator.x())
+                                                                 .arg(indicator.y())));
+    }
+
+    // Counts up to 9,999,999 show whole and centred; a text too long for the
+    // panel starts at its left edge, so that only its end is cut.
+    void statusTextIsCentredOrCutAtItsEnd_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("7-digit count") << matchStatusText(9999999) << true;
+        QTest::newRow("6-digit count") << matchStatusText(999999) << true;
+        QTest::newRow("Not searching") << QStringLiteral("Not searching") << true;
+        QTest::newRow("longer than the panel")
+            << QStringLiteral("The subscriber file could not be read to its end: input/output error") << false;
+    }
+    void statusTextIsCentredOrCutAtItsEnd() {
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        window().setStatusText(text);
+        QLabel& status = window().statusText();
+        QCOMPARE(status.text(), text);
+        QCOMPARE(status.alignment(), fits ? Qt::Alignment(Qt::AlignCenter) : Qt::AlignLeft | Qt::AlignVCenter);
+        // Painted: the first pixels inside the frame hold white text only
+        // when the text starts there.
+        const QImage image = status.grab().toImage();
+        const QRect inside = status.contentsRect();
+        bool inkAtTheFirstGlyph = false;
+        for (int x = inside.left(); x < inside.left() + 8; ++x) {
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                inkAtTheFirstGlyph = inkAtTheFirstGlyph || QColor(image.pixel(x, y)).lightness() > 200;
+            }
+        }
+        QCOMPARE(inkAtTheFirstGlyph, !fits);
+    }
+
+    void editsPickersButtonAndListKeepTheDefaultColours() {
+        for (QWidget* widget : std::initializer_list<QWidget*>{
+                 &window().townPicker(), &window().streetPicker(), &window().areaCodeEdit(), &window().numberEdit(),
+                 &window().postalCodeEdit(), &window().surnameEdit(), &window().findButton(), &window().resultView(),
+                 window().resultView().horizontalHeader()}) {
+            const QPalette standard = QApplication::palette(widget);
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base,
+                                                   QPalette::Text, QPalette::Button, QPalette::ButtonText}) {
+                QVERIFY2(widget->palette().color(role) == standard.color(role),
+                         qPrintable(widget->objectName() + " role " + QString::number(role)));
+            }
+        }
+        // The header right of the last column is painted in the list's
+        // colours, not the dialog's green.
+        QHeaderView& header = *window().resultView().horizontalHeader();
+        const QImage image = header.grab().toImage();
+        const int lastEdge = header.sectionViewportPosition(header.logicalIndex(5)) + header.sectionSize(5);
+        QVERIFY(lastEdge + 5 < header.width());
+        const QColor beyond(image.pixel(lastEdge + 5, header.height() / 2));
+        QVERIFY2(beyond != dialogColour && beyond != staticColour, qPrintable(beyond.name()));
+        QCOMPARE(beyond, header.palette().color(QPalette::Button));
+    }
+
+    void findHasTheFocusAtStart() {
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        QCOMPARE(QApplication::focusWidget(), &window().findButton());
+    }
+
+    // Only what the list shows: the bytes stay as they are.
+    void aLineBreakInACellShowsAsABlank_data() {
+        QTest::addColumn<QByteArray>("firstName");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LF") << QByteArray("Hendrika\nElisabeth") << QStringLiteral("Hendrika Elisabeth  Jansen");
+        QTest::newRow("CR LF") << QByteArray("Hendrika\r\nElisabeth") << QStringLiteral("Hendrika Elisabeth  Jansen");
+        QTest::newRow("none") << QByteArray("Hendrika") << QStringLiteral("Hendrika  Jansen");
+    }
+    void aLineBreakInACellShowsAsABlank() {
+        QFETCH(QByteArray, firstName);
+        QFETCH(QString, shown);
+        ResultList& list = program_->resultList();
+        const std::string name = firstName.toStdString() + "  Jansen";
+        ResultRow row;
+        row.cells = {"020-1", name, "zeta", "Station Road", "12", "1234AB"};
+        row.hasStreet = true;
+        list.appendRow(row);
+        list.publishRows();
+        QCOMPARE(list.data(list.index(0, 1), Qt::DisplayRole).toString(), shown);
+        QCOMPARE(list.cellText(0, 1), std::string_view(name));
+    }
+
+private:
+    MainWindow& window() { return program_->window(); }
+
+    std::unique_ptr<ProgramDirectory> directory_;
+    std::unique_ptr<Program> program_;
+};
+
+QTEST_MAIN(LookTest)
+#include "look_test.moc"
