@@ -314,8 +314,10 @@ bool forEachLine(LineBlockReader& reader, const std::string& path,
             } else {
                 break;
             }
+            // Only a CR before an LF goes with it: the file's end takes none,
+            // as the record boundary rule of the subscriber file does.
             std::size_t lineEnd = end;
-            if (lineEnd > position && text[lineEnd - 1] == '\r') {
+            if (found != nullptr && lineEnd > position && text[lineEnd - 1] == '\r') {
                 --lineEnd;
             }
             handler(std::string_view(text + position, lineEnd - position));

@@ -149,8 +149,9 @@ private:
 };
 
 // The plain line rule: a line ends at LF; one CR before the LF is removed; the
-// file's end ends its last line as an LF would. Opens `path`, hands every line
-// to `handler` in file order and closes; false when the file cannot be opened.
+// file's end ends its last line, which keeps a final CR, as no LF follows it.
+// Opens `path`, hands every line to `handler` in file order and closes; false
+// when the file cannot be opened.
 // A line too long for the window is not handed over; `skippedLine`, when given,
 // is called in its place, so that callers counting lines can count it.
 bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,

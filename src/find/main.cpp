@@ -187,7 +187,12 @@ bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& se
         printError("cannot read the settings file " + location.file + ": " + describeError(error));
         return false;
     }
-    readSettingsFile(location.file, settings);
+    // Settings that are there but cannot be decoded would send the search to
+    // the default files: a mistake to mend, not an empty configuration.
+    if (const std::string problem = readSettingsFile(location.file, settings); !problem.empty()) {
+        printError(problem);
+        return false;
+    }
     return true;
 }
 
