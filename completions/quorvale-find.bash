@@ -21,13 +21,13 @@ _quorvale_find() {
             COMPREPLY=($(compgen -W "saved tsv csv jsonl" -- "$cur"))
             return
             ;;
-        --area | --number | --town | --street | --postal | --surname | --list-streets)
+        --area | --number | --town | --street | --postal | --surname | --list-streets | --threads)
             COMPREPLY=()
             return
             ;;
     esac
     local options="--config --area --number --town --street --postal --surname --format --count
-        --list-towns --list-streets --read-only-pass --help --version -h -V"
+        --threads --list-towns --list-streets --read-only-pass --help --version -h -V"
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
 }
 

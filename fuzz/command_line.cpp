@@ -69,6 +69,9 @@ QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& 
     if (options.format) {
         arguments.push_back("--format=" + formatName(*options.format));
     }
+    if (options.threads) {
+        arguments.push_back("--threads=" + std::to_string(*options.threads));
+    }
     flag("list-towns", options.listTowns);
     flag("count", options.count);
     flag("read-only-pass", options.readOnlyPass);

@@ -2,7 +2,9 @@
 // through windows of every size from 1 byte up, so that block ends fall
 // everywhere: the rows must be those of the plain rule applied record by
 // record to the whole text at once, leaving out the records too long for the
-// window, whichever way the blocks are examined.
+// window, whichever way the blocks are examined. The same search on threads,
+// the file split near offsets that the input chooses, must give the single
+// pass's rows, count and skipped records.
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +17,8 @@
 
 #include "FuzzSupport.h"
 #include "common/ReferenceScan.h"
+#include "search/ParallelScan.h"
+#include "search/SearchRanges.h"
 #include "search/SubscriberScan.h"
 
 namespace {
@@ -99,6 +103,53 @@ QUORVALE_FUZZ_NO_COVERAGE void checkRows(const std::vector<testing::Row>& rows,
     }
 }
 
+// Rows as text, one field separator and one row separator that the fuzz
+// contents may hold too: the comparison is of the whole sequence, cells and
+// row count checked on the single pass's side.
+void appendRowText(std::string& out, const ResultRow& row) {
+    for (const std::string_view cell : row.cells) {
+        out += cell;
+        out += '\x1f';
+    }
+    out += row.hasStreet ? "s\x1e" : "-\x1e";
+}
+
+class TextRangeSink : public RangeRowSink {
+public:
+    void appendRow(const ResultRow& row) override { appendRowText(out(), row); }
+};
+
+QUORVALE_FUZZ_NO_COVERAGE std::string rowsText(const std::vector<testing::Row>& rows) {
+    std::string text;
+    for (const testing::Row& row : rows) {
+        ResultRow view;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            view.cells[i] = row.cells[i];
+        }
+        view.hasStreet = row.hasStreet;
+        appendRowText(text, view);
+    }
+    return text;
+}
+
+// Up to four split offsets and the thread count, from the header bytes and
+// the last bytes of the input.
+ParallelScanOptions splitOptions(const std::uint8_t* data, std::size_t size, std::size_t contentSize, unsigned flags,
+                                 std::size_t window) {
+    ParallelScanOptions options;
+    options.windowSize = window;
+    options.threads = 1 + ((flags >> 7) & 1) + 1;
+    std::uint64_t choice = std::uint64_t{data[0]} << 8 | data[2];
+    for (std::size_t i = 0; i < 6 && i + 4 < size; ++i) {
+        choice = choice << 8 | data[size - 1 - i];
+    }
+    const unsigned count = 1 + ((flags >> 5) & 3);
+    for (unsigned i = 0; i < count && contentSize > 0; ++i) {
+        options.splitNear.push_back((choice >> (i * 13)) % (contentSize + 1));
+    }
+    return options;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -133,5 +184,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORVALE_FUZZ_CHECK(scan.readError() == 0, "read error");
     QUORVALE_FUZZ_CHECK(content.empty() || host.lastPercent == 100, "progress ends short of 100");
     checkRows(sink.rows, testing::referenceRows(records, criteria, fuzzTowns(), window));
+
+    SearchRangeWorkers workers(criteria, fuzzTowns(), [] { return std::make_unique<TextRangeSink>(); }, method);
+    std::string written;
+    const ParallelScanResult parallel = runParallelScan(
+        path, workers,
+        [&](std::string_view bytes) {
+            written += bytes;
+            return true;
+        },
+        splitOptions(data, size, content.size(), flags, window));
+    QUORVALE_FUZZ_CHECK(parallel.opened && !parallel.changed && parallel.readError == 0, "parallel run");
+    QUORVALE_FUZZ_CHECK(workers.matchCount() == scan.matchCount(), "parallel match count");
+    QUORVALE_FUZZ_CHECK(parallel.skippedRecords == scan.skippedRecords(), "parallel skipped records");
+    QUORVALE_FUZZ_CHECK(written == rowsText(sink.rows), "parallel rows");
     return 0;
 }

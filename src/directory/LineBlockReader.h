@@ -3,6 +3,13 @@
 // the last complete line of a block is carried to the front of the window and
 // completed by the next read; the caller parses each block in place and says
 // how many bytes it used.
+//
+// Two ways of getting the bytes, with the same passes: the read path copies
+// them into the window with read(); the mapped path hands out each block as a
+// view of the file mapped into memory (no copy), the block boundaries, the
+// requests and the skipping of long lines being exactly those of the read
+// path for the same window size. What cannot be mapped (an empty file, a file
+// with holes, a refused mmap, a replaced read call) takes the read path.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +20,20 @@
 #include <sys/types.h>
 #include <utility>
 
+#include "directory/FileMapping.h"
+
 namespace quorvale {
+
+enum class FileAccess {
+    read,    // read() into the window
+    mapped,  // views of the mapped file where it can be mapped, else read()
+};
 
 class LineBlockReader {
 public:
     static constexpr std::size_t defaultWindowSize = 217088;
 
-    explicit LineBlockReader(std::size_t windowSize = defaultWindowSize);
+    explicit LineBlockReader(std::size_t windowSize = defaultWindowSize, FileAccess access = FileAccess::read);
     ~LineBlockReader();
     LineBlockReader(const LineBlockReader&) = delete;
     LineBlockReader& operator=(const LineBlockReader&) = delete;
@@ -28,6 +42,14 @@ public:
     // file; openError() then gives the reason (an errno value).
     bool open(const std::string& path);
     int openError() const { return openError_; }
+    // The part [begin, end) of the regular file open on `descriptor`, mapped,
+    // read as if it were the whole file (sizes, remaining, atEnd() and the
+    // final block are the part's). False when it cannot be mapped.
+    bool openPart(int descriptor, std::uint64_t begin, std::uint64_t end);
+    // The open file's descriptor, -1 when none is open (for openPart).
+    int descriptor() const { return descriptor_; }
+    // How the open file is read: FileAccess::mapped only when it was mapped.
+    FileAccess access() const { return mapping_.mapped() ? FileAccess::mapped : FileAccess::read; }
 
     // The size taken at open; -1 after a failed open.
     std::int64_t fileSize() const { return fileSize_; }
@@ -44,9 +66,11 @@ public:
     // that shrank, the pending text may be a cut line and the block is empty.
     std::size_t readBlock();
 
-    // The pending text followed by the bytes just delivered, with a NUL behind.
-    // Writable; valid until the next consume() or readBlock().
-    char* blockText() { return window_.get() + start_; }
+    // The pending text followed by the bytes just delivered, valid until the
+    // next consume() or readBlock(). On the read path, and for the final
+    // block, a NUL stands behind it; a mapped block has the file's next byte
+    // there, or nothing.
+    const char* blockText() const;
     std::size_t blockLength() const { return blockLength_; }
 
     // True after the read that found nothing more to read.
@@ -65,6 +89,12 @@ public:
     int readError() const { return readError_; }
     // Lines longer than the window that were skipped.
     std::uint64_t skippedLines() const { return skippedLines_; }
+    // The file changed while it was read: its size when the reading ended
+    // differs from the size at open. When it shrank below what was still to
+    // be read, the reading ends early and no final block is handed out, since
+    // its last line may be cut; the blocks before held whole lines. A file
+    // that grew is read as it was at open. Kept after close().
+    bool changed() const { return changed_; }
 
     // The call that reads from the file, ::read unless replaced; tests put a
     // failing or recording one here.
@@ -77,8 +107,15 @@ private:
 
     std::size_t alignedStart(std::size_t pendingLength) const;
     std::size_t readInto(char* destination, std::size_t count);
+    std::size_t deliver();
+    bool finishReading();
+    bool fileShrank() const;
+    void noteSizeChange();
+    void dropFront(std::size_t count);
+    void reset();
 
     std::size_t windowSize_;
+    FileAccess wantedAccess_;
     int descriptor_ = -1;
     int openError_ = 0;
     int readError_ = 0;
@@ -94,12 +131,23 @@ private:
     bool atEnd_ = false;
     bool skippingLongLine_ = false;
     std::uint64_t skippedLines_ = 0;
+    bool changed_ = false;
+    // The mapped path: the file offset of the block text, where the part read
+    // ends, the whole file's size at open, and the final block, copied so that
+    // it can be checked after it was read.
+    FileMapping mapping_;
+    std::uint64_t blockStart_ = 0;
+    std::uint64_t partEnd_ = 0;
+    std::int64_t sizeAtOpen_ = -1;
+    std::string finalBlock_;
+    bool finalBlockCopied_ = false;
     ReadCall readCall_;
 };
 
 // The plain line rule: a line ends at LF; one CR before the LF is removed; the
-// file's end ends its last line as an LF would. Opens `path`, hands every line
-// to `handler` in file order and closes; false when the file cannot be opened.
+// file's end ends its last line, which keeps a final CR, as no LF follows it.
+// Opens `path`, hands every line to `handler` in file order and closes; false
+// when the file cannot be opened.
 // A line too long for the window is not handed over; `skippedLine`, when given,
 // is called in its place, so that callers counting lines can count it.
 bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,

@@ -51,13 +51,17 @@ constexpr std::string_view help =
     "                      as NUMBER<TAB>NAME\n"
     "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME\n"
     "                      (names in UTF-8, or in the code page with --format saved)\n"
+    "  --threads N         examine the subscriber file on N threads (1 to 256;\n"
+    "                      default: one per core, at most 8); the output is the\n"
+    "                      same for every N, and 1 reads the file in one pass\n"
     "\n"
     "Other:\n"
     "  --config FILE       settings from FILE instead of the user's or the\n"
     "                      program's config.xml\n"
-    "  --read-only-pass    read the subscriber file through the search's window\n"
-    "                      without examining it and print the bytes read (a\n"
-    "                      measuring aid; takes no search option)\n"
+    "  --read-only-pass    read the subscriber file through the search's blocks,\n"
+    "                      looking at every byte without examining a record,\n"
+    "                      and print the bytes read (a measuring aid; takes no\n"
+    "                      search option)\n"
     "  -h, --help          print this text\n"
     "  -V, --version       print the version\n"
     "\n"
@@ -65,7 +69,9 @@ constexpr std::string_view help =
     "value after \"=\" or as the next argument; each may be given once, and\n"
     "\"--\" ends the options. Texts are given in UTF-8.\n"
     "A data file that cannot be read is reported on standard error; so are\n"
-    "lines or records too long to be read, which are skipped.\n"
+    "lines or records too long to be read, which are skipped, and a subscriber\n"
+    "file that changes during the search (an error; the rows written until\n"
+    "then are whole rows of it).\n"
     "\n"
     "Exit status: 0 when at least one row was found (or one town or street\n"
     "listed), 1 when none was, 2 for every error: a wrong command line, a\n"
@@ -89,9 +95,10 @@ enum OptionId : int {
     optionListTowns,
     optionListStreets,
     optionReadOnlyPass,
+    optionThreads,
 };
 
-constexpr std::array<option, 15> longOptions{{
+constexpr std::array<option, 16> longOptions{{
     {"config", required_argument, nullptr, optionConfig},
     {"area", required_argument, nullptr, optionArea},
     {"number", required_argument, nullptr, optionNumber},
@@ -104,6 +111,7 @@ constexpr std::array<option, 15> longOptions{{
     {"list-towns", no_argument, nullptr, optionListTowns},
     {"list-streets", required_argument, nullptr, optionListStreets},
     {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
+    {"threads", required_argument, nullptr, optionThreads},
     {"help", no_argument, nullptr, optionHelp},
     {"version", no_argument, nullptr, optionVersion},
     {nullptr, 0, nullptr, 0},
@@ -204,6 +212,18 @@ std::string combinationFault(const FindOptions& options) {
     return {};
 }
 
+// A count of threads, digits only, from 1 to highestThreadCount.
+std::optional<unsigned> threadCountOf(std::string_view text) {
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const unsigned count = static_cast<unsigned>(std::stoul(std::string(text)));
+    if (count == 0 || count > highestThreadCount) {
+        return std::nullopt;
+    }
+    return count;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char* const* argv) {
@@ -260,6 +280,13 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             break;
         case optionCount:
             options.count = true;
+            break;
+        case optionThreads:
+            options.threads = threadCountOf(optarg);
+            if (!options.threads) {
+                return faultOf("--threads takes a count from 1 to " + std::to_string(highestThreadCount) + ", not " +
+                               quoted(optarg));
+            }
             break;
         case optionListTowns:
             options.listTowns = true;

@@ -19,6 +19,9 @@ enum FindExitStatus : int {
     exitTrouble = 2,   // every error: the command line, a file, the output
 };
 
+// The most threads --threads takes.
+inline constexpr unsigned highestThreadCount = 256;
+
 struct FindOptions {
     std::optional<std::string> configFile;
     std::optional<std::string> areaCode;
@@ -29,6 +32,7 @@ struct FindOptions {
     std::optional<std::string> surname;
     std::optional<RowFormat> format;    // none given: saved, or readable on a terminal
     std::optional<std::string> listStreetsOf;  // --list-streets TOWN
+    std::optional<unsigned> threads;    // --threads N, 1 to highestThreadCount
     bool listTowns = false;
     bool count = false;
     bool readOnlyPass = false;

@@ -2,12 +2,18 @@
 // Matching rows go to standard output in the chosen format (FindOptions.h has
 // the command line, export/RowFormats.h the formats); with --count only their
 // number; with --list-towns or --list-streets the pickers' offers. The exit
-// status is grep's: 0 rows found, 1 none, 2 for every error.
+// status is grep's: 0 rows found, 1 none, 2 for every error (a subscriber file
+// that changed during the search among them). The subscriber file is examined
+// on threads (search/ParallelScan.h) unless --threads 1; the
+// QUORVALE_FIND_RANGE_SIZE environment variable, a test aid, sets the size of
+// the ranges it is split into.
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -15,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,7 +36,11 @@
 #include "export/RowFormats.h"
 #include "find/FindOptions.h"
 #include "export/ExportLine.h"
+#include "search/ParallelScan.h"
+#include "search/RareByteSearch.h"
+#include "search/RecordBlocks.h"
 #include "search/SearchCriteria.h"
+#include "search/SearchRanges.h"
 #include "search/SubscriberRecord.h"
 #include "search/SubscriberScan.h"
 
@@ -111,28 +122,34 @@ int finishWithStatus(ExportFile& out, bool found, bool filesRead) {
     return found ? exitFound : exitNotFound;
 }
 
-// Reads the file through the search's window and does nothing with its bytes:
-// the floor under every search of the same file.
+// Reads the file through the search's blocks and marks its line feeds, the
+// cheapest full look at every byte that the scan has, examining nothing: the
+// floor under every search of the same file.
 int readOnlyPass(const std::string& path, ExportFile& out) {
-    LineBlockReader reader;
-    if (!reader.open(path)) {
-        printError("cannot open " + path + ": " + describeError(reader.openError()));
+    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
+    if (!blocks.open(path)) {
+        printError("cannot open " + path + ": " + describeError(blocks.openError()));
         return exitTrouble;
     }
     std::uint64_t total = 0;
-    while (reader.hasMore()) {
-        total += reader.readBlock();
-        if (reader.atEnd()) {
-            break;
-        }
-        reader.consume(reader.blockLength());
+    std::uint64_t lineFeeds = 0;
+    std::vector<std::uint64_t> marks;
+    while (blocks.hasMore()) {
+        total += blocks.next();
+        const std::size_t length = blocks.length();
+        marks.resize((length + 63) / 64);
+        markLineFeeds(reinterpret_cast<const unsigned char*>(blocks.text()), length, marks.data());
+        lineFeeds += marks.empty() ? 0 : static_cast<std::uint64_t>(__builtin_popcountll(marks.back()));
+        blocks.consume(length);
     }
-    const int readError = reader.readError();
-    reader.close();
+    const int readError = blocks.readError();
+    blocks.close();
     if (readError != 0) {
         printError("error reading " + path + ": " + describeError(readError));
         return exitTrouble;
     }
+    // The marks are used, so that the work that made them stays.
+    asm volatile("" : : "r"(lineFeeds));
     out.write(std::to_string(total) + "\n");
     return finishOutput(out) == OutputEnd::failed ? exitTrouble : exitFound;
 }
@@ -170,7 +187,12 @@ bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& se
         printError("cannot read the settings file " + location.file + ": " + describeError(error));
         return false;
     }
-    readSettingsFile(location.file, settings);
+    // Settings that are there but cannot be decoded would send the search to
+    // the default files: a mistake to mend, not an empty configuration.
+    if (const std::string problem = readSettingsFile(location.file, settings); !problem.empty()) {
+        printError(problem);
+        return false;
+    }
     return true;
 }
 
@@ -351,28 +373,129 @@ int listPickerEntries(const FindOptions& options, const AppSettings& settings, c
     return finishWithStatus(out, listed, tablesRead);
 }
 
-int search(const SearchCriteria& criteria, const std::string& subscriberPath, bool countOnly, Tables& tables,
-           bool tablesRead, FormattedRowSink& format, std::string& buffer, ExportFile& out) {
-    WritingRowSink writer(format, buffer, out);
+// What a scan of the subscriber file came to, in one pass or on threads.
+struct ScanOutcome {
+    bool opened = false;
+    int openError = 0;
+    int readError = 0;
+    bool changed = false;
+    std::uint64_t skipped = 0;
+    std::uint64_t matches = 0;
+};
+
+// How a search writes its rows: the format's sink over `buffer`, or only
+// counting.
+struct SearchOutput {
+    bool countOnly;
+    FormattedRowSink& format;
+    std::string& buffer;
+    ExportFile& out;
+};
+
+ScanOutcome scanInOnePass(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
+                          const SearchOutput& output) {
+    WritingRowSink writer(output.format, output.buffer, output.out);
     CountOnlySink countSink;
-    BatchHost host(out);
-    SubscriberScan scan(criteria, *tables.towns, countOnly ? static_cast<RowSink&>(countSink) : writer);
-    if (!scan.open(subscriberPath)) {
-        printError("cannot open " + subscriberPath + ": " + describeError(scan.openError()));
-        return exitTrouble;
-    }
+    BatchHost host(output.out);
+    SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer);
+    ScanOutcome outcome;
+    outcome.opened = scan.open(path);
+    outcome.openError = scan.openError();
     while (scan.runPass(host)) {
     }
     writer.writeOut();
-    const int readError = scan.readError();
+    outcome.readError = scan.readError();
+    outcome.changed = scan.fileChanged();
+    outcome.skipped = scan.skippedRecords();
+    outcome.matches = scan.matchCount();
+    return outcome;
+}
 
-    // A count of part of the file would be wrong: none is printed then.
-    if (countOnly && readError == 0) {
-        out.write(std::to_string(scan.matchCount()) + "\n");
+// A range's rows in the chosen format: the format's sink writes into a buffer
+// of its own, whose bytes go to the range's buffer row by row.
+class FormattedRangeSink : public RangeRowSink {
+public:
+    FormattedRangeSink(RowFormat format, const CodePage& codePage, std::string_view separator)
+        : format_(makeRowSink(format, rows_, codePage, separator)) {}
+    void appendRow(const ResultRow& row) override {
+        format_->appendRow(row);
+        out().append(rows_);
+        rows_.clear();
     }
-    const bool subscribersRead =
-        reportReading(subscriberPath, true, 0, readError, scan.skippedRecords(), "record");
-    return finishWithStatus(out, scan.matchCount() > 0, subscribersRead && tablesRead);
+
+private:
+    std::string rows_;
+    std::unique_ptr<FormattedRowSink> format_;
+};
+
+class CountOnlyRangeSink : public RangeRowSink {
+public:
+    void appendRow(const ResultRow&) override {}
+    bool wantsRows() const override { return false; }
+};
+
+// The format of the rows on threads; the header, if any, is already in the
+// search's buffer.
+struct RangeFormat {
+    RowFormat format;
+    const CodePage& codePage;
+    std::string_view separator;
+};
+
+ScanOutcome scanOnThreads(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
+                          const SearchOutput& output, const RangeFormat& rows, unsigned threads) {
+    SearchRangeWorkers workers(criteria, towns, [&]() -> std::unique_ptr<RangeRowSink> {
+        if (output.countOnly) {
+            return std::make_unique<CountOnlyRangeSink>();
+        }
+        return std::make_unique<FormattedRangeSink>(rows.format, rows.codePage, rows.separator);
+    });
+    ParallelScanOptions options;
+    options.threads = threads;
+    if (const char* rangeSize = std::getenv("QUORVALE_FIND_RANGE_SIZE")) {
+        options.rangeSize = std::strtoull(rangeSize, nullptr, 10);
+    }
+    output.out.write(output.buffer);
+    output.buffer.clear();
+    const ParallelScanResult result =
+        runParallelScan(path, workers, [&](std::string_view bytes) { return output.out.write(bytes); }, options);
+    ScanOutcome outcome;
+    outcome.opened = result.opened;
+    outcome.openError = result.openError;
+    outcome.readError = result.readError;
+    outcome.changed = result.changed;
+    outcome.skipped = result.skippedRecords;
+    outcome.matches = workers.matchCount();
+    return outcome;
+}
+
+int search(const SearchCriteria& criteria, const std::string& subscriberPath, Tables& tables, bool tablesRead,
+           const SearchOutput& output, const RangeFormat& rows, unsigned threads) {
+    const ScanOutcome scan = threads > 1
+                                 ? scanOnThreads(subscriberPath, criteria, *tables.towns, output, rows, threads)
+                                 : scanInOnePass(subscriberPath, criteria, *tables.towns, output);
+    if (!scan.opened) {
+        printError("cannot open " + subscriberPath + ": " + describeError(scan.openError));
+        return exitTrouble;
+    }
+    // A count of part of the file would be wrong: none is printed then.
+    if (output.countOnly && scan.readError == 0 && !scan.changed) {
+        output.out.write(std::to_string(scan.matches) + "\n");
+    }
+    const bool subscribersRead = reportReading(subscriberPath, true, 0, scan.readError, scan.skipped, "record");
+    if (scan.changed) {
+        printError(subscriberPath + " changed during the search; the rows written are those found before");
+    }
+    return finishWithStatus(output.out, scan.matches > 0, subscribersRead && tablesRead && !scan.changed);
+}
+
+// Threads that pay off: on a 15-core machine the searches of the benchmark
+// stop getting faster at about 8, where one core's share of the memory bus
+// is used up.
+constexpr unsigned mostUsefulThreads = 8;
+
+unsigned defaultThreadCount() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, mostUsefulThreads);
 }
 
 int run(int argc, char** argv) {
@@ -448,7 +571,9 @@ int run(int argc, char** argv) {
     if (!options.count) {
         sink->appendHeader();
     }
-    return search(criteria, subscriberPath, options.count, tables, tablesRead, *sink, buffer, out);
+    const unsigned threads = options.threads.value_or(defaultThreadCount());
+    return search(criteria, subscriberPath, tables, tablesRead, {options.count, *sink, buffer, out},
+                  {format, *codePage, separator}, threads);
 }
 
 }  // namespace

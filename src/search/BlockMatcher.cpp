@@ -37,26 +37,6 @@ std::string_view fieldCriterion(const SearchCriteria& criteria, std::size_t fiel
     return criteria.slots[field];
 }
 
-std::size_t offsetOf(const char* text, const char* at) { return static_cast<std::size_t>(at - text); }
-
-const char* findLastByte(const char* text, std::size_t from, std::size_t to, char byte) {
-    return from >= to ? nullptr : static_cast<const char*>(::memrchr(text + from, byte, to - from));
-}
-
-// Finds LFs with memchr.
-struct LineFeedSearch {
-    const char* text;
-    std::size_t length;
-    // The first LF at or behind `from`, or length when there is none.
-    std::size_t next(std::size_t from) const {
-        if (from >= length) {
-            return length;
-        }
-        const void* found = std::memchr(text + from, '\n', length - from);
-        return found == nullptr ? length : offsetOf(text, static_cast<const char*>(found));
-    }
-};
-
 // Finds LFs in a bitmap made by markLineFeeds.
 struct LineFeedBitmap {
     const std::uint64_t* words;
@@ -77,35 +57,6 @@ struct LineFeedBitmap {
         return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
     }
 };
-
-template <typename LineFeeds>
-bool cutRecordWith(const LineFeeds& lineFeeds, const char* text, std::size_t length, std::size_t start, bool atEnd,
-                   RecordCut& cut) {
-    if (start >= length) {
-        return false;
-    }
-    std::size_t end = lineFeeds.next(start);  // the ending LF, or length: the end of the text ends the record
-    if (end == length) {
-        if (!atEnd) {
-            return false;
-        }
-    } else if (end + 1 >= length || !isDecimalDigit(text[end + 1])) {
-        const std::size_t second = lineFeeds.next(end + 1);
-        if (second < length) {
-            end = second;
-        } else if (!atEnd) {
-            return false;
-        } else if (end + 1 < length) {
-            end = length;
-        }
-    }
-    cut.next = end == length ? length : end + 1;
-    cut.textEnd = end;
-    if (end < length && end > start && text[end - 1] == '\r') {
-        --cut.textEnd;
-    }
-    return true;
-}
 
 BlockMatcher::Needle exactNeedle(std::string bytes) {
     BlockMatcher::Needle needle;
@@ -231,60 +182,7 @@ bool needleAt(const BlockMatcher::Needle& needle, const char* text, std::size_t 
     return true;
 }
 
-// Where the complete records of a block that is not the file's last end: the
-// start of the last line that begins with a digit is a record start, and the
-// rule is followed from there.
-std::size_t completeEnd(const char* text, std::size_t start, std::size_t length) {
-    std::size_t recordStart = start;
-    std::size_t searchEnd = length;
-    while (const char* lineFeed = findLastByte(text, start, searchEnd, '\n')) {
-        const std::size_t lineStart = offsetOf(text, lineFeed) + 1;
-        if (lineStart < length && isDecimalDigit(text[lineStart])) {
-            recordStart = lineStart;
-            break;
-        }
-        searchEnd = lineStart - 1;
-    }
-    RecordCut cut;
-    while (cutRecord(text, length, recordStart, false, cut)) {
-        recordStart = cut.next;
-    }
-    return recordStart;
-}
-
-// The start of the line before the one that begins at lineStart, or `known`.
-std::size_t previousLineStart(const char* text, std::size_t known, std::size_t lineStart) {
-    const char* lineFeed = findLastByte(text, known, lineStart - 1, '\n');
-    return lineFeed == nullptr ? known : offsetOf(text, lineFeed) + 1;
-}
-
-// The start of the record that holds the byte at `at`. `known` is a record
-// start at or before it. A line that begins with a digit starts a record; a
-// run of other lines behind a record start alternates between second lines
-// and first lines.
-std::size_t recordStartOf(const char* text, std::size_t known, std::size_t at) {
-    const char* lineFeed = findLastByte(text, known, at, '\n');
-    if (lineFeed == nullptr) {
-        return known;
-    }
-    const std::size_t lineStart = offsetOf(text, lineFeed) + 1;
-    if (isDecimalDigit(text[lineStart])) {
-        return lineStart;
-    }
-    const std::size_t lineBefore = previousLineStart(text, known, lineStart);
-    bool secondLine = true;  // whether the line at lineStart is a record's second line
-    for (std::size_t line = lineBefore; line != known && !isDecimalDigit(text[line]);
-         line = previousLineStart(text, known, line)) {
-        secondLine = !secondLine;
-    }
-    return secondLine ? lineBefore : lineStart;
-}
-
 }  // namespace
-
-bool cutRecord(const char* text, std::size_t length, std::size_t start, bool atEnd, RecordCut& cut) {
-    return cutRecordWith(LineFeedSearch{text, length}, text, length, start, atEnd, cut);
-}
 
 BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
     : criteria_(criteria), method_(method), needles_(needlesOf(criteria)) {}

@@ -11,27 +11,11 @@
 #include <vector>
 
 #include "search/RareByteSearch.h"
+#include "search/RecordBoundary.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
 
 namespace quorvale {
-
-// One record cut from a block: its text is [start, textEnd), the next record
-// begins at next.
-struct RecordCut {
-    std::size_t textEnd = 0;
-    std::size_t next = 0;
-};
-
-// The record boundary rule: the record that begins at `start` ends at the
-// first LF followed by a digit, or else at the LF after that, whatever follows
-// it. Its LF is dropped, and one CR before it when the record is not empty.
-// False when the end is not in text[0, length): the record is incomplete,
-// unless `atEnd` says the text is the file's last, in which case the end of the
-// text ends it (a final LF dropped as any record end).
-bool cutRecord(const char* text, std::size_t length, std::size_t start, bool atEnd, RecordCut& cut);
-
-inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 enum class ScanMethod {
     automatic,     // chosen from the first block

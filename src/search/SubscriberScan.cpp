@@ -1,36 +1,12 @@
 #include "search/SubscriberScan.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quorvale {
 
-namespace {
-
-// Hands every matching record to the sink as a row and counts it.
-class RowCollector : public RecordHandler {
-public:
-    RowCollector(ResultRowBuilder& builder, RowSink& sink, std::uint64_t& count)
-        : builder_(builder), sink_(sink), count_(count), wantsRows_(sink.wantsRows()) {}
-    void matched(const SubscriberRecord& fields) override {
-        if (wantsRows_) {
-            sink_.appendRow(builder_.compose(fields));
-        }
-        ++count_;
-    }
-
-private:
-    ResultRowBuilder& builder_;
-    RowSink& sink_;
-    std::uint64_t& count_;
-    bool wantsRows_;
-};
-
-}  // namespace
-
 SubscriberScan::SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
-                               std::size_t windowSize)
-    : reader_(windowSize),
+                               std::size_t windowSize, FileAccess access)
+    : blocks_(windowSize, access),
       matcher_(criteria, ScanMethod::automatic),
       rowBuilder_(towns),
       sink_(sink) {}
@@ -38,41 +14,39 @@ SubscriberScan::SubscriberScan(const SearchCriteria& criteria, const TownTable& 
 SubscriberScan::~SubscriberScan() = default;
 
 bool SubscriberScan::open(const std::string& path) {
-    const bool opened = reader_.open(path);
+    const bool opened = blocks_.open(path);
     progress_ = ScanProgress{};
-    progress_.fileSize = reader_.fileSize();
+    progress_.fileSize = blocks_.fileSize();
     matchCount_ = 0;
-    skippedRecords_ = 0;
-    skipSecondLine_ = false;
     matcher_.restart();
     ended_ = !opened;
     return opened;
 }
 
-int SubscriberScan::openError() const { return reader_.openError(); }
+int SubscriberScan::openError() const { return blocks_.openError(); }
 
-int SubscriberScan::readError() const { return reader_.readError(); }
+int SubscriberScan::readError() const { return blocks_.readError(); }
 
-std::uint64_t SubscriberScan::skippedRecords() const { return skippedRecords_; }
+std::uint64_t SubscriberScan::skippedRecords() const { return blocks_.skippedRecords(); }
 
 void SubscriberScan::setMethod(ScanMethod method) { matcher_.setMethod(method); }
 
 ScanMethod SubscriberScan::method() const { return matcher_.method(); }
 
 void SubscriberScan::end() {
-    reader_.close();
+    blocks_.close();
     ended_ = true;
 }
 
 bool SubscriberScan::runPass(ScanHost& host) {
-    if (ended_ || !reader_.hasMore()) {
+    if (ended_ || !blocks_.hasMore()) {
         end();
         return false;
     }
-    const std::size_t delivered = reader_.readBlock();
+    const std::size_t delivered = blocks_.next();
     progress_.delivered = delivered;
     progress_.totalDelivered += delivered;
-    progress_.atEnd = reader_.atEnd();
+    progress_.atEnd = blocks_.atEnd();
     if (progress_.fileSize > 0) {
         const double share = static_cast<double>(progress_.totalDelivered) /
                              static_cast<double>(progress_.fileSize) * 100.0;
@@ -83,61 +57,17 @@ bool SubscriberScan::runPass(ScanHost& host) {
         end();
         return false;
     }
-    examineBlock();
-    if (answer == HostAnswer::stopAfterBlock || !reader_.hasMore()) {
+    std::size_t complete = blocks_.start();
+    if (complete < blocks_.length()) {
+        RowCollector collector(rowBuilder_, sink_, matchCount_);
+        complete = matcher_.examine(blocks_.text(), complete, blocks_.length(), blocks_.atEnd(), collector);
+    }
+    blocks_.consume(complete);
+    if (answer == HostAnswer::stopAfterBlock || !blocks_.hasMore()) {
         end();
         return false;
     }
     return true;
-}
-
-void SubscriberScan::examineBlock() {
-    char* text = reader_.blockText();
-    const std::size_t length = reader_.blockLength();
-    const bool atEnd = reader_.atEnd();
-
-    std::size_t start = 0;
-    if (skipSecondLine_ && length > 0) {
-        if (isDecimalDigit(text[0])) {
-            skipSecondLine_ = false;
-        } else if (const void* lineFeed = std::memchr(text, '\n', length)) {
-            start = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text) + 1;
-            skipSecondLine_ = false;
-        } else {
-            // The second line goes on behind this block: a full window is
-            // dropped by the reader up to the line's end.
-            if (!atEnd) {
-                reader_.consume(0);
-                skipSecondLine_ = length < reader_.windowSize();
-            }
-            return;
-        }
-    }
-
-    RowCollector collector(rowBuilder_, sink_, matchCount_);
-    const std::size_t complete = matcher_.examine(text, start, length, atEnd, collector);
-    if (atEnd) {
-        return;
-    }
-    if (complete == 0 && length == reader_.windowSize()) {
-        // One record fills the whole window without its end and the byte
-        // behind it in view: it is skipped. The reader drops the window and
-        // the rest of the line it ends in; when that line is the record's
-        // first, a second line behind it is skipped by the next pass.
-        ++skippedRecords_;
-        const void* lineFeed = std::memchr(text, '\n', length);
-        if (lineFeed == nullptr) {
-            reader_.consume(0);
-            skipSecondLine_ = true;
-        } else if (static_cast<const char*>(lineFeed) == text + length - 1) {
-            reader_.consume(length);
-            skipSecondLine_ = true;
-        } else {
-            reader_.consume(0);
-        }
-        return;
-    }
-    reader_.consume(complete);
 }
 
 bool runScan(const std::string& path, const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,

@@ -1,7 +1,8 @@
 #pragma once
-// The scan of the subscriber file, one pass per call: read a block, let the
-// host have its turn, then cut the block into records, test each and hand
-// every matching row to the sink.
+// The scan of the subscriber file, one pass per call: the next block, the
+// host's turn, the block's records examined (each matching row handed to the
+// sink), the block consumed. The blocks come from RecordBlocks, mapped where
+// the file can be mapped.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "directory/LineBlockReader.h"
+#include "search/RecordBlocks.h"
 #include "directory/TownTable.h"
 #include "search/BlockMatcher.h"
 #include "search/SearchCriteria.h"
@@ -42,7 +44,8 @@ public:
     // The criteria are copied: the scan keeps what it was given whatever
     // happens to the caller's slots afterwards.
     SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
-                   std::size_t windowSize = LineBlockReader::defaultWindowSize);
+                   std::size_t windowSize = LineBlockReader::defaultWindowSize,
+                   FileAccess access = FileAccess::mapped);
     ~SubscriberScan();
     SubscriberScan(const SubscriberScan&) = delete;
     SubscriberScan& operator=(const SubscriberScan&) = delete;
@@ -62,10 +65,15 @@ public:
     int readError() const;
     // Records longer than the window, skipped.
     std::uint64_t skippedRecords() const;
+    // The file changed while it was scanned (LineBlockReader::changed): the
+    // scan ended early; the rows handed over are whole records of the file.
+    bool fileChanged() const { return blocks_.changed(); }
+    // How the file is read, once open.
+    FileAccess access() const { return blocks_.access(); }
 
     // The call that reads from the file (LineBlockReader::setReadCall); tests
     // put a failing one here. Call it before open().
-    void setReadCall(LineBlockReader::ReadCall call) { reader_.setReadCall(std::move(call)); }
+    void setReadCall(LineBlockReader::ReadCall call) { blocks_.setReadCall(std::move(call)); }
 
     // How blocks are examined; the rows found are the same either way. For
     // tests and benchmarks; call it before the first pass.
@@ -74,20 +82,34 @@ public:
     ScanMethod method() const;
 
 private:
-    void examineBlock();
     void end();
 
-    LineBlockReader reader_;
+    RecordBlocks blocks_;
     BlockMatcher matcher_;
     ResultRowBuilder rowBuilder_;
     RowSink& sink_;
     ScanProgress progress_;
     std::uint64_t matchCount_ = 0;
-    std::uint64_t skippedRecords_ = 0;
-    // The first line of a record was skipped as too long: a line that does not
-    // begin with a digit behind it is that record's second line.
-    bool skipSecondLine_ = false;
     bool ended_ = true;
+};
+
+// Hands every matching record to the sink as a row and counts it.
+class RowCollector : public RecordHandler {
+public:
+    RowCollector(ResultRowBuilder& builder, RowSink& sink, std::uint64_t& count)
+        : builder_(builder), sink_(sink), count_(count), wantsRows_(sink.wantsRows()) {}
+    void matched(const SubscriberRecord& fields) override {
+        if (wantsRows_) {
+            sink_.appendRow(builder_.compose(fields));
+        }
+        ++count_;
+    }
+
+private:
+    ResultRowBuilder& builder_;
+    RowSink& sink_;
+    std::uint64_t& count_;
+    bool wantsRows_;
 };
 
 // A whole scan: open, passes until the end, close. False when the file could

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
@@ -47,8 +48,10 @@ inline void readAvailable(int& descriptor, std::string& into) {
     }
 }
 
+// `afterFirstRead`, when given, is called once, when the first output has
+// been read from the pipe.
 inline Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const OutputTarget& target = {}) {
+                          const OutputTarget& target = {}, const std::function<void()>& afterFirstRead = {}) {
     int outPipe[2];
     int errPipe[2];
     EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
@@ -98,6 +101,7 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
 
     int outRead = outPipe[0];
     int errRead = errPipe[0];
+    bool calledAfterFirstRead = false;
     if (target.closeAfterFirstRead) {
         readAvailable(outRead, outcome.out);
         if (outRead >= 0) {
@@ -112,6 +116,10 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
         }
         if (outRead >= 0 && watched[0].revents != 0) {
             readAvailable(outRead, outcome.out);
+            if (afterFirstRead && !calledAfterFirstRead) {
+                calledAfterFirstRead = true;
+                afterFirstRead();
+            }
         }
         if (errRead >= 0 && watched[1].revents != 0) {
             readAvailable(errRead, outcome.err);

@@ -139,13 +139,14 @@ std::vector<BadInputCase> badInputCases() {
          subscriber("010-1", "1", "0", "As\0ton"s) + subscriber("010-2", "1", "1", "Be\0rg"s), true, 0,
          {{0, "Nul"}, {1, "As\0ton"s}, {2, "Berg\0"s}}, {{1, {"Main\0Street"s, "High Street"}}},
          {"010-1|As\0ton|As\0ton|Main\0Street|5|1000AA"s, "010-2|Be\0rg|As\0ton|High Street|5|1000AA"s}, 0},
-        // CR alone ends no line: the file is one line, read as such. As a
+        // CR alone ends no line: the file is one line, read as such, its
+        // final CR kept as no LF follows it. As a
         // subscriber record it is the first record's ten fields; the rest
         // stands behind the tenth ";", where a record's further fields are
         // ignored.
         {"cr_only_line_ends", Made::written, "1;Aston\r2;Berg\r3;Crewe\r", "1;1;Main\r1;1;High\r",
-         "010-1;1;0;;5;;1000AA;Aston;;;\r010-2;1;0;;5;;1000AA;Berg;;;\r", true, 0, {{1, "Aston\r2;Berg\r3;Crewe"}},
-         {{1, {"Main\r1;1;High"}}}, {"010-1|Aston|Aston\r2;Berg\r3;Crewe|Main\r1;1;High|5|1000AA"}, 0},
+         "010-1;1;0;;5;;1000AA;Aston;;;\r010-2;1;0;;5;;1000AA;Berg;;;\r", true, 0, {{1, "Aston\r2;Berg\r3;Crewe\r"}},
+         {{1, {"Main\r1;1;High\r"}}}, {"010-1|Aston|Aston\r2;Berg\r3;Crewe\r|Main\r1;1;High\r|5|1000AA"}, 0},
         // Longer than the window: skipped up to their line feed, counted, and
         // the lines and records around them read.
         {"lines_of_300_kib_and_5_mib", Made::written,
@@ -302,14 +303,19 @@ TEST_P(BadInput, EachPartReadsWhatCanBeReadAndReportsTheRest) {
 // find_test.cpp.
 class BadInputForFind : public ::testing::TestWithParam<BadInputCase> {};
 
+// A config.xml beside the files that names them, with "|" as the separator.
+std::string writeConfig(const testing::TempDir& dir, const DirectoryFiles& files) {
+    return dir.write(
+        "config.xml", "<quorvale><export><file><seperator>|</seperator></file></export><data><location><town.txt>" +
+                          files.towns + "</town.txt><street.txt>" + files.streets + "</street.txt><subscriber.txt>" +
+                          files.subscribers + "</subscriber.txt></location></data></quorvale>");
+}
+
 TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {
     const BadInputCase& c = GetParam();
     testing::TempDir dir;
     const DirectoryFiles files = makeFiles(dir, c);
-    const std::string config = dir.write(
-        "config.xml", "<quorvale><export><file><seperator>|</seperator></file></export><data><location><town.txt>" +
-                          files.towns + "</town.txt><street.txt>" + files.streets + "</street.txt><subscriber.txt>" +
-                          files.subscribers + "</subscriber.txt></location></data></quorvale>");
+    const std::string config = writeConfig(dir, files);
     const testing::Outcome outcome = testing::runProgram(QUORVALE_FIND_EXE, {"--config", config, "--postal", "1000AA"});
 
     // The saved line cuts every cell to 255 bytes, as the window's Save search
@@ -344,6 +350,33 @@ TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {
     EXPECT_EQ(outcome.exitCode, !c.opened ? 2 : c.rows.empty() ? 1 : 0);
     EXPECT_EQ(outcome.out, expectedOut);
     EXPECT_EQ(outcome.err, expectedErr);
+}
+
+// The same on threads, the file split at every record start that allows it
+// (ranges of 1 byte) or every few: the output, the messages and the exit
+// status are those of one thread.
+TEST_P(BadInputForFind, EveryThreadCountWritesWhatOneThreadWrites) {
+    const BadInputCase& c = GetParam();
+    testing::TempDir dir;
+    const DirectoryFiles files = makeFiles(dir, c);
+    const std::string config = writeConfig(dir, files);
+    for (const std::vector<std::string>& query :
+         {std::vector<std::string>{"--postal", "1000AA"}, {"--postal", "1000AA", "--count"}}) {
+        std::vector<std::string> arguments{"--config", config, "--threads", "1"};
+        arguments.insert(arguments.end(), query.begin(), query.end());
+        const testing::Outcome expected = testing::runProgram(QUORVALE_FIND_EXE, arguments);
+        for (const char* rangeSize : {"1", "7", "4096"}) {
+            ::setenv("QUORVALE_FIND_RANGE_SIZE", rangeSize, 1);
+            for (const char* threads : {"2", "5"}) {
+                arguments[3] = threads;
+                const testing::Outcome outcome = testing::runProgram(QUORVALE_FIND_EXE, arguments);
+                EXPECT_EQ(outcome.exitCode, expected.exitCode) << threads << " threads, ranges of " << rangeSize;
+                EXPECT_EQ(outcome.out, expected.out) << threads << " threads, ranges of " << rangeSize;
+                EXPECT_EQ(outcome.err, expected.err) << threads << " threads, ranges of " << rangeSize;
+            }
+            ::unsetenv("QUORVALE_FIND_RANGE_SIZE");
+        }
+    }
 }
 
 std::vector<BadInputCase> casesWithoutInjectedReads() {

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "common/TempFile.h"
 #include "config/CodePage.h"
 #include "directory/LineBlockReader.h"
+#include "find/FindOptions.h"
 
 namespace quorvale {
 namespace {
@@ -25,8 +29,9 @@ using testing::Outcome;
 using testing::OutputTarget;
 using testing::runProgram;
 
-Outcome runFind(const std::vector<std::string>& arguments, const OutputTarget& target = {}) {
-    return runProgram(QUORVALE_FIND_EXE, arguments, target);
+Outcome runFind(const std::vector<std::string>& arguments, const OutputTarget& target = {},
+                const std::function<void()>& afterFirstRead = {}) {
+    return runProgram(QUORVALE_FIND_EXE, arguments, target, afterFirstRead);
 }
 
 // An environment variable set or unset for the life of the object.
@@ -329,6 +334,45 @@ TEST(FindFailure, AMissingConfigFileIsAnError) {
     const Outcome outcome = runFind({"--config", dir.file("absent.xml"), "--surname", "Berg"});
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find("absent.xml"), std::string::npos) << outcome.err;
+}
+
+TEST(FindSettings, DecodesAnEightBitConfigAndRefusesOneItCannotDecode) {
+    struct Case {
+        const char* encoding;
+        std::string separator;  // as config.xml holds it
+        int exitCode;
+        std::string out;        // the row of 013-3456 and 0123-1 with --town 7
+    };
+    const std::string rows = "013-3456\x80John Q smith\x80\xC9" "cole-ville\x80Rue \xE9t\xE9\x80" "3\x80" "9999ZZ\r\n"
+                             "0123-1\x80" "Caf\xE9\x80\xC9" "cole-ville\x80" "Back Lane\x80\x80" "5555XX\r\n";
+    const std::vector<Case> cases = {
+        // The euro sign: 0xA4 in ISO-8859-15, 0x80 in windows-1250 and in
+        // the data's windows-1252.
+        {"ISO-8859-15", "\xA4", exitFound, rows},
+        {"windows-1250", "\x80", exitFound, rows},
+        {"Shift_JIS", "\x82\xA0", exitTrouble, ""},
+    };
+    for (const Case& c : cases) {
+        const Directory directory;
+        std::string xml = configXml(c.separator, "");
+        xml.replace(xml.find("UTF-8"), 5, c.encoding);
+        const std::string location = "<data><location><town.txt>" + directory.dir.file("towns.dat") +
+                                     "</town.txt><street.txt>" + directory.dir.file("streets.dat") +
+                                     "</street.txt><subscriber.txt>" + directory.subscriberPath +
+                                     "</subscriber.txt></location></data>";
+        xml.replace(xml.find("<data></data>"), 13, location);
+        const std::string path = directory.dir.write("settings.xml", xml);
+        const Outcome outcome = runFind({"--config", path, "--town", "7"});
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.encoding << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, c.out) << c.encoding;
+        const std::string err = c.exitCode == exitFound ? ""
+                                                : "quorvale-find: The settings in " + path +
+                                                      " are not used: the encoding it declares, \"" + c.encoding +
+                                                      "\", is not a single-byte code page known here. Save the file "
+                                                      "as UTF-8 or declare such a code page (ISO-8859-2, "
+                                                      "windows-1250, ...).\n";
+        EXPECT_EQ(outcome.err, err) << c.encoding;
+    }
 }
 
 TEST(FindFailure, AFullOutputIsAnError) {
@@ -884,4 +928,134 @@ TEST(FindSettings, DataFilesTheUsersSettingsDoNotNameAreLookedForBesideThem) {
 }  // namespace
 }  // namespace quorvale
 
+#endif  // QUORVALE_FIND_EXE
+
+#ifdef QUORVALE_FIND_EXE
+namespace quorvale {
+namespace {
+
+// Small ranges for the runs of quorvale-find started while it is set.
+class SmallRanges {
+public:
+    explicit SmallRanges(const char* bytes) { ::setenv("QUORVALE_FIND_RANGE_SIZE", bytes, 1); }
+    ~SmallRanges() { ::unsetenv("QUORVALE_FIND_RANGE_SIZE"); }
+};
+
+std::string manySubscribers(int count) {
+    std::string subscribers;
+    for (int i = 0; i < count; ++i) {
+        subscribers += "012-" + std::to_string(100000 + i) + ";12;" + std::to_string(i % 3) + ";;" +
+                       std::to_string(i % 40) + ";;1234AB;" + (i % 7 == 0 ? "Berg" : "Smith") + ";Anna;;\n";
+        if (i % 500 == 0) {
+            subscribers += "second line of a record;Berg\n";
+        }
+        if (i % 777 == 0) {
+            subscribers += "012-9;" + std::string(LineBlockReader::defaultWindowSize, 'x') + "\n";
+        }
+    }
+    return subscribers + "013-1;7;0;;;;1234AB;Berg";
+}
+
+// Every thread count writes what one thread writes: rows, counts, messages
+// and exit status, with the file split into many ranges.
+TEST(FindThreads, EveryThreadCountWritesWhatOneThreadWrites) {
+    const Directory directory("|", "", manySubscribers(12000));
+    const SmallRanges ranges("50000");
+    for (const std::vector<std::string>& query :
+         {std::vector<std::string>{"--surname", "berg"}, {"--postal", "1234AB"}, {"--town", "12", "--street", "1"},
+          {"--surname", "berg", "--count"}, {"--area", "012", "--count"}, {"--surname", "berg", "--format", "tsv"},
+          {"--surname", "berg", "--format", "csv"}, {"--surname", "berg", "--format", "jsonl"},
+          {"--surname", "nobody"}}) {
+        std::vector<std::string> one = query;
+        one.insert(one.end(), {"--threads", "1"});
+        const Outcome expected = directory.find(one);
+        EXPECT_EQ(expected.exitCode, query[1] == "nobody" ? 1 : 0) << expected.err;
+        EXPECT_NE(expected.err.find("records longer than"), std::string::npos) << expected.err;
+        for (const char* threads : {"2", "3", "8"}) {
+            std::vector<std::string> arguments = query;
+            arguments.insert(arguments.end(), {"--threads", threads});
+            const Outcome outcome = directory.find(arguments);
+            EXPECT_EQ(outcome.exitCode, expected.exitCode) << threads;
+            EXPECT_EQ(outcome.err, expected.err) << threads;
+            EXPECT_TRUE(outcome.out == expected.out) << query[0] << " on " << threads << " threads";
+        }
+        // The default thread count too.
+        const Outcome byDefault = directory.find(query);
+        EXPECT_TRUE(byDefault.out == expected.out) << query[0];
+    }
+}
+
+TEST(FindThreads, ACountThatIsNotANumberIsRefused) {
+    const Directory directory("|");
+    for (const char* threads : {"0", "x", "-1", "257", ""}) {
+        const Outcome outcome = directory.find({"--surname", "berg", "--threads", threads});
+        EXPECT_EQ(outcome.exitCode, 2) << threads;
+        EXPECT_NE(outcome.err.find("--threads"), std::string::npos) << outcome.err;
+    }
+}
+
+struct FileChangeCase {
+    const char* name;
+    std::function<void(const Directory& directory)> change;
+    bool reported;  // an error: the file changed
+    bool allRows;   // every row of the file as it was at the start
+};
+
+class FindOfAChangingFile : public ::testing::TestWithParam<FileChangeCase> {};
+
+// The file changes while quorvale-find is held up writing its output: it goes
+// on without a crash, writes whole lines of the rows of the file as it was,
+// and says so when the file it searched changed.
+TEST_P(FindOfAChangingFile, WritesWholeRowsAndReportsTheChange) {
+    const FileChangeCase& c = GetParam();
+    const std::string subscribers = manySubscribers(60000);
+    const SmallRanges ranges("300000");
+    for (const char* threads : {"1", "3"}) {
+        const Directory directory("|", "", subscribers);
+        const Outcome all = directory.find({"--postal", "1234AB", "--threads", "1"});
+        ASSERT_EQ(all.exitCode, 0);
+        const Outcome outcome = runFind({"--config", directory.configPath, "--postal", "1234AB", "--threads", threads},
+                                        {}, [&] {
+                                            // The program is now held up by the full pipe.
+                                            ::usleep(50000);
+                                            c.change(directory);
+                                        });
+        EXPECT_EQ(outcome.exitCode, c.reported ? 2 : 0) << threads << ": " << outcome.err;
+        const std::string message =
+            "quorvale-find: " + directory.subscriberPath + " changed during the search; the rows written are those found before\n";
+        EXPECT_EQ(outcome.err.find(message) != std::string::npos, c.reported) << outcome.err;
+        ASSERT_LE(outcome.out.size(), all.out.size());
+        EXPECT_EQ(all.out.compare(0, outcome.out.size(), outcome.out), 0) << threads;
+        EXPECT_TRUE(outcome.out.empty() || outcome.out.ends_with("\r\n")) << threads;
+        if (c.allRows) {
+            EXPECT_EQ(outcome.out.size(), all.out.size()) << threads;
+        } else {
+            EXPECT_LT(outcome.out.size(), all.out.size()) << threads;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FindOfAChangingFile,
+    ::testing::Values(
+        FileChangeCase{"truncated",
+                       [](const Directory& d) { ASSERT_EQ(::truncate(d.subscriberPath.c_str(), 100000), 0); },
+                       true, false},
+        FileChangeCase{"appended_to",
+                       [](const Directory& d) {
+                           std::ofstream(d.subscriberPath, std::ios::binary | std::ios::app) << "\n099-1;7;0;;;;1234AB;New\n";
+                       },
+                       true, true},
+        FileChangeCase{"replaced_by_rename",
+                       [](const Directory& d) {
+                           const std::string other = d.dir.write("other.dat", "099-1;7;0;;;;1234AB;New\n");
+                           ASSERT_EQ(::rename(other.c_str(), d.subscriberPath.c_str()), 0);
+                       },
+                       false, true},
+        FileChangeCase{"deleted", [](const Directory& d) { ASSERT_EQ(::unlink(d.subscriberPath.c_str()), 0); },
+                       false, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace
+}  // namespace quorvale
 #endif  // QUORVALE_FIND_EXE

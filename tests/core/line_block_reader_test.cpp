@@ -13,6 +13,7 @@
 
 #include "common/ReferenceLines.h"
 #include "common/TempFile.h"
+#include "directory/FileMapping.h"
 #include "directory/LineBlockReader.h"
 
 namespace quorvale {
@@ -79,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"empty_lines_are_lines", "\n\na\n\n", {"", "", "a", ""}},
         LineCase{"last_line_without_lf_is_kept", "a\nlast", {"a", "last"}},
         LineCase{"only_line_without_lf", "only", {"only"}},
-        LineCase{"last_line_cr_without_lf", "a\nb\r", {"a", "b"}},
+        LineCase{"last_line_keeps_cr_without_lf", "a\nb\r", {"a", "b\r"}},
+        LineCase{"only_line_keeps_cr_without_lf", "Town12\r", {"Town12\r"}},
+        LineCase{"last_line_crcr_without_lf", "a\nb\r\r", {"a", "b\r\r"}},
+        LineCase{"last_line_lone_cr", "a\n\r", {"a", "\r"}},
         LineCase{"nul_inside_a_line", std::string("a\0b\nc\n", 6), {std::string("a\0b", 3), "c"}},
         LineCase{"lone_cr_line", "\r\n", {""}},
         LineCase{"single_lf", "\n", {""}}),
@@ -133,7 +137,7 @@ DrivenRead readCheckingEveryPass(const std::string& path, std::size_t window) {
                 break;
             }
             std::size_t lineEnd = end;
-            if (lineEnd > position && text[lineEnd - 1] == '\r') {
+            if (found != nullptr && lineEnd > position && text[lineEnd - 1] == '\r') {
                 --lineEnd;
             }
             result.lines.emplace_back(text + position, lineEnd - position);
@@ -169,6 +173,9 @@ std::string randomContent(std::mt19937& random, std::size_t maxLineLength, int l
     }
     if (random() % 2 == 0) {
         content += "tail";  // a last line without line feed
+        if (random() % 2 == 0) {
+            content += '\r';  // which keeps a final CR
+        }
     }
     return content;
 }
@@ -477,6 +484,159 @@ TEST(LineBlockReader, EveryReadLandsAlignedWithItsFileOffset) {
     EXPECT_EQ(lines, content);
     ASSERT_GT(residues.size(), 10u);
     EXPECT_EQ(std::count(residues.begin(), residues.end(), 0u), static_cast<std::ptrdiff_t>(residues.size()));
+}
+
+}  // namespace
+}  // namespace quorvale
+
+namespace quorvale {
+namespace {
+
+// One pass as a caller sees it.
+struct SeenPass {
+    std::size_t delivered;
+    std::string block;
+    bool atEnd;
+    bool hasMoreAfter;
+    std::uint64_t skippedLines;
+    bool operator==(const SeenPass&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SeenPass& pass) {
+    return out << "{" << pass.delivered << " " << ::testing::PrintToString(pass.block) << (pass.atEnd ? " end" : "")
+               << (pass.hasMoreAfter ? " more" : "") << " skipped " << pass.skippedLines << "}";
+}
+
+// Every pass of an open reader, each block consumed up to its last line feed.
+std::vector<SeenPass> passesThrough(LineBlockReader& reader) {
+    std::vector<SeenPass> passes;
+    while (reader.hasMore()) {
+        SeenPass pass{reader.readBlock(), std::string(reader.blockText(), reader.blockLength()), reader.atEnd(), false,
+                      0};
+        const std::size_t lineFeed = pass.block.rfind('\n');
+        if (!pass.atEnd) {
+            reader.consume(lineFeed == std::string::npos ? 0 : lineFeed + 1);
+        }
+        pass.hasMoreAfter = reader.hasMore();
+        pass.skippedLines = reader.skippedLines();
+        passes.push_back(pass);
+        if (pass.atEnd) {
+            break;
+        }
+    }
+    EXPECT_FALSE(reader.changed());
+    return passes;
+}
+
+// The same through a reader of the given access, opened on `path`.
+std::vector<SeenPass> passesOf(const std::string& path, std::size_t window, FileAccess access,
+                               FileAccess& used) {
+    LineBlockReader reader(window, access);
+    EXPECT_TRUE(reader.open(path));
+    used = reader.access();
+    return passesThrough(reader);
+}
+
+TEST(MappedBlocks, GiveTheReadPathsPassesAtEveryWindowSize) {
+    testing::TempDir dir;
+    std::mt19937 random(7u);
+    for (int round = 0; round < 12; ++round) {
+        const std::string content = randomContent(random, 30, 25);
+        const std::string path = dir.write("data.txt", content);
+        for (std::size_t window = 1; window <= 48; ++window) {
+            FileAccess readUsed = FileAccess::mapped;
+            FileAccess mappedUsed = FileAccess::read;
+            const std::vector<SeenPass> read = passesOf(path, window, FileAccess::read, readUsed);
+            const std::vector<SeenPass> mapped = passesOf(path, window, FileAccess::mapped, mappedUsed);
+            EXPECT_EQ(readUsed, FileAccess::read);
+            EXPECT_EQ(mappedUsed, content.empty() ? FileAccess::read : FileAccess::mapped);
+            ASSERT_EQ(mapped, read) << "round " << round << " window " << window;
+        }
+    }
+}
+
+struct AccessCase {
+    const char* name;
+    std::string content;
+    bool sparse;
+    FileAccess expected;
+};
+
+class MappedBlocksAccess : public ::testing::TestWithParam<AccessCase> {};
+
+// What cannot be mapped, or should not be, is read; the lines are the same.
+TEST_P(MappedBlocksAccess, FallsBackToReadingWhatIsNotMapped) {
+    const AccessCase& c = GetParam();
+    testing::TempDir dir(testing::sparseFileBase());
+    std::string path = dir.write("data.txt", c.content);
+    if (c.sparse) {
+        path = dir.file("sparse.txt");
+        ASSERT_TRUE(testing::writeSparseFile(path, 1 << 20, {{0, "a\nb\n"}, {(1 << 20) - 2, "\nz"}}));
+    }
+    LineBlockReader reader(64, FileAccess::mapped);
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_EQ(reader.access(), c.expected);
+    reader.close();
+    FileAccess used = FileAccess::read;
+    const std::vector<SeenPass> mapped = passesOf(path, 64, FileAccess::mapped, used);
+    EXPECT_EQ(mapped, passesOf(path, 64, FileAccess::read, used));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MappedBlocksAccess,
+                         ::testing::Values(AccessCase{"empty_file", "", false, FileAccess::read},
+                                           AccessCase{"file_with_holes", "", true, FileAccess::read},
+                                           AccessCase{"plain_file", "a\nbb\n", false, FileAccess::mapped}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(MappedBlocks, AReplacedReadCallTakesTheReadPath) {
+    testing::TempDir dir;
+    LineBlockReader reader(64, FileAccess::mapped);
+    reader.setReadCall([](int descriptor, void* buffer, std::size_t count) { return ::read(descriptor, buffer, count); });
+    ASSERT_TRUE(reader.open(dir.write("f.txt", "a\n")));
+    EXPECT_EQ(reader.access(), FileAccess::read);
+}
+
+// A part of a file read as if it were the whole file.
+TEST(MappedBlocks, APartIsReadAsAFileOfItsOwn) {
+    testing::TempDir dir;
+    const std::string content = "first\nsecond line\nthird\nlast";
+    const std::string path = dir.write("f.txt", content);
+    const std::string partPath = dir.write("part.txt", content.substr(6, 18));
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    for (std::size_t window = 1; window <= 24; ++window) {
+        LineBlockReader part(window, FileAccess::mapped);
+        ASSERT_TRUE(part.openPart(descriptor, 6, 24));
+        EXPECT_EQ(part.fileSize(), 18);
+        const std::vector<SeenPass> passes = passesThrough(part);
+        FileAccess used = FileAccess::mapped;
+        const std::vector<SeenPass> expected = passesOf(partPath, window, FileAccess::read, used);
+        EXPECT_EQ(passes, expected) << "window " << window;
+    }
+    ::close(descriptor);
+}
+
+// The file shrinks under the mapping: the bytes gone read as NUL bytes instead
+// of killing the process, and the mapping says so.
+TEST(FileMappingGuard, AFileCutUnderTheMappingReadsAsNulBytes) {
+    testing::TempDir dir;
+    const std::string content(5 * 4096 + 100, 'x');
+    const std::string path = dir.write("f.txt", content);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    FileMapping mapping;
+    ASSERT_TRUE(mapping.map(descriptor, 100, content.size() - 100));
+    EXPECT_TRUE(mapping.readAhead(content.size()));
+    EXPECT_EQ(*mapping.at(4096 * 3), 'x');
+    EXPECT_FALSE(mapping.faulted());
+    ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+    EXPECT_EQ(*mapping.at(200), 'x');  // the first page is still there
+    EXPECT_EQ(*mapping.at(4096 * 3), '\0');
+    EXPECT_EQ(*mapping.at(content.size() - 1), '\0');
+    EXPECT_TRUE(mapping.faulted());
+    mapping.unmap();
+    EXPECT_TRUE(mapping.faulted());
+    ::close(descriptor);
 }
 
 }  // namespace

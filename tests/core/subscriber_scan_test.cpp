@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <cerrno>
 #include <map>
 #include <random>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -274,6 +278,33 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"one_record_without_line_end", "1-2;;;;;;;Smith", {{{7, "smith"}}, {}}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// How the file's last record ends: only a CR before an LF goes with it, so a
+// last record without an LF keeps a final CR in its last field, as the town
+// and street files keep it in their last line.
+TEST(SubscriberScan, KeepsAFinalCrOnlyWhereNoLfFollowsIt) {
+    struct Case {
+        const char* ending;
+        std::string surname;  // the name cell of "1-1;7;0;;;;;Town12" followed by `ending`
+    };
+    const std::vector<Case> cases = {
+        {"\n", "Town12"},   {"\r\n", "Town12"},   {"\r\r\n", "Town12\r"},
+        {"", "Town12"},     {"\r", "Town12\r"},   {"\r\r", "Town12\r\r"},
+    };
+    testing::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.write("subscriber.txt", "1-0;7;0;;;;;First\n1-1;7;0;;;;;Town12" +
+                                                                 std::string(c.ending));
+        for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+            for (const std::size_t window : {std::size_t{22}, std::size_t{23}, LineBlockReader::defaultWindowSize}) {
+                const std::vector<Row> rows = scanRows(path, criteriaOf({{numberSlot, "1"}}), window, method);
+                ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(c.ending);
+                EXPECT_EQ(rows[0].cells[1], c.surname)
+                    << ::testing::PrintToString(c.ending) << " " << methodName(method) << ", window " << window;
+            }
+        }
+    }
+}
+
 TEST(SubscriberScan, SkipsRecordsLongerThanTheWindowAndKeepsTheOthers) {
     const std::string longField(90, 'x');
     const std::string file = "1-1;;;;;;;Smith\n"
@@ -341,6 +372,15 @@ private:
     HostAnswer answer_;
 };
 
+// `count` records of ten bytes each: "1-01;aaaa" and an LF, numbered from 1.
+std::string tenByteRecords(int count) {
+    std::string file;
+    for (int number = 1; number <= count; ++number) {
+        file += "1-" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ";aaaa\n";
+    }
+    return file;
+}
+
 struct ProgressCase {
     const char* name;
     std::string file;
@@ -389,7 +429,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"final_empty_line", "1-1;a\n1-2;b\n\n", LineBlockReader::defaultWindowSize, {100}, {false}},
         // 29 bytes through a window of 12: each read refills the 9 bytes consumed.
         ProgressCase{"several_blocks", "1-1;aaaa\n1-2;bbbb\n1-3;cccc\n1-", 12, {41, 72, 100, 100},
-                     {false, false, false, true}}),
+                     {false, false, false, true}},
+        // The share is truncated, never rounded: 21 of 27 bytes is 77.8 %.
+        ProgressCase{"share_above_one_half_is_truncated", "1-1;aaaa\n1-2;bbbb\n1-3;cccc\n", 12,
+                     {44, 77, 100, 100}, {false, false, false, true}},
+        // 199 of 200 bytes is 99.5 %: the bar shows 100 only once every byte is read.
+        ProgressCase{"last_byte_missing_is_not_yet_100", tenByteRecords(20), 199, {99, 100, 100},
+                     {false, false, true}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {
@@ -514,6 +560,455 @@ TEST(SubscriberScan, ChoosesTheLiteralSearchForARareCriterionAndWalksForNone) {
     EXPECT_EQ(methodFor(criteriaOf({{10, "012"}, {0, "100017"}})), ScanMethod::literalFirst);
     EXPECT_EQ(methodFor(criteriaOf({{3, "x"}})), ScanMethod::recordWalk);
     EXPECT_EQ(methodFor(criteriaOf({{2, "3"}})), ScanMethod::recordWalk);
+}
+
+}  // namespace
+}  // namespace quorvale
+
+namespace quorvale {
+namespace {
+
+// What a scan did, pass by pass.
+struct ScanRecord {
+    std::vector<ScanProgress> passes;
+    std::vector<std::size_t> rowsBefore;
+    std::vector<Row> rows;
+    std::uint64_t skipped = 0;
+    FileAccess access = FileAccess::read;
+};
+
+class PassRecordingHost : public ScanHost {
+public:
+    PassRecordingHost(ScanRecord& record, const CollectingSink& sink) : record_(record), sink_(sink) {}
+    HostAnswer betweenBlocks(const ScanProgress& progress) override {
+        record_.passes.push_back(progress);
+        record_.rowsBefore.push_back(sink_.rows.size());
+        return HostAnswer::goOn;
+    }
+
+private:
+    ScanRecord& record_;
+    const CollectingSink& sink_;
+};
+
+ScanRecord recordScan(const std::string& path, const SearchCriteria& criteria, std::size_t window, FileAccess access) {
+    ScanRecord record;
+    CollectingSink sink;
+    PassRecordingHost host(record, sink);
+    SubscriberScan scan(criteria, testTowns(), sink, window, access);
+    EXPECT_TRUE(scan.open(path));
+    record.access = scan.access();
+    while (scan.runPass(host)) {
+    }
+    EXPECT_FALSE(scan.fileChanged());
+    record.rows = std::move(sink.rows);
+    record.skipped = scan.skippedRecords();
+    return record;
+}
+
+void expectSamePasses(const ScanRecord& mapped, const ScanRecord& read, const std::string& context) {
+    ASSERT_EQ(mapped.passes.size(), read.passes.size()) << context;
+    for (std::size_t pass = 0; pass < read.passes.size(); ++pass) {
+        const ScanProgress& a = mapped.passes[pass];
+        const ScanProgress& b = read.passes[pass];
+        ASSERT_EQ(a.delivered, b.delivered) << context << " pass " << pass;
+        ASSERT_EQ(a.totalDelivered, b.totalDelivered) << context << " pass " << pass;
+        ASSERT_EQ(a.percent, b.percent) << context << " pass " << pass;
+        ASSERT_EQ(a.atEnd, b.atEnd) << context << " pass " << pass;
+        ASSERT_EQ(a.fileSize, b.fileSize) << context << " pass " << pass;
+    }
+    ASSERT_EQ(mapped.rowsBefore, read.rowsBefore) << context;
+    ASSERT_EQ(mapped.rows, read.rows) << context;
+    ASSERT_EQ(mapped.skipped, read.skipped) << context;
+}
+
+// The mapped blocks and the read path, over the awkward files and the records
+// too long for small windows: every pass's progress, the rows found before it,
+// the rows and the skipped records are the same.
+TEST(SubscriberScanBlocks, MappedAndReadPassesAreTheSameAtEveryWindowSize) {
+    const std::vector<std::string> files{awkwardFile(20240611, 70, true), awkwardFile(20240611, 70, false),
+                                         awkwardFile(77, 150, true)};
+    testing::TempDir dir;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::string path = dir.write("subscriber.txt", files[f]);
+        const std::size_t smallest = smallestWindow(referenceRecords(files[f]));
+        for (const SearchCriteria& criteria : {criteriaOf({{7, "smith"}}), criteriaOf({{6, "12AB"}}), criteriaOf({})}) {
+            std::vector<std::size_t> windows{LineBlockReader::defaultWindowSize};
+            for (std::size_t window = 8; window <= smallest + 40; window += window < smallest ? 1 : 3) {
+                windows.push_back(window);
+            }
+            for (const std::size_t window : windows) {
+                const ScanRecord read = recordScan(path, criteria, window, FileAccess::read);
+                const ScanRecord mapped = recordScan(path, criteria, window, FileAccess::mapped);
+                EXPECT_EQ(read.access, FileAccess::read);
+                ASSERT_EQ(mapped.access, FileAccess::mapped);
+                expectSamePasses(mapped, read, "file " + std::to_string(f) + " window " + std::to_string(window));
+            }
+        }
+    }
+}
+
+// Changes the file after the read of pass `at`, before the block is examined.
+class ChangingHost : public ScanHost {
+public:
+    ChangingHost(int at, std::function<void()> change) : at_(at), change_(std::move(change)) {}
+    HostAnswer betweenBlocks(const ScanProgress&) override {
+        if (++passes == at_) {
+            change_();
+        }
+        return HostAnswer::goOn;
+    }
+    int passes = 0;
+
+private:
+    int at_;
+    std::function<void()> change_;
+};
+
+struct ChangeCase {
+    const char* name;
+    // What happens to the file at `path` (in `dir`) during the search.
+    std::function<void(const testing::TempDir& dir, const std::string& path, const std::string& original)> change;
+    bool reportsChange;  // the scan says the file changed
+    bool allRows;        // every row of the file as opened is found
+};
+
+class ScanOfAChangingFile : public ::testing::TestWithParam<ChangeCase> {};
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Rows written are whole rows of the file: those of the file as it was opened,
+// in order, up to where the change was seen.
+TEST_P(ScanOfAChangingFile, EndsWithWholeRowsAndSaysWhetherTheFileChanged) {
+    const ChangeCase& c = GetParam();
+    std::string file;
+    for (int i = 0; i < 6000; ++i) {
+        file += "012-" + std::to_string(100000 + i) + ";7;1;;;;12AB;Smith;Anna\n";
+    }
+    const SearchCriteria criteria = criteriaOf({{6, "12AB"}});
+    const std::vector<Row> expected = referenceRows(referenceRecords(file), criteria, testTowns(), 1 << 20);
+    for (const FileAccess access : {FileAccess::mapped, FileAccess::read}) {
+        for (const int at : {1, 2, 5}) {
+            testing::TempDir dir;
+            const std::string path = dir.write("subscriber.txt", file);
+            CollectingSink sink;
+            ChangingHost host(at, [&] { c.change(dir, path, file); });
+            SubscriberScan scan(criteria, testTowns(), sink, 16384, access);
+            ASSERT_TRUE(scan.open(path));
+            while (scan.runPass(host)) {
+            }
+            const std::string context = std::string(access == FileAccess::mapped ? "mapped" : "read") +
+                                        ", changed at pass " + std::to_string(at);
+            EXPECT_EQ(scan.fileChanged(), c.reportsChange) << context;
+            ASSERT_LE(sink.rows.size(), expected.size()) << context;
+            EXPECT_TRUE(std::equal(sink.rows.begin(), sink.rows.end(), expected.begin())) << context;
+            if (c.allRows) {
+                EXPECT_EQ(sink.rows.size(), expected.size()) << context;
+            } else {
+                EXPECT_LT(sink.rows.size(), expected.size()) << context;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ScanOfAChangingFile,
+    ::testing::Values(
+        ChangeCase{"truncated_to_nothing",
+                   [](const testing::TempDir&, const std::string& path, const std::string&) {
+                       ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+                   },
+                   true, false},
+        ChangeCase{"truncated_in_the_middle",
+                   [](const testing::TempDir&, const std::string& path, const std::string& original) {
+                       ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(original.size() / 2 + 17)), 0);
+                   },
+                   true, false},
+        ChangeCase{"emptied_and_rewritten_shorter",
+                   [](const testing::TempDir&, const std::string& path, const std::string&) {
+                       writeFile(path, "099-1;7;1;;;;12AB;Other\n");
+                   },
+                   true, false},
+        ChangeCase{"appended_to",
+                   [](const testing::TempDir&, const std::string& path, const std::string&) {
+                       std::ofstream(path, std::ios::binary | std::ios::app) << "099-1;7;1;;;;12AB;Other\n";
+                   },
+                   true, true},
+        ChangeCase{"replaced_by_rename",
+                   [](const testing::TempDir& dir, const std::string& path, const std::string&) {
+                       const std::string other = dir.write("new.txt", "099-1;7;1;;;;12AB;Other\n");
+                       ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+                   },
+                   false, true},
+        ChangeCase{"deleted",
+                   [](const testing::TempDir&, const std::string& path, const std::string&) {
+                       ASSERT_EQ(::unlink(path.c_str()), 0);
+                   },
+                   false, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace
+}  // namespace quorvale
+
+#include "search/ParallelScan.h"
+#include "search/SearchRanges.h"
+
+namespace quorvale {
+namespace {
+
+// A row as one line of text, the cells joined by "|", the street's presence
+// marked: what both the single pass and the range workers write here.
+void appendRowText(std::string& out, const ResultRow& row) {
+    for (std::size_t cell = 0; cell < row.cells.size(); ++cell) {
+        out += (cell == 0 ? "" : "|");
+        out += row.cells[cell];
+    }
+    out += row.hasStreet ? "|s\n" : "|-\n";
+}
+
+class TextSink : public RowSink {
+public:
+    void appendRow(const ResultRow& row) override { appendRowText(text, row); }
+    std::string text;
+};
+
+class TextRangeSink : public RangeRowSink {
+public:
+    void appendRow(const ResultRow& row) override { appendRowText(out(), row); }
+};
+
+struct ScanOutput {
+    std::string text;
+    std::uint64_t matches = 0;
+    std::uint64_t skipped = 0;
+    bool operator==(const ScanOutput&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScanOutput& output) {
+    return out << output.matches << " matches, " << output.skipped << " skipped:\n" << output.text;
+}
+
+ScanOutput singlePass(const std::string& path, const SearchCriteria& criteria, std::size_t window) {
+    TextSink sink;
+    GoOnHost host;
+    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
+    EXPECT_TRUE(scan.open(path));
+    while (scan.runPass(host)) {
+    }
+    return {sink.text, scan.matchCount(), scan.skippedRecords()};
+}
+
+ScanOutput onThreads(const std::string& path, const SearchCriteria& criteria, std::size_t window, unsigned threads,
+                     const std::vector<std::uint64_t>& splitNear, std::size_t* ranges = nullptr) {
+    SearchRangeWorkers workers(criteria, testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    ParallelScanOptions options;
+    options.threads = threads;
+    options.windowSize = window;
+    options.splitNear = splitNear;
+    ScanOutput output;
+    const ParallelScanResult result = runParallelScan(
+        path, workers,
+        [&](std::string_view bytes) {
+            output.text += bytes;
+            return true;
+        },
+        options);
+    EXPECT_TRUE(result.opened);
+    EXPECT_FALSE(result.changed);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.readError, 0);
+    output.matches = workers.matchCount();
+    output.skipped = result.skippedRecords;
+    if (ranges != nullptr) {
+        *ranges = result.ranges;
+    }
+    return output;
+}
+
+// The split points of a file are record starts of the plain rule.
+TEST(ParallelScanSplit, EverySplitPointIsARecordStart) {
+    testing::TempDir dir;
+    for (const unsigned seed : {1u, 2u, 20240611u}) {
+        const std::string file = awkwardFile(seed, 300, seed != 2);
+        const std::string path = dir.write("subscriber.txt", file);
+        std::vector<std::uint64_t> starts{0};
+        for (const ReferenceRecord& record : referenceRecords(file)) {
+            starts.push_back(starts.back() + record.span);
+        }
+        std::vector<std::uint64_t> every;
+        for (std::uint64_t offset = 0; offset <= file.size(); ++offset) {
+            every.push_back(offset);
+        }
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        const std::vector<std::uint64_t> points = splitPointsNear(descriptor, file.size(), every);
+        ::close(descriptor);
+        ASSERT_FALSE(points.empty());
+        for (const std::uint64_t point : points) {
+            EXPECT_TRUE(std::binary_search(starts.begin(), starts.end(), point)) << "seed " << seed << " at " << point;
+            EXPECT_EQ(file[point - 1], '\n');
+            EXPECT_TRUE(isDecimalDigit(file[point]));
+        }
+    }
+}
+
+// Rows, counts and skipped records on threads are byte for byte those of the
+// single pass: for the awkward files and fixtures, every kind of criteria,
+// windows small enough to skip records, several thread counts, and split
+// points forced everywhere.
+TEST(ParallelScan, WritesWhatTheSinglePassWritesWhereverTheFileIsSplit) {
+    std::vector<std::string> files{awkwardFile(20240611, 70, true), awkwardFile(20240611, 70, false),
+                                   awkwardFile(77, 150, true), awkwardFile(5, 40, false)};
+    for (const FixtureCase& fixture : std::vector<FixtureCase>{
+             {"", "012-345;7;1;;;;12AB;Smith;Anna\nSmith second line\n013-1;7;1;;;;;Berg\n;Smith\n014-2;;;;;;;Smith", {}},
+             {"", "1-2;7;;;;;;Smith\n\n\n1-3;7;;;;;;Smith\r\n\r\n1-4;7;;;;;;Smith\n\n", {}},
+             {"", "Smith;x\nSmith;y\n1-2;;;;;;;Smith\nz;;;;;;;Smith\n", {}},
+             {"", "1-2;a\nb\nc;;;;;;;Smith\nd\ne;;;;;;;Smith\nf\n5-6;;;;;;;Smith\ng\nh\ni;;;;;;;Smith", {}}}) {
+        files.push_back(fixture.file);
+    }
+    testing::TempDir dir;
+    const std::vector<SearchCriteria> criteriaSets{criteriaOf({{7, "smith"}}), criteriaOf({{6, "12AB"}}),
+                                                   criteriaOf({{1, "7"}, {2, "1"}}), criteriaOf({{10, "012"}}),
+                                                   criteriaOf({})};
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::string& file = files[f];
+        const std::string path = dir.write("subscriber.txt", file);
+        const std::size_t smallest = smallestWindow(referenceRecords(file));
+        for (const std::size_t window : {smallest / 2 + 1, smallest, LineBlockReader::defaultWindowSize}) {
+            for (const SearchCriteria& criteria : criteriaSets) {
+                const ScanOutput expected = singlePass(path, criteria, window);
+                // One split near every offset, then many at once.
+                for (std::uint64_t offset = 0; offset < file.size(); offset += 1 + file.size() / 41) {
+                    ASSERT_EQ(onThreads(path, criteria, window, 2, {offset}), expected)
+                        << "file " << f << " window " << window << " split near " << offset;
+                }
+                std::vector<std::uint64_t> many;
+                for (std::uint64_t offset = 3; offset < file.size(); offset += 29) {
+                    many.push_back(offset);
+                }
+                for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+                    std::size_t ranges = 0;
+                    ASSERT_EQ(onThreads(path, criteria, window, threads, many, &ranges), expected)
+                        << "file " << f << " window " << window << " threads " << threads;
+                    EXPECT_GT(ranges, file.size() > 2000 ? 10u : 0u);
+                    ASSERT_EQ(onThreads(path, criteria, window, threads, {}), expected)
+                        << "file " << f << " window " << window << " threads " << threads << ", no forced split";
+                }
+            }
+        }
+    }
+}
+
+struct UnmappedCase {
+    const char* name;
+    bool sparse;
+    std::string content;
+};
+
+class ParallelScanUnmapped : public ::testing::TestWithParam<UnmappedCase> {};
+
+// A file that is not mapped is read as one range, as the single pass reads it.
+TEST_P(ParallelScanUnmapped, ReadsTheFileAsOneRange) {
+    const UnmappedCase& c = GetParam();
+    testing::TempDir dir(testing::sparseFileBase());
+    std::string path = dir.write("subscriber.txt", c.content);
+    if (c.sparse) {
+        path = dir.file("sparse.txt");
+        ASSERT_TRUE(testing::writeSparseFile(path, 1 << 20,
+                                             {{0, "1-1;;;;;;;Smith\n9"}, {(1 << 20) - 17, "\n1-2;;;;;;;Smith\n"}}));
+    }
+    const SearchCriteria criteria = criteriaOf({{7, "smith"}});
+    std::size_t ranges = 0;
+    EXPECT_EQ(onThreads(path, criteria, 4096, 4, {100, 2000}, &ranges), singlePass(path, criteria, 4096));
+    EXPECT_EQ(ranges, c.content.empty() && !c.sparse ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelScanUnmapped,
+                         ::testing::Values(UnmappedCase{"empty_file", false, ""},
+                                           UnmappedCase{"file_with_holes", true, ""}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ParallelScan, AMissingFileIsNotOpened) {
+    testing::TempDir dir;
+    SearchRangeWorkers workers(criteriaOf({{7, "smith"}}), testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    const ParallelScanResult result =
+        runParallelScan(dir.file("missing.txt"), workers, [](std::string_view) { return true; }, {});
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(result.openError, ENOENT);
+}
+
+// An output that fails stops the run: nothing is written behind it.
+TEST(ParallelScan, StopsWhenTheOutputFails) {
+    testing::TempDir dir;
+    const std::string file = awkwardFile(3, 2000, true);
+    const std::string path = dir.write("subscriber.txt", file);
+    const SearchCriteria criteria = criteriaOf({});
+    const ScanOutput all = singlePass(path, criteria, 4096);
+    std::vector<std::uint64_t> near;
+    for (std::uint64_t offset = 1000; offset < file.size(); offset += 1000) {
+        near.push_back(offset);
+    }
+    SearchRangeWorkers workers(criteria, testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    ParallelScanOptions options;
+    options.threads = 4;
+    options.windowSize = 4096;
+    options.splitNear = near;
+    std::string written;
+    int calls = 0;
+    const ParallelScanResult result = runParallelScan(
+        path, workers,
+        [&](std::string_view bytes) {
+            if (++calls == 3) {
+                return false;
+            }
+            written += bytes;
+            return true;
+        },
+        options);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(calls, 3);
+    EXPECT_GT(written.size(), 0u);
+    EXPECT_LT(written.size(), all.text.size());
+    EXPECT_EQ(all.text.compare(0, written.size(), written), 0);
+}
+
+// A file cut short during the run: it ends with whole rows of the file and
+// says that the file changed.
+TEST(ParallelScan, AFileCutDuringTheRunEndsWithWholeRows) {
+    testing::TempDir dir;
+    std::string file;
+    for (int i = 0; i < 40000; ++i) {
+        file += "012-" + std::to_string(100000 + i) + ";7;1;;;;12AB;Smith;Anna\n";
+    }
+    const std::string path = dir.write("subscriber.txt", file);
+    const SearchCriteria criteria = criteriaOf({{6, "12AB"}});
+    const ScanOutput all = singlePass(path, criteria, 4096);
+    std::vector<std::uint64_t> near;
+    for (std::uint64_t offset = 50000; offset < file.size(); offset += 50000) {
+        near.push_back(offset);
+    }
+    SearchRangeWorkers workers(criteria, testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    ParallelScanOptions options;
+    options.threads = 2;
+    options.windowSize = 4096;
+    options.splitNear = near;
+    std::string written;
+    const ParallelScanResult result = runParallelScan(
+        path, workers,
+        [&](std::string_view bytes) {
+            if (written.empty()) {
+                EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(file.size() / 3)), 0);
+            }
+            written += bytes;
+            return true;
+        },
+        options);
+    EXPECT_TRUE(result.changed);
+    EXPECT_LT(written.size(), all.text.size());
+    EXPECT_EQ(all.text.compare(0, written.size(), written), 0);
 }
 
 }  // namespace

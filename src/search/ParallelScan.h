@@ -1,0 +1,93 @@
+#pragma once
+// The subscriber file examined on several threads at once, with output and
+// counts exactly those of one pass from front to back.
+//
+// The file is split into byte ranges at split points (nextSplitPoint in
+// RecordBoundary.h): behind an LF followed by a digit, where a record begins
+// whatever came before. Each range is then read as a file of its own, through
+// the same blocks and long-record rule as the single pass, and every record is
+// cut, examined or skipped as the single pass would: a record's cut and
+// whether it fits the window depend only on its own bytes and the byte behind
+// it, and the last record of a range ends at the LF in front of the next
+// range's digit, which the range's end ends just as that digit would.
+//
+// Contract:
+// - factory.makeWorker() is called once per range, never on two threads at
+//   once. A worker examines the blocks of its one range, on one thread, and
+//   appends its output bytes to the buffer it is given; workers of different
+//   ranges run at the same time and must share nothing they change.
+// - The ranges' buffers are passed to `write` in file order on the calling
+//   thread; after each, that range's worker->finish() is called there, so
+//   that counts are merged in file order without locks.
+// - `write` returning false (the output failed) stops the run: no further
+//   buffer is written, and the result says so. The range whose buffer was
+//   refused is still finished, as the single pass counts what it examined.
+// - The run stops behind the first range, in file order, whose reading found
+//   a read error or a changed file, as the single pass ends there.
+// - A file that cannot be mapped (empty, with holes, refused) is read as one
+//   range through the read path, on the calling thread.
+// Memory: a few ranges in flight per thread, each its output and the mapped
+// pages in use.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/LineBlockReader.h"
+
+namespace quorvale {
+
+class RangeWorker {
+public:
+    virtual ~RangeWorker() = default;
+    // The complete records of text[start, length), a record beginning at
+    // `start`; `atEnd`: the end of the text ends its last record (the range's
+    // last block). Appends output to `out` and returns where the first
+    // incomplete record begins, `length` when there is none.
+    virtual std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                                std::string& out) = 0;
+    // The range's output has been written: merge its counts (file order).
+    virtual void finish() = 0;
+};
+
+class RangeWorkerFactory {
+public:
+    virtual ~RangeWorkerFactory() = default;
+    virtual std::unique_ptr<RangeWorker> makeWorker() = 0;
+};
+
+struct ParallelScanOptions {
+    unsigned threads = 1;
+    std::size_t windowSize = LineBlockReader::defaultWindowSize;
+    // Where to split, for tests: each offset is moved to the split point at
+    // or behind it. Empty: ranges of about rangeSize bytes (0: chosen from
+    // the file's size and the threads).
+    std::vector<std::uint64_t> splitNear;
+    std::uint64_t rangeSize = 0;
+};
+
+struct ParallelScanResult {
+    bool opened = false;
+    int openError = 0;
+    int readError = 0;
+    bool changed = false;             // the file changed during the run (LineBlockReader::changed)
+    bool stopped = false;             // `write` refused a buffer
+    std::uint64_t skippedRecords = 0; // records longer than the window
+    std::size_t ranges = 0;           // how many ranges the file was split into
+};
+
+using RangeOutput = std::function<bool(std::string_view bytes)>;
+
+ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& factory, const RangeOutput& write,
+                                   const ParallelScanOptions& options);
+
+// The split points of text[0, length) near the given offsets, in increasing
+// order without repeats, 0 and `length` left out: what runParallelScan uses.
+std::vector<std::uint64_t> splitPointsNear(int descriptor, std::uint64_t length,
+                                           const std::vector<std::uint64_t>& offsets);
+
+}  // namespace quorvale
