@@ -66,8 +66,12 @@ QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& 
     value("postal", options.postalCode);
     value("surname", options.surname);
     value("list-streets", options.listStreetsOf);
+    value("queries", options.queriesFile);
     if (options.format) {
         arguments.push_back("--format=" + formatName(*options.format));
+    }
+    if (options.threads) {
+        arguments.push_back("--threads=" + std::to_string(*options.threads));
     }
     flag("list-towns", options.listTowns);
     flag("count", options.count);

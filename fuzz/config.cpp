@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string rootText;
     const bool found = config.lookup("quorvale", rootText, pathLimit);
     QUORVALE_FUZZ_CHECK(loaded || !found, "a document that failed to load has elements");
+    QUORVALE_FUZZ_CHECK(config.undecodedEncoding().empty() || !loaded, "a document refused for its encoding loaded");
     checkField(rootText, pathLimit);
     return 0;
 }

@@ -7,12 +7,15 @@ of the list "Results" (cells and column headers) back over AT-SPI, as Orca
 would. Checks the names of every form control and that the status panel's new
 count reaches the bus as a name change.
 
-Run on a display with a session bus of its own:
+    /usr/bin/python3 tests/atspi_check.py PROGRAM
 
-    xvfb-run -a dbus-run-session -- /usr/bin/python3 tests/atspi_check.py PROGRAM
-
-Needs at-spi2-core and python3-pyatspi. Exits 0 when every check holds, 1 with
-the failed checks listed otherwise, 77 when the accessibility bus is missing.
+The script gives itself what it needs, so that checks running side by side
+share nothing: a virtual display (Xvfb picks a free display number itself), a
+runtime folder (where the accessibility bus puts its socket) and a session bus
+(dbus-run-session, under which the script runs a second time to do the
+checks). Needs Xvfb, dbus, at-spi2-core and python3-pyatspi. Exits 0 when
+every check holds, 1 with the failed checks listed otherwise, 77 when a tool
+is missing.
 """
 
 import os
@@ -134,19 +137,53 @@ def named(nodes, name, role):
     return None
 
 
+def start_display():
+    """An Xvfb of its own; returns the process and the display name."""
+    if shutil.which("Xvfb") is None:
+        return None, None
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        server.kill()
+        return None, None
+    return server, ":" + number
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--inside":
+        return check_program(sys.argv[2])
     if len(sys.argv) != 2:
         print("usage: atspi_check.py PROGRAM", file=sys.stderr)
         return 2
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        print("atspi_check: no session bus (run it under dbus-run-session)", file=sys.stderr)
+    if shutil.which("dbus-run-session") is None:
+        print("atspi_check: no dbus-run-session (install dbus)", file=sys.stderr)
         return 77
+    server, display = start_display()
+    if server is None:
+        print("atspi_check: no virtual display (install xvfb)", file=sys.stderr)
+        return 77
+    runtime = tempfile.mkdtemp(prefix="atspi-runtime-")
+    try:
+        environment = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+        return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside",
+                                os.path.abspath(sys.argv[1])], env=environment)
+    finally:
+        server.terminate()
+        server.wait(10)
+        shutil.rmtree(runtime, ignore_errors=True)
 
+
+def check_program(program_file):
     work = tempfile.mkdtemp(prefix="atspi-check-")
     program = subprocess.Popen
     try:
         # The program reads config.xml and the data files beside itself.
-        shutil.copy(sys.argv[1], os.path.join(work, "quorvale"))
+        shutil.copy(program_file, os.path.join(work, "quorvale"))
         for name, text in (("config.xml", config_xml()), ("town.txt", TOWNS), ("street.txt", STREETS)):
             with open(os.path.join(work, name), "w", encoding="ascii") as out:
                 out.write(text)
@@ -154,7 +191,7 @@ def main():
             out.write(SUBSCRIBERS.encode("ascii"))
 
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-                           QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work)
+                           QT_QPA_PLATFORM="xcb")
         program = subprocess.Popen([os.path.join(work, "quorvale")], env=environment)
 
         announced = []

@@ -6,9 +6,6 @@
 // accessible name and gives the current entry as its value; the drop-down
 // list stays its child, and "showMenu" opens it.
 
-class QObject;
-class QString;
-
 namespace quorvale {
 
 // Puts the interface in place for every QComboBox that has an accessible name.

@@ -18,6 +18,7 @@
 #include "app/Pickers.h"
 #include "results/Exports.h"
 #include "results/ProgressWindow.h"
+#include "results/ResultLimit.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
 #include "search/SubscriberScan.h"
@@ -41,6 +42,7 @@ Program::Program(std::string programDirectory, ProgramOptions options)
 
 Program::Program(std::string programDirectory, SettingsLocation settingsLocation, ProgramOptions options)
     : options_(std::move(options)),
+      resultLimit_(options_.resultLimit.value_or(defaultResultLimit())),
       dataText_(defaultDataCodepage),
       searchRun_(static_cast<SearchDisplay&>(*this), options_.refreshInterval, options_.clock) {
     state_.programDirectory = std::move(programDirectory);
@@ -50,7 +52,7 @@ Program::Program(std::string programDirectory, SettingsLocation settingsLocation
 Program::~Program() = default;
 
 void Program::startUp() {
-    readSettingsFile(state_.settingsLocation.file, state_.settings);
+    const std::string settingsProblem = readSettingsFile(state_.settingsLocation.file, state_.settings);
     dataText_ = DataText(state_.settings);
 
     window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this), dataText_);
@@ -73,6 +75,9 @@ void Program::startUp() {
     loadStreets(streetFilePath(state_.settings, state_.settingsLocation.dataDirectory), *state_.towns, streetPicker);
 
     setStatusText(QString::fromLatin1(notSearchingText));
+    if (!settingsProblem.empty()) {
+        dialogs().showMessage(window_.get(), captionText, QString::fromStdString(settingsProblem));
+    }
 }
 
 int Program::run() {
@@ -259,13 +264,21 @@ void Program::startSearch() {
     if (!window_->keepResultsBox().isChecked()) {
         resultList_->clearRows();
     }
-    runSearch();
+    const bool listFull = runSearch();
     window_->showFindButtonCancels(false);
+    if (listFull && !state_.quitRequested) {
+        dialogs().showMessage(window_.get(), captionText, resultLimitMessage(matchCount()));
+    }
 }
 
-void Program::runSearch() {
+bool Program::runSearch() {
     const std::string path = subscriberFilePath(state_.settings, state_.settingsLocation.dataDirectory);
-    const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, *resultList_, options_.scanWindowSize);
+    // A full list stops the run as Cancel does.
+    LimitedRows rows(*resultList_, resultLimit_, [this] {
+        state_.searchActive = 0;
+        searchRun_.stopAfterBlock();
+    });
+    const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, rows, options_.scanWindowSize);
     resultList_->publishRows();
     if (ending != RunState::stoppingNow) {
         // The final count: every row in the list.
@@ -274,6 +287,7 @@ void Program::runSearch() {
     window_->progressBar().setValue(0);
     state_.searchActive = 0;
     clearCriteria(state_.criteria);
+    return rows.limitReached();
 }
 
 void Program::showSearchProgress(int percent) {

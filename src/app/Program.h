@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -15,6 +16,7 @@
 #include "app/SearchRun.h"
 #include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
+#include "results/ResultLimit.h"
 #include "search/SearchCriteria.h"
 #include "ui/DataText.h"
 
@@ -36,6 +38,9 @@ struct ProgramOptions {
     std::chrono::nanoseconds refreshInterval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 30;
     // The clock the refresh interval is measured with; empty for the steady clock.
     SearchClockCall clock = {};
+    // How much the result list may hold; by default a share of the physical
+    // memory, read at start-up.
+    std::optional<ResultLimit> resultLimit = std::nullopt;
 };
 
 inline constexpr char notSearchingText[] = "Not searching";
@@ -85,7 +90,8 @@ private:
 
     void findCommand();
     void startSearch();
-    void runSearch();
+    // True when the run stopped because the result list reached its limit.
+    bool runSearch();
     bool readSearchForm(SearchFormValues& form);
     void newSearch();
     void resetSearchForm();
@@ -97,6 +103,7 @@ private:
 
     ProgramState state_;
     ProgramOptions options_;
+    ResultLimit resultLimit_;
     DataText dataText_;
     std::unique_ptr<UserDialogs> standardDialogs_;
     std::unique_ptr<ResultList> resultList_;

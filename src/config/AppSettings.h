@@ -40,11 +40,13 @@ struct AppSettings {
 std::string_view dataCodepageName(const AppSettings& settings);
 
 // Fills `settings` from "<programDirectory>/config.xml". A missing, unreadable
-// or ill-formed file leaves every field empty; nothing is reported.
-void readSettings(const std::string& programDirectory, AppSettings& settings);
+// or ill-formed file leaves every field empty. Returns a message for the user
+// when the file is there but declares an encoding that cannot be decoded, so
+// that every field stays empty; otherwise an empty text.
+std::string readSettings(const std::string& programDirectory, AppSettings& settings);
 
 // The same from an explicit file.
-void readSettingsFile(const std::string& configPath, AppSettings& settings);
+std::string readSettingsFile(const std::string& configPath, AppSettings& settings);
 
 class XmlConfig;
 // The look-ups of both, on a document already loaded.

@@ -1,20 +1,41 @@
 #include <string>
+#include <string_view>
 
 #include "config/AppSettings.h"
 #include "config/XmlConfig.h"
 
 namespace quorvale {
 
-void readSettings(const std::string& programDirectory, AppSettings& settings) {
-    readSettingsFile(programDirectory + "/config.xml", settings);
+namespace {
+
+// An encoding name as the file gives it, shown safely in a message.
+std::string printableName(std::string_view name) {
+    std::string shown;
+    for (const char c : name.substr(0, 40)) {
+        shown += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return shown;
 }
 
-void readSettingsFile(const std::string& configPath, AppSettings& settings) {
+}  // namespace
+
+std::string readSettings(const std::string& programDirectory, AppSettings& settings) {
+    return readSettingsFile(programDirectory + "/config.xml", settings);
+}
+
+std::string readSettingsFile(const std::string& configPath, AppSettings& settings) {
     XmlConfig config;
     // Whether the file was there or not, the look-ups follow: a key that is
     // not found leaves its field as it was.
     config.load(configPath);
     readSettings(config, settings);
+    if (!config.undecodedEncoding().empty()) {
+        return "The settings in " + configPath + " are not used: the encoding it declares, \"" +
+               printableName(config.undecodedEncoding()) +
+               "\", is not a single-byte code page known here. Save the file as UTF-8 or declare such a "
+               "code page (ISO-8859-2, windows-1250, ...).";
+    }
+    return {};
 }
 
 void readSettings(const XmlConfig& config, AppSettings& settings) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -102,11 +103,49 @@ std::string_view declaredEncoding(std::string_view bytes) {
     return declaration.substr(position, close - position);
 }
 
-// pugixml reads UTF-8, UTF-16 and UTF-32 and the ISO-8859-1 declaration by
-// itself; a windows-1252 document it would take for UTF-8.
-bool declaresWindows1252(std::string_view bytes) {
-    const std::string_view encoding = declaredEncoding(bytes);
-    return equalIgnoringAsciiCase(encoding, "windows-1252") || equalIgnoringAsciiCase(encoding, "cp1252");
+// The Unicode encodings, which pugixml reads by itself from the bytes.
+bool isUnicodeEncoding(std::string_view name) {
+    for (const std::string_view prefix : {"UTF", "UCS", "ISO-10646"}) {
+        if (name.size() >= prefix.size() && equalIgnoringAsciiCase(name.substr(0, prefix.size()), prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isAscii(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class Decoding { asIs, decoded, impossible };
+
+// An 8-bit document is decoded to UTF-8 with the code page its declaration
+// names: pugixml itself knows none but ISO-8859-1 and would take the others
+// for UTF-8, which drops the whole document at its first byte above 0x7F.
+// A code page that does not keep the declaration's ASCII (EBCDIC, say)
+// cannot be what the file was written in.
+Decoding decodeDeclaredEncoding(std::string& bytes, std::string& undecoded) {
+    const std::string encoding(declaredEncoding(bytes));
+    if (encoding.empty() || isUnicodeEncoding(encoding)) {
+        return Decoding::asIs;
+    }
+    if (const std::optional<CodePage> codePage = CodePage::named(encoding)) {
+        std::string text = codePage->toUtf8(bytes);
+        if (text.compare(0, 5, "<?xml") == 0) {
+            bytes = std::move(text);
+            return Decoding::decoded;
+        }
+    } else if (isAscii(bytes)) {
+        // Every ASCII-based encoding reads these bytes alike.
+        return Decoding::decoded;
+    }
+    undecoded = encoding;
+    return Decoding::impossible;
 }
 
 // Well-formed means one root element and no text beside it. pugixml alone
@@ -212,6 +251,7 @@ std::string elementText(pugi::xml_node element, std::size_t limit) {
 
 bool XmlConfig::load(const std::string& path) {
     document.reset();
+    undecodedEncoding_.clear();
     std::string bytes;
     if (!readWholeFile(path, bytes)) {
         return false;
@@ -221,13 +261,17 @@ bool XmlConfig::load(const std::string& path) {
 
 bool XmlConfig::loadBytes(std::string bytes) {
     document.reset();
+    undecodedEncoding_.clear();
     pugi::xml_encoding encoding = pugi::encoding_auto;
-    if (declaresWindows1252(bytes)) {
-        if (const auto windows1252 = CodePage::named("windows-1252")) {
-            // Parsed as UTF-8 by order, pugixml pays no heed to the declaration.
-            bytes = windows1252->toUtf8(bytes);
-            encoding = pugi::encoding_utf8;
-        }
+    switch (decodeDeclaredEncoding(bytes, undecodedEncoding_)) {
+    case Decoding::asIs:
+        break;
+    case Decoding::decoded:
+        // Parsed as UTF-8 by order, pugixml pays no heed to the declaration.
+        encoding = pugi::encoding_utf8;
+        break;
+    case Decoding::impossible:
+        return false;
     }
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), parseOptions, encoding);
     if (!result || !hasSingleRoot(document) || !allTextIsUtf8(document)) {

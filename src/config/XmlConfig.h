@@ -20,8 +20,13 @@ public:
     // not well-formed; the document then has no elements.
     bool load(const std::string& path);
 
-    // The same from the file's bytes, as load() reads them.
+    // The same from the file's bytes, as load() reads them. An 8-bit document
+    // is decoded with the single-byte code page its XML declaration names.
     bool loadBytes(std::string bytes);
+
+    // The encoding that the last document loaded declares when no code page
+    // here can decode it, so that it was refused; empty otherwise.
+    const std::string& undecodedEncoding() const { return undecodedEncoding_; }
 
     // Copies at most `limit` characters of the element's text into `output`.
     // False, with `output` unchanged, when the path cannot be followed.
@@ -29,6 +34,7 @@ public:
 
 private:
     pugi::xml_document document;
+    std::string undecodedEncoding_;
 };
 
 }  // namespace quorvale

@@ -175,12 +175,17 @@ bool LineBlockReader::finishReading() {
     return !cut && readError_ == 0 && !skippingLongLine_;
 }
 
+// A part that ends before the file's end changes only when the file is cut
+// into it; the part that reaches the end (or the whole file) also when the
+// file grew, since its last line may go on.
 void LineBlockReader::noteSizeChange() {
     struct stat status {};
-    if (!changed_ && descriptor_ >= 0 && ::fstat(descriptor_, &status) == 0 &&
-        static_cast<std::int64_t>(status.st_size) != sizeAtOpen_) {
-        changed_ = true;
+    if (changed_ || descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) {
+        return;
     }
+    const auto size = static_cast<std::int64_t>(status.st_size);
+    const bool reachesFileEnd = static_cast<std::int64_t>(partEnd_) == sizeAtOpen_;
+    changed_ = size < static_cast<std::int64_t>(partEnd_) || (reachesFileEnd && size != sizeAtOpen_);
 }
 
 void LineBlockReader::dropFront(std::size_t count) {
@@ -309,8 +314,10 @@ bool forEachLine(LineBlockReader& reader, const std::string& path,
             } else {
                 break;
             }
+            // Only a CR before an LF goes with it: the file's end takes none,
+            // as the record boundary rule of the subscriber file does.
             std::size_t lineEnd = end;
-            if (lineEnd > position && text[lineEnd - 1] == '\r') {
+            if (found != nullptr && lineEnd > position && text[lineEnd - 1] == '\r') {
                 --lineEnd;
             }
             handler(std::string_view(text + position, lineEnd - position));

@@ -95,6 +95,10 @@ public:
     // its last line may be cut; the blocks before held whole lines. A file
     // that grew is read as it was at open. Kept after close().
     bool changed() const { return changed_; }
+    // Bytes of the mapping were found gone (the file was cut under it) and
+    // read as NUL bytes from then on: what was read since may be no text of
+    // the file.
+    bool bytesLost() const { return mapping_.faulted(); }
 
     // The call that reads from the file, ::read unless replaced; tests put a
     // failing or recording one here.
@@ -145,8 +149,9 @@ private:
 };
 
 // The plain line rule: a line ends at LF; one CR before the LF is removed; the
-// file's end ends its last line as an LF would. Opens `path`, hands every line
-// to `handler` in file order and closes; false when the file cannot be opened.
+// file's end ends its last line, which keeps a final CR, as no LF follows it.
+// Opens `path`, hands every line to `handler` in file order and closes; false
+// when the file cannot be opened.
 // A line too long for the window is not handed over; `skippedLine`, when given,
 // is called in its place, so that callers counting lines can count it.
 bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,

@@ -12,7 +12,7 @@
 namespace quorvale::testing {
 
 struct Line {
-    std::string text;  // without its LF and without one CR before it
+    std::string text;  // without its LF and without one CR before that LF
     bool fits = true;  // false: too long for the window, so the reader skips it
 };
 
@@ -24,13 +24,15 @@ inline std::vector<Line> plainLines(std::string_view content, std::size_t window
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
-        if (end == std::string_view::npos) {
+        const bool endsAtLineFeed = end != std::string_view::npos;
+        if (!endsAtLineFeed) {
             end = content.size();
         }
         Line line;
         line.fits = end - start + 1 <= window;
         line.text.assign(content.substr(start, end - start));
-        if (!line.text.empty() && line.text.back() == '\r') {
+        // The file's end is no LF: a last line keeps its final CR.
+        if (endsAtLineFeed && !line.text.empty() && line.text.back() == '\r') {
             line.text.pop_back();
         }
         lines.push_back(std::move(line));

@@ -139,13 +139,14 @@ std::vector<BadInputCase> badInputCases() {
          subscriber("010-1", "1", "0", "As\0ton"s) + subscriber("010-2", "1", "1", "Be\0rg"s), true, 0,
          {{0, "Nul"}, {1, "As\0ton"s}, {2, "Berg\0"s}}, {{1, {"Main\0Street"s, "High Street"}}},
          {"010-1|As\0ton|As\0ton|Main\0Street|5|1000AA"s, "010-2|Be\0rg|As\0ton|High Street|5|1000AA"s}, 0},
-        // CR alone ends no line: the file is one line, read as such. As a
+        // CR alone ends no line: the file is one line, read as such, its
+        // final CR kept as no LF follows it. As a
         // subscriber record it is the first record's ten fields; the rest
         // stands behind the tenth ";", where a record's further fields are
         // ignored.
         {"cr_only_line_ends", Made::written, "1;Aston\r2;Berg\r3;Crewe\r", "1;1;Main\r1;1;High\r",
-         "010-1;1;0;;5;;1000AA;Aston;;;\r010-2;1;0;;5;;1000AA;Berg;;;\r", true, 0, {{1, "Aston\r2;Berg\r3;Crewe"}},
-         {{1, {"Main\r1;1;High"}}}, {"010-1|Aston|Aston\r2;Berg\r3;Crewe|Main\r1;1;High|5|1000AA"}, 0},
+         "010-1;1;0;;5;;1000AA;Aston;;;\r010-2;1;0;;5;;1000AA;Berg;;;\r", true, 0, {{1, "Aston\r2;Berg\r3;Crewe\r"}},
+         {{1, {"Main\r1;1;High\r"}}}, {"010-1|Aston|Aston\r2;Berg\r3;Crewe\r|Main\r1;1;High\r|5|1000AA"}, 0},
         // Longer than the window: skipped up to their line feed, counted, and
         // the lines and records around them read.
         {"lines_of_300_kib_and_5_mib", Made::written,

@@ -300,6 +300,90 @@ TEST_P(Settings, ReadsTheKeyTable) {
 INSTANTIATE_TEST_SUITE_P(Cases, Settings, ::testing::ValuesIn(settingsCases()),
                          [](const auto& testCase) { return testCase.param.name; });
 
+// A document in an 8-bit encoding, with the same three bytes in a separator,
+// a path and a column title; `encoding` empty gives no encoding declaration.
+std::string declaredDocument(std::string_view encoding, std::string_view bytes) {
+    const std::string declaration =
+        encoding.empty() ? "<?xml version=\"1.0\"?>" : "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>";
+    return declaration + "\n" +
+           quorvale("<export><file><seperator>" + std::string(bytes) + "</seperator></file></export>"
+                    "<data><location><town.txt>/" + std::string(bytes) + ".txt</town.txt></location></data>"
+                    "<interface><listview><column1><name>" + std::string(bytes) +
+                    "</name><size>80</size></column1></listview></interface>");
+}
+
+struct DeclaredEncodingCase {
+    const char* name;
+    const char* encoding;
+    std::string bytes;
+    std::string text;  // the bytes as UTF-8; empty: the document is refused
+};
+
+// Each 8-bit encoding is decoded by its own table before the document is
+// parsed; one that cannot be decoded is refused with a message.
+TEST(Settings, DecodesTheEightBitEncodingThatTheDeclarationNames) {
+    const std::vector<DeclaredEncodingCase> cases = {
+        {"iso_8859_2", "ISO-8859-2", "\xB1\xE6\xEA", "\u0105\u0107\u0119"},
+        {"iso_8859_2_lower_case", "iso-8859-2", "\xA9\xBB\xFE", "\u0160\u0165\u0163"},
+        {"iso_8859_15", "ISO-8859-15", "\xA4\xBD\xBE", "\u20AC\u0153\u0178"},
+        {"iso_8859_7", "ISO-8859-7", "\xE1\xE2\xE3", "\u03B1\u03B2\u03B3"},
+        {"windows_1250", "windows-1250", "\x8A\x9A\xB9", "\u0160\u0161\u0105"},
+        {"windows_1251", "windows-1251", "\xC0\xE1\xFF", "\u0410\u0431\u044F"},
+        {"cp1252", "cp1252", "\x80\x8A\xFC", "\u20AC\u0160\u00FC"},
+        {"iso_8859_1", "ISO-8859-1", "\xE9\x80\xFF", "\u00E9\u0080\u00FF"},
+        {"koi8_r", "KOI8-R", "\xC1\xC2\xE1", "\u0430\u0431\u0410"},
+        // A byte that the code page leaves undefined stands for itself.
+        {"windows_1250_undefined_byte", "windows-1250", "\x81\x83\x8A", "\u0081\u0083\u0160"},
+        // The declaration says UTF-8 and the bytes are UTF-8.
+        {"utf8", "UTF-8", "\xC3\xA9\xE2\x82\xAC", "\u00E9\u20AC"},
+        {"no_declaration_utf8", "", "\xC3\xA9", "\u00E9"},
+        // ASCII alone reads alike in every ASCII-based encoding, known or not.
+        {"unknown_encoding_ascii_only", "x-no-such-encoding", "a;b", "a;b"},
+        {"multibyte_encoding_ascii_only", "Shift_JIS", "a;b", "a;b"},
+        // Refused: not a code page of one byte a character, not known at all,
+        // or not keeping the declaration's ASCII.
+        {"multibyte_encoding", "Shift_JIS", "\x82\xA0", ""},
+        {"unknown_encoding", "x-no-such-encoding", "\xE9", ""},
+        {"ebcdic", "IBM037", "\xC1\xC2", ""},
+    };
+    for (const DeclaredEncodingCase& c : cases) {
+        testing::TempDir dir;
+        const std::string path = dir.write("config.xml", declaredDocument(c.encoding, c.bytes));
+        AppSettings settings;
+        const std::string message = readSettings(dir.path().string(), settings);
+        const Fields expected =
+            c.text.empty() ? Fields{}
+                           : Fields{{"fileSeparator", c.text},
+                                    {"townFile", "/" + c.text + ".txt"},
+                                    {"column1.name", c.text},
+                                    {"column1.size", "80"}};
+        EXPECT_EQ(nonEmptyFields(settings), expected) << c.name;
+        const std::string expectedMessage =
+            c.text.empty() ? "The settings in " + path + " are not used: the encoding it declares, \"" +
+                                 c.encoding +
+                                 "\", is not a single-byte code page known here. Save the file as UTF-8 or "
+                                 "declare such a code page (ISO-8859-2, windows-1250, ...)."
+                           : "";
+        EXPECT_EQ(message, expectedMessage) << c.name;
+    }
+}
+
+TEST(Settings, NamesAnUndecodableEncodingOnlyInPrintableCharacters) {
+    testing::TempDir dir;
+    const std::string path = dir.write("config.xml", declaredDocument("x-\x7F\x01" "bad", "\xE9"));
+    AppSettings settings;
+    EXPECT_EQ(readSettingsFile(path, settings),
+              "The settings in " + path +
+                  " are not used: the encoding it declares, \"x-??bad\", is not a single-byte code page known "
+                  "here. Save the file as UTF-8 or declare such a code page (ISO-8859-2, windows-1250, ...).");
+    XmlConfig config;
+    EXPECT_FALSE(config.load(path));
+    EXPECT_EQ(config.undecodedEncoding(), "x-\x7F\x01" "bad");
+    // A later document that can be read forgets the refusal.
+    EXPECT_TRUE(config.loadBytes(declaredDocument("ISO-8859-2", "\xB1")));
+    EXPECT_EQ(config.undecodedEncoding(), "");
+}
+
 TEST(Settings, NoConfigFileLeavesEverythingEmpty) {
     testing::TempDir dir;
     AppSettings settings;

@@ -20,6 +20,7 @@
 #include "common/TempFile.h"
 #include "config/CodePage.h"
 #include "directory/LineBlockReader.h"
+#include "find/FindOptions.h"
 
 namespace quorvale {
 namespace {
@@ -333,6 +334,45 @@ TEST(FindFailure, AMissingConfigFileIsAnError) {
     const Outcome outcome = runFind({"--config", dir.file("absent.xml"), "--surname", "Berg"});
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find("absent.xml"), std::string::npos) << outcome.err;
+}
+
+TEST(FindSettings, DecodesAnEightBitConfigAndRefusesOneItCannotDecode) {
+    struct Case {
+        const char* encoding;
+        std::string separator;  // as config.xml holds it
+        int exitCode;
+        std::string out;        // the row of 013-3456 and 0123-1 with --town 7
+    };
+    const std::string rows = "013-3456\x80John Q smith\x80\xC9" "cole-ville\x80Rue \xE9t\xE9\x80" "3\x80" "9999ZZ\r\n"
+                             "0123-1\x80" "Caf\xE9\x80\xC9" "cole-ville\x80" "Back Lane\x80\x80" "5555XX\r\n";
+    const std::vector<Case> cases = {
+        // The euro sign: 0xA4 in ISO-8859-15, 0x80 in windows-1250 and in
+        // the data's windows-1252.
+        {"ISO-8859-15", "\xA4", exitFound, rows},
+        {"windows-1250", "\x80", exitFound, rows},
+        {"Shift_JIS", "\x82\xA0", exitTrouble, ""},
+    };
+    for (const Case& c : cases) {
+        const Directory directory;
+        std::string xml = configXml(c.separator, "");
+        xml.replace(xml.find("UTF-8"), 5, c.encoding);
+        const std::string location = "<data><location><town.txt>" + directory.dir.file("towns.dat") +
+                                     "</town.txt><street.txt>" + directory.dir.file("streets.dat") +
+                                     "</street.txt><subscriber.txt>" + directory.subscriberPath +
+                                     "</subscriber.txt></location></data>";
+        xml.replace(xml.find("<data></data>"), 13, location);
+        const std::string path = directory.dir.write("settings.xml", xml);
+        const Outcome outcome = runFind({"--config", path, "--town", "7"});
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.encoding << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, c.out) << c.encoding;
+        const std::string err = c.exitCode == exitFound ? ""
+                                                : "quorvale-find: The settings in " + path +
+                                                      " are not used: the encoding it declares, \"" + c.encoding +
+                                                      "\", is not a single-byte code page known here. Save the file "
+                                                      "as UTF-8 or declare such a code page (ISO-8859-2, "
+                                                      "windows-1250, ...).\n";
+        EXPECT_EQ(outcome.err, err) << c.encoding;
+    }
 }
 
 TEST(FindFailure, AFullOutputIsAnError) {

@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"empty_lines_are_lines", "\n\na\n\n", {"", "", "a", ""}},
         LineCase{"last_line_without_lf_is_kept", "a\nlast", {"a", "last"}},
         LineCase{"only_line_without_lf", "only", {"only"}},
-        LineCase{"last_line_cr_without_lf", "a\nb\r", {"a", "b"}},
+        LineCase{"last_line_keeps_cr_without_lf", "a\nb\r", {"a", "b\r"}},
+        LineCase{"only_line_keeps_cr_without_lf", "Town12\r", {"Town12\r"}},
+        LineCase{"last_line_crcr_without_lf", "a\nb\r\r", {"a", "b\r\r"}},
+        LineCase{"last_line_lone_cr", "a\n\r", {"a", "\r"}},
         LineCase{"nul_inside_a_line", std::string("a\0b\nc\n", 6), {std::string("a\0b", 3), "c"}},
         LineCase{"lone_cr_line", "\r\n", {""}},
         LineCase{"single_lf", "\n", {""}}),
@@ -134,7 +137,7 @@ DrivenRead readCheckingEveryPass(const std::string& path, std::size_t window) {
                 break;
             }
             std::size_t lineEnd = end;
-            if (lineEnd > position && text[lineEnd - 1] == '\r') {
+            if (found != nullptr && lineEnd > position && text[lineEnd - 1] == '\r') {
                 --lineEnd;
             }
             result.lines.emplace_back(text + position, lineEnd - position);
@@ -170,6 +173,9 @@ std::string randomContent(std::mt19937& random, std::size_t maxLineLength, int l
     }
     if (random() % 2 == 0) {
         content += "tail";  // a last line without line feed
+        if (random() % 2 == 0) {
+            content += '\r';  // which keeps a final CR
+        }
     }
     return content;
 }

@@ -278,6 +278,33 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"one_record_without_line_end", "1-2;;;;;;;Smith", {{{7, "smith"}}, {}}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// How the file's last record ends: only a CR before an LF goes with it, so a
+// last record without an LF keeps a final CR in its last field, as the town
+// and street files keep it in their last line.
+TEST(SubscriberScan, KeepsAFinalCrOnlyWhereNoLfFollowsIt) {
+    struct Case {
+        const char* ending;
+        std::string surname;  // the name cell of "1-1;7;0;;;;;Town12" followed by `ending`
+    };
+    const std::vector<Case> cases = {
+        {"\n", "Town12"},   {"\r\n", "Town12"},   {"\r\r\n", "Town12\r"},
+        {"", "Town12"},     {"\r", "Town12\r"},   {"\r\r", "Town12\r\r"},
+    };
+    testing::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.write("subscriber.txt", "1-0;7;0;;;;;First\n1-1;7;0;;;;;Town12" +
+                                                                 std::string(c.ending));
+        for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+            for (const std::size_t window : {std::size_t{22}, std::size_t{23}, LineBlockReader::defaultWindowSize}) {
+                const std::vector<Row> rows = scanRows(path, criteriaOf({{numberSlot, "1"}}), window, method);
+                ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(c.ending);
+                EXPECT_EQ(rows[0].cells[1], c.surname)
+                    << ::testing::PrintToString(c.ending) << " " << methodName(method) << ", window " << window;
+            }
+        }
+    }
+}
+
 TEST(SubscriberScan, SkipsRecordsLongerThanTheWindowAndKeepsTheOthers) {
     const std::string longField(90, 'x');
     const std::string file = "1-1;;;;;;;Smith\n"
@@ -345,6 +372,15 @@ private:
     HostAnswer answer_;
 };
 
+// `count` records of ten bytes each: "1-01;aaaa" and an LF, numbered from 1.
+std::string tenByteRecords(int count) {
+    std::string file;
+    for (int number = 1; number <= count; ++number) {
+        file += "1-" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ";aaaa\n";
+    }
+    return file;
+}
+
 struct ProgressCase {
     const char* name;
     std::string file;
@@ -393,7 +429,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"final_empty_line", "1-1;a\n1-2;b\n\n", LineBlockReader::defaultWindowSize, {100}, {false}},
         // 29 bytes through a window of 12: each read refills the 9 bytes consumed.
         ProgressCase{"several_blocks", "1-1;aaaa\n1-2;bbbb\n1-3;cccc\n1-", 12, {41, 72, 100, 100},
-                     {false, false, false, true}}),
+                     {false, false, false, true}},
+        // The share is truncated, never rounded: 21 of 27 bytes is 77.8 %.
+        ProgressCase{"share_above_one_half_is_truncated", "1-1;aaaa\n1-2;bbbb\n1-3;cccc\n", 12,
+                     {44, 77, 100, 100}, {false, false, false, true}},
+        // 199 of 200 bytes is 99.5 %: the bar shows 100 only once every byte is read.
+        ProgressCase{"last_byte_missing_is_not_yet_100", tenByteRecords(20), 199, {99, 100, 100},
+                     {false, false, true}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {

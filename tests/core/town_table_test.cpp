@@ -127,6 +127,31 @@ TEST_F(TownFile, StoresOrPassesOverEachKindOfLine) {
     }
 }
 
+// How the file's last line ends: only a CR before an LF goes with it, so a
+// last line without an LF keeps a final CR, as the subscriber scan keeps it.
+struct LastLineEnd {
+    const char* ending;
+    std::string name;  // what "12;Town12" followed by `ending` stores
+};
+
+const std::vector<LastLineEnd> lastLineEnds = {
+    {"\n", "Town12"},          {"\r\n", "Town12"},     {"\r\r\n", "Town12\r"},
+    {"", "Town12"},            {"\r", "Town12\r"},     {"\r\r", "Town12\r\r"},
+};
+
+TEST_F(TownFile, KeepsAFinalCrOnlyWhereNoLfFollowsIt) {
+    for (const LastLineEnd& c : lastLineEnds) {
+        const std::string content = joinLines(sevenFillerLines) + "12;Town12" + c.ending;
+        for (const std::size_t window : {std::size_t{12}, std::size_t{13}, LineBlockReader::defaultWindowSize}) {
+            reset();
+            ASSERT_TRUE(load(content, window));
+            const TownRecord* record = table->record(12);
+            EXPECT_EQ(record->name, c.name) << ::testing::PrintToString(c.ending) << " window " << window;
+            EXPECT_EQ(picker.towns, (Towns{{c.name, 12}})) << ::testing::PrintToString(c.ending) << " window " << window;
+        }
+    }
+}
+
 TEST_F(TownFile, OffersTownsFromTheEighthLineOnWhereverTheWindowsEnd) {
     std::vector<std::string> lines;
     Names expectedNames;
@@ -258,6 +283,18 @@ TEST_F(StreetFile, AppendsOrPassesOverEachKindOfLine) {
         reset();
         ASSERT_TRUE(load(c.line + "\n"));
         EXPECT_EQ(streetLists(*table), c.streets) << '"' << c.line << '"';
+    }
+}
+
+TEST_F(StreetFile, KeepsAFinalCrOnlyWhereNoLfFollowsIt) {
+    for (const LastLineEnd& c : lastLineEnds) {
+        const std::string content = "1;12;Main\n2;12;" + std::string("Town12") + c.ending;
+        for (const std::size_t window : {std::size_t{14}, std::size_t{15}, LineBlockReader::defaultWindowSize}) {
+            reset();
+            ASSERT_TRUE(load(content, window));
+            EXPECT_EQ(streetLists(*table), (Streets{{12, {"Main", c.name}}}))
+                << ::testing::PrintToString(c.ending) << " window " << window;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "app/Program.h"
@@ -43,6 +44,17 @@ public:
     int saveDialogsShown = 0;
     QString saveAnswer;
 };
+
+// Each message shown as "caption: text", marked when `owner` did not own it,
+// so that one comparison covers the count, the owners and the texts.
+inline QStringList shownMessages(const RecordingDialogs& dialogs, const QWidget* owner) {
+    QStringList shown;
+    for (const ShownMessage& message : dialogs.messages) {
+        shown << (message.owner == owner ? QString() : QStringLiteral("(not owned by the window) ")) +
+                     message.caption + QStringLiteral(": ") + message.text;
+    }
+    return shown;
+}
 
 inline std::string columnXml(int number, const std::string& name, const std::string& size, const std::string& index) {
     const std::string tag = "column" + std::to_string(number);

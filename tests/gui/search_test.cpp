@@ -17,6 +17,7 @@
 
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
+#include "results/ResultLimit.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
 
@@ -384,6 +385,80 @@ private Q_SLOTS:
         window().keepResultsBox().setChecked(false);
         clickFind(*program_);
         QCOMPARE(program_->resultList().rowCount(), smithCount);
+    }
+
+    // A list that reaches its limit stops the run as Cancel would and says
+    // how many rows it lists; one that only just holds every match does not.
+    void aResultTooBigForTheListStopsTheRunWithAMessage_data() {
+        QTest::addColumn<qulonglong>("storageBytes");
+        QTest::addColumn<int>("rowLimit");
+        QTest::addColumn<bool>("keepJones");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<bool>("stopped");
+        const qulonglong unbounded = std::numeric_limits<qulonglong>::max();
+        QTest::newRow("by rows") << unbounded << 25 << false << 25 << true;
+        QTest::newRow("by bytes: one row is more") << qulonglong{1} << 1000 << false << 1 << true;
+        QTest::newRow("kept rows count") << unbounded << smithCount + 50 << true << smithCount + 50 << true;
+        QTest::newRow("every match just fits") << unbounded << smithCount << false << smithCount << false;
+    }
+    void aResultTooBigForTheListStopsTheRunWithAMessage() {
+        QFETCH(qulonglong, storageBytes);
+        QFETCH(int, rowLimit);
+        QFETCH(bool, keepJones);
+        QFETCH(int, listed);
+        QFETCH(bool, stopped);
+        start({.resultLimit = ResultLimit{static_cast<std::size_t>(storageBytes), rowLimit}});
+        if (keepJones) {
+            QTest::keyClicks(&window().surnameEdit(), "Jones");
+            clickFind(*program_);
+            QCOMPARE(program_->resultList().rowCount(), smithCount);
+            window().keepResultsBox().setChecked(true);
+            window().surnameEdit().clear();
+        }
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        clickFind(*program_);
+
+        QCOMPARE(program_->resultList().rowCount(), listed);
+        QCOMPARE(program_->resultList().storedRowCount(), listed);
+        QCOMPARE(program_->matchCount(), listed);
+        QCOMPARE(status(*program_), matchStatusText(listed));
+        QCOMPARE(cell(*program_, listed - 1, 0),
+                 QStringLiteral("020-%1").arg(100000 + 3 * (keepJones ? listed - smithCount - 1 : listed - 1)));
+        QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
+        QCOMPARE(window().progressBar().value(), 0);
+        QCOMPARE(program_->state().searchActive, 0);
+        QVERIFY(!program_->isSearchRunning());
+        if (stopped) {
+            // The run stopped at the turn after the limit was reached, long
+            // before the file's seven windows were read.
+            QVERIFY(program_->lastRunStats().passes <= 3);
+            QCOMPARE(shownMessages(dialogs_, &window()),
+                     QStringList{QStringLiteral("Quorvale: The search stopped at %1 rows: the list cannot hold more in "
+                                                "this computer's memory. A narrower search shows the rest, and "
+                                                "quorvale-find writes every match to a file.")
+                                     .arg(listed)});
+        } else {
+            QVERIFY(dialogs_.messages.empty());
+        }
+
+        // A new search starts from an empty list and stops at the limit again.
+        window().keepResultsBox().setChecked(false);
+        clickFind(*program_);
+        QCOMPARE(program_->resultList().rowCount(), std::min(rowLimit, storageBytes == 1 ? 1 : smithCount));
+        QCOMPARE(dialogs_.messages.size(), std::size_t{stopped && !keepJones ? 2u : (stopped ? 1u : 0u)});
+    }
+
+    void theDefaultLimitIsAQuarterOfThePhysicalMemory() {
+        // /proc/meminfo tells the same memory as sysconf does.
+        QFile meminfo(QStringLiteral("/proc/meminfo"));
+        QVERIFY(meminfo.open(QIODevice::ReadOnly));
+        const QList<QByteArray> total = meminfo.readLine().simplified().split(' ');
+        QCOMPARE(total.value(0), QByteArray("MemTotal:"));
+        QCOMPARE(total.value(2), QByteArray("kB"));
+        const std::size_t memory = total.value(1).toULongLong() * 1024;
+        QCOMPARE(physicalMemoryBytes(), memory);
+        QCOMPARE(defaultResultLimit().storageBytes, memory / 4);
+        QCOMPARE(defaultResultLimit().rows, std::numeric_limits<int>::max());
     }
 
     void missingSubscriberFileEndsWithNoRows() {

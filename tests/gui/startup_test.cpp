@@ -77,6 +77,51 @@ private Q_SLOTS:
         QVERIFY(dialogs.messages.empty());
     }
 
+    // An 8-bit config.xml is read in the code page it declares; one whose
+    // encoding cannot be decoded is named in one message box once the
+    // window stands, and the program starts with every setting empty.
+    void eightBitSettingsAreReadOrTheirEncodingNamedOnce_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("ISO-8859-2") << QByteArray("ISO-8859-2") << QStringLiteral("\u0141\u00F3\u017A") << false;
+        QTest::newRow("windows-1250") << QByteArray("windows-1250") << QStringLiteral("\u0141\u00F3\u013D") << false;
+        QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << QString() << true;
+    }
+    void eightBitSettingsAreReadOrTheirEncodingNamedOnce() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, title);
+        QFETCH(bool, refused);
+        std::string config = configXml();
+        config.replace(config.find("<?xml version=\"1.0\"?>"), 21,
+                       "<?xml version=\"1.0\" encoding=\"" + encoding.toStdString() + "\"?>");
+        config.replace(config.find("<name>Town</name>"), 17, "<name>\xA3\xF3\xBC</name>");
+        ProgramDirectory directory(subscribers(40, {"Smith", "Jones"}), config);
+        RecordingDialogs dialogs;
+        Program program(directory.path(), {.dialogs = &dialogs});
+        program.startUp();
+
+        const QString configPath = QString::fromStdString(directory.path() + "/config.xml");
+        if (refused) {
+            QCOMPARE(columnTitles(program.resultList()), QStringList({"", "", "", "", "", ""}));
+            QCOMPARE(program.state().settings.fileSeparator, std::string());
+            QCOMPARE(shownMessages(dialogs, &program.window()),
+                     QStringList{QStringLiteral("Quorvale: The settings in %1 are not used: the encoding it declares, "
+                                                "\"Shift_JIS\", is not a single-byte code page known here. Save the "
+                                                "file as UTF-8 or declare such a code page (ISO-8859-2, windows-1250, "
+                                                "...).")
+                                     .arg(configPath)});
+        } else {
+            QCOMPARE(columnTitles(program.resultList()),
+                     QStringList({"Phone", "Name", title, "Street", "No.", "Postal code"}));
+            QCOMPARE(program.state().settings.fileSeparator, std::string(";"));
+            QVERIFY(dialogs.messages.empty());
+        }
+        // The window is up and loaded whatever became of the settings.
+        QCOMPARE(program.window().statusText().text(), QStringLiteral("Not searching"));
+        QCOMPARE(program.window().townPicker().count(), 6);
+    }
+
     // Through the same choice as the program's main(): the user's
     // config.xml, found through XDG_CONFIG_HOME, in place of the program
     // directory's, and the data files beside it.
