@@ -1,5 +1,5 @@
 # bash completion for quorvale-find: its options, the values of --format and
-# file names for --config.
+# file names for --config and --queries.
 
 _quorvale_find() {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -12,7 +12,7 @@ _quorvale_find() {
         prev=${COMP_WORDS[COMP_CWORD-2]}
     fi
     case $prev in
-        --config)
+        --config | --queries)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return
@@ -26,7 +26,7 @@ _quorvale_find() {
             return
             ;;
     esac
-    local options="--config --area --number --town --street --postal --surname --format --count
+    local options="--config --area --number --town --street --postal --surname --queries --format --count
         --threads --list-towns --list-streets --read-only-pass --help --version -h -V"
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
 }

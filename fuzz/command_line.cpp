@@ -66,6 +66,7 @@ QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& 
     value("postal", options.postalCode);
     value("surname", options.surname);
     value("list-streets", options.listStreetsOf);
+    value("queries", options.queriesFile);
     if (options.format) {
         arguments.push_back("--format=" + formatName(*options.format));
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "common/ReferenceBulk.h"
 #include "common/ReferenceScan.h"
 #include "search/ParallelScan.h"
 #include "search/SearchRanges.h"
@@ -100,6 +101,18 @@ QUORVALE_FUZZ_NO_COVERAGE void checkRows(const std::vector<testing::Row>& rows,
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QUORVALE_FUZZ_CHECK(rows[i] == expected[i], "row " + std::to_string(i) + ": " + rows[i].cells[0] +
                                                         " expected " + expected[i].cells[0]);
+    }
+}
+
+QUORVALE_FUZZ_NO_COVERAGE void checkSetRows(const std::vector<testing::SetRow>& rows,
+                                            const std::vector<testing::SetRow>& expected) {
+    QUORVALE_FUZZ_CHECK(rows.size() == expected.size(),
+                        std::to_string(rows.size()) + " bulk rows, expected " + std::to_string(expected.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QUORVALE_FUZZ_CHECK(rows[i] == expected[i], "bulk row " + std::to_string(i) + ": set " +
+                                                        std::to_string(rows[i].first) + " " + rows[i].second.cells[0] +
+                                                        " expected set " + std::to_string(expected[i].first) + " " +
+                                                        expected[i].second.cells[0]);
     }
 }
 
@@ -198,5 +211,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORVALE_FUZZ_CHECK(workers.matchCount() == scan.matchCount(), "parallel match count");
     QUORVALE_FUZZ_CHECK(parallel.skippedRecords == scan.skippedRecords(), "parallel skipped records");
     QUORVALE_FUZZ_CHECK(written == rowsText(sink.rows), "parallel rows");
+
+    // The bulk matcher with these criteria, others of another record and the
+    // first again: each set's rows, record by record in set order.
+    const std::vector<SearchCriteria> sets = {criteria, pickCriteria(records, mask ^ 0x35, recordPick + 1, flags >> 2),
+                                              criteria};
+    CriteriaSetIndex index;
+    for (const SearchCriteria& set : sets) {
+        index.add(set);
+    }
+    testing::BulkCollector bulk(index, fuzzTowns());
+    const ParallelScanResult bulkRun = runParallelScan(
+        path, bulk, [](std::string_view) { return true; }, splitOptions(data, size, content.size(), flags, window));
+    QUORVALE_FUZZ_CHECK(bulkRun.opened && bulkRun.readError == 0, "bulk run");
+    checkSetRows(bulk.rows, testing::referenceSetRows(records, sets, fuzzTowns(), window));
     return 0;
 }

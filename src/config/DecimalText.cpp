@@ -1,5 +1,6 @@
 #include "config/DecimalText.h"
 
+#include <charconv>
 #include <limits>
 
 namespace quorvale {
@@ -40,6 +41,18 @@ int readDecimalInt(std::string_view text) {
         return std::numeric_limits<int>::min();
     }
     return static_cast<int>(value);
+}
+
+std::optional<int> parseNonNegative(std::string_view text, int highest) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > highest) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace quorvale

@@ -175,12 +175,17 @@ bool LineBlockReader::finishReading() {
     return !cut && readError_ == 0 && !skippingLongLine_;
 }
 
+// A part that ends before the file's end changes only when the file is cut
+// into it; the part that reaches the end (or the whole file) also when the
+// file grew, since its last line may go on.
 void LineBlockReader::noteSizeChange() {
     struct stat status {};
-    if (!changed_ && descriptor_ >= 0 && ::fstat(descriptor_, &status) == 0 &&
-        static_cast<std::int64_t>(status.st_size) != sizeAtOpen_) {
-        changed_ = true;
+    if (changed_ || descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) {
+        return;
     }
+    const auto size = static_cast<std::int64_t>(status.st_size);
+    const bool reachesFileEnd = static_cast<std::int64_t>(partEnd_) == sizeAtOpen_;
+    changed_ = size < static_cast<std::int64_t>(partEnd_) || (reachesFileEnd && size != sizeAtOpen_);
 }
 
 void LineBlockReader::dropFront(std::size_t count) {

@@ -95,6 +95,10 @@ public:
     // its last line may be cut; the blocks before held whole lines. A file
     // that grew is read as it was at open. Kept after close().
     bool changed() const { return changed_; }
+    // Bytes of the mapping were found gone (the file was cut under it) and
+    // read as NUL bytes from then on: what was read since may be no text of
+    // the file.
+    bool bytesLost() const { return mapping_.faulted(); }
 
     // The call that reads from the file, ::read unless replaced; tests put a
     // failing or recording one here.

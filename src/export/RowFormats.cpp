@@ -90,13 +90,22 @@ void StructuredRowSink::appendCell(std::string_view cell) {
 }
 
 void SavedLineSink::appendRow(const ResultRow& row) {
+    if (queryColumn()) {
+        out_.append(query());
+        out_.append(separator_);
+    }
     appendExportLine(out_, exportCells(row), separator_, fileLineEnd);
 }
 
-ReadableLineSink::ReadableLineSink(std::string& out, const CodePage& codePage, std::string_view separator)
-    : FormattedRowSink(out), codePage_(codePage), separator_(codePage.toUtf8(separator)) {}
+ReadableLineSink::ReadableLineSink(std::string& out, const CodePage& codePage, std::string_view separator,
+                                   bool queryColumn)
+    : FormattedRowSink(out, queryColumn), codePage_(codePage), separator_(codePage.toUtf8(separator)) {}
 
 void ReadableLineSink::appendRow(const ResultRow& row) {
+    if (queryColumn()) {
+        out_.append(query());
+        out_.append(separator_);
+    }
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         if (i > 0) {
             out_.append(separator_);
@@ -242,9 +251,9 @@ std::unique_ptr<FormattedRowSink> makeRowSink(RowFormat format, std::string& out
                                               std::string_view separator, bool queryColumn) {
     switch (format) {
     case RowFormat::saved:
-        return std::make_unique<SavedLineSink>(out, separator);
+        return std::make_unique<SavedLineSink>(out, separator, queryColumn);
     case RowFormat::readable:
-        return std::make_unique<ReadableLineSink>(out, codePage, separator);
+        return std::make_unique<ReadableLineSink>(out, codePage, separator, queryColumn);
     case RowFormat::tsv:
         return std::make_unique<TsvSink>(out, codePage, queryColumn);
     case RowFormat::csv:

@@ -79,20 +79,23 @@ private:
 };
 
 // The line the window's Save search writes for the row; `separator` is in the
-// data code page.
+// data code page. With the query column, the query's number and the separator
+// come first.
 class SavedLineSink : public FormattedRowSink {
 public:
-    SavedLineSink(std::string& out, std::string_view separator) : FormattedRowSink(out), separator_(separator) {}
+    SavedLineSink(std::string& out, std::string_view separator, bool queryColumn = false)
+        : FormattedRowSink(out, queryColumn), separator_(separator) {}
     void appendRow(const ResultRow& row) override;
 
 private:
     std::string separator_;
 };
 
-// The saved line decoded for a person at a terminal.
+// The saved line decoded for a person at a terminal, the query first as there.
 class ReadableLineSink : public FormattedRowSink {
 public:
-    ReadableLineSink(std::string& out, const CodePage& codePage, std::string_view separator);
+    ReadableLineSink(std::string& out, const CodePage& codePage, std::string_view separator,
+                     bool queryColumn = false);
     void appendRow(const ResultRow& row) override;
 
 private:
@@ -161,7 +164,8 @@ private:
 
 // The sink of `format` over `out`. `separator` is the file separator in the
 // data code page (used by the saved and readable lines); `queryColumn` adds
-// the query column to the structured formats.
+// the query: a first column of the structured formats, the number and the
+// separator before the saved and readable lines.
 std::unique_ptr<FormattedRowSink> makeRowSink(RowFormat format, std::string& out, const CodePage& codePage,
                                               std::string_view separator, bool queryColumn = false);
 

@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view usage =
     "usage: quorvale-find [OPTION]... (--area CODE | --number NUMBER | --town TOWN | --street STREET |\n"
     "                     --postal CODE | --surname NAME)...\n"
+    "       quorvale-find [OPTION]... --queries FILE\n"
     "       quorvale-find [--config FILE] [--format FORMAT] (--list-towns | --list-streets TOWN)\n";
 
 constexpr std::string_view help =
@@ -34,6 +35,14 @@ constexpr std::string_view help =
     "                      the town of --town, ignoring case\n"
     "  --postal CODE       postal code\n"
     "  --surname NAME      surname, ignoring the case of the letters A to Z\n"
+    "  --queries FILE      many searches in one pass: FILE (- for standard\n"
+    "                      input) is UTF-8 text, tab-separated; its first line\n"
+    "                      names the columns it uses (area, number, town,\n"
+    "                      street, postal, surname; the town and the street by\n"
+    "                      number and index), every further line is one search.\n"
+    "                      Each row is written after the number of its search\n"
+    "                      (the saved format: the number and the separator; the\n"
+    "                      others: a first column query)\n"
     "\n"
     "Output:\n"
     "  --format FORMAT     saved: the line the window's Save search writes, in\n"
@@ -46,7 +55,8 @@ constexpr std::string_view help =
     "                      with the columns phone name town street house_number\n"
     "                      postal_code. Every cell is cut to 255 bytes, as the\n"
     "                      window's exports cut it.\n"
-    "  --count             print only the number of matching records\n"
+    "  --count             print only the number of matching records (with\n"
+    "                      --queries: per search, its number, a tab, its count)\n"
     "  --list-towns        print the towns the town picker offers, in its order,\n"
     "                      as NUMBER<TAB>NAME\n"
     "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME\n"
@@ -95,10 +105,11 @@ enum OptionId : int {
     optionListTowns,
     optionListStreets,
     optionReadOnlyPass,
+    optionQueries,
     optionThreads,
 };
 
-constexpr std::array<option, 16> longOptions{{
+constexpr std::array<option, 17> longOptions{{
     {"config", required_argument, nullptr, optionConfig},
     {"area", required_argument, nullptr, optionArea},
     {"number", required_argument, nullptr, optionNumber},
@@ -111,6 +122,7 @@ constexpr std::array<option, 16> longOptions{{
     {"list-towns", no_argument, nullptr, optionListTowns},
     {"list-streets", required_argument, nullptr, optionListStreets},
     {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
+    {"queries", required_argument, nullptr, optionQueries},
     {"threads", required_argument, nullptr, optionThreads},
     {"help", no_argument, nullptr, optionHelp},
     {"version", no_argument, nullptr, optionVersion},
@@ -138,6 +150,8 @@ std::optional<std::string> FindOptions::* valueField(int id) {
         return &FindOptions::surname;
     case optionListStreets:
         return &FindOptions::listStreetsOf;
+    case optionQueries:
+        return &FindOptions::queriesFile;
     default:
         return nullptr;
     }
@@ -205,6 +219,9 @@ std::string combinationFault(const FindOptions& options) {
     if (listing && (options.anyCriterion() || options.count || options.readOnlyPass)) {
         return std::string(options.listTowns ? "--list-towns" : "--list-streets") +
                " takes no search option, no --count and no --read-only-pass";
+    }
+    if (options.queriesFile && (options.anyCriterion() || listing || options.readOnlyPass)) {
+        return "--queries takes no other search option, no listing and no --read-only-pass";
     }
     if (options.readOnlyPass && (options.anyCriterion() || options.count || options.format)) {
         return "--read-only-pass takes no search option, no --count and no --format";

@@ -32,6 +32,7 @@ struct FindOptions {
     std::optional<std::string> surname;
     std::optional<RowFormat> format;    // none given: saved, or readable on a terminal
     std::optional<std::string> listStreetsOf;  // --list-streets TOWN
+    std::optional<std::string> queriesFile;    // --queries FILE: many searches in one pass
     std::optional<unsigned> threads;    // --threads N, 1 to highestThreadCount
     bool listTowns = false;
     bool count = false;

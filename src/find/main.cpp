@@ -1,4 +1,5 @@
-// quorvale-find: one search of the subscriber file from the command line.
+// quorvale-find: one search of the subscriber file from the command line, or
+// with --queries many in one pass (find/Queries.h).
 // Matching rows go to standard output in the chosen format (FindOptions.h has
 // the command line, export/RowFormats.h the formats); with --count only their
 // number; with --list-towns or --list-streets the pickers' offers. The exit
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +27,7 @@
 
 #include "config/AppSettings.h"
 #include "config/CodePage.h"
+#include "config/DecimalText.h"
 #include "config/ProgramDirectory.h"
 #include "config/ReadableFile.h"
 #include "config/SettingsLocation.h"
@@ -35,7 +36,10 @@
 #include "directory/TownTable.h"
 #include "export/RowFormats.h"
 #include "find/FindOptions.h"
+#include "find/FindSupport.h"
+#include "find/Queries.h"
 #include "export/ExportLine.h"
+#include "search/CriterionInput.h"
 #include "search/ParallelScan.h"
 #include "search/RareByteSearch.h"
 #include "search/RecordBlocks.h"
@@ -49,30 +53,11 @@ namespace {
 
 constexpr int highestTownNumber = townTableSize - 1;
 
-void printError(std::string_view message) {
-    std::fprintf(stderr, "quorvale-find: %.*s\n", static_cast<int>(message.size()), message.data());
-}
-
 int usageError(std::string_view problem) {
     printError(problem);
     std::fputs(std::string(usageLine()).c_str(), stderr);
     std::fputs("Try 'quorvale-find --help' for more.\n", stderr);
     return exitTrouble;
-}
-
-std::string describeError(int error) { return std::strerror(error); }
-
-// A decimal integer of digits only, from 0 to `highest`.
-std::optional<int> parseNonNegative(std::string_view text, int highest) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > highest) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 bool isDecimal(std::string_view text) {
@@ -85,41 +70,6 @@ std::string joinNumbers(const std::vector<int>& numbers) {
         text += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
     }
     return text;
-}
-
-// Goes on until the output fails: nothing written after that could arrive.
-class BatchHost : public ScanHost {
-public:
-    explicit BatchHost(const ExportFile& out) : out_(out) {}
-    HostAnswer betweenBlocks(const ScanProgress&) override {
-        return out_.error() == 0 ? HostAnswer::goOn : HostAnswer::stopNow;
-    }
-
-private:
-    const ExportFile& out_;
-};
-
-enum class OutputEnd { written, readerGone, failed };
-
-// Flushes and closes standard output. A reader that went away (EPIPE) ends
-// the run quietly; any other failure is reported.
-OutputEnd finishOutput(ExportFile& out) {
-    if (out.close()) {
-        return OutputEnd::written;
-    }
-    if (out.error() == EPIPE) {
-        return OutputEnd::readerGone;
-    }
-    printError("cannot write the output: " + describeError(out.error()));
-    return OutputEnd::failed;
-}
-
-// The status of a run that found `found` things, once the output is finished.
-int finishWithStatus(ExportFile& out, bool found, bool filesRead) {
-    if (finishOutput(out) == OutputEnd::failed || !filesRead) {
-        return exitTrouble;
-    }
-    return found ? exitFound : exitNotFound;
 }
 
 // Reads the file through the search's blocks and marks its line feeds, the
@@ -200,81 +150,20 @@ bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& se
 // the reason reported, when one of them cannot be written in it.
 bool encodeTexts(const FindOptions& options, const AppSettings& settings, const CodePage& codePage,
                  SearchFormValues& form, std::string& separator) {
-    struct CriterionText {
-        std::string_view flag;
-        const std::optional<std::string>& given;
-        std::string& target;
-    };
-    const CriterionText texts[] = {
-        {"--surname", options.surname, form.surname},
-        {"--postal", options.postalCode, form.postalCode},
-        {"--area", options.areaCode, form.areaCode},
-        {"--number", options.number, form.number},
-    };
-    for (const CriterionText& text : texts) {
-        if (text.given && !codePage.fromUtf8(*text.given, text.target)) {
-            printError(std::string(text.flag) + ": the value cannot be written in the code page " + codePage.name());
-            return false;
-        }
+    CriterionTexts texts;
+    texts[*criterionNamed("area")] = options.areaCode;
+    texts[*criterionNamed("number")] = options.number;
+    texts[*criterionNamed("postal")] = options.postalCode;
+    texts[*criterionNamed("surname")] = options.surname;
+    if (const auto problem = encodeCriterionTexts(texts, codePage, "--", form)) {
+        printError(*problem);
+        return false;
     }
     if (!codePage.fromUtf8(settings.fileSeparator, separator)) {
         printError("the file separator cannot be written in the code page " + codePage.name());
         return false;
     }
     return true;
-}
-
-// Says what became of reading a data file: false, with the reason, when it
-// could not be opened or read to its end. Lines or records too long for the
-// window are lost to the search, so they are reported too, but the rest of
-// the file was read.
-bool reportReading(const std::string& path, bool opened, int openError, int readError, std::uint64_t skipped,
-                   std::string_view skippedWhat) {
-    // skippedWhat is singular: "line" or "record".
-    if (!opened) {
-        printError("cannot open " + path + ": " + describeError(openError));
-        return false;
-    }
-    if (skipped != 0) {
-        const std::string what = std::string(skippedWhat) + (skipped == 1 ? "" : "s");
-        printError(path + ": " + std::to_string(skipped) + " " + what + " longer than " +
-                   std::to_string(LineBlockReader::defaultWindowSize) + " bytes skipped");
-    }
-    if (readError != 0) {
-        printError("error reading " + path + ": " + describeError(readError));
-        return false;
-    }
-    return true;
-}
-
-// The town and street tables, as the window loads them, with the towns the
-// town picker offers.
-struct Tables {
-    explicit Tables(const CodePage& codePage) : offers(codePage) {}
-    std::unique_ptr<TownTable> towns = std::make_unique<TownTable>();
-    TownOffers offers;
-};
-
-// Fills the tables from the town file and, unless `withStreets` is false, the
-// street file; false when one of them could not be read whole. What could be
-// read is kept either way.
-bool loadTables(const AppSettings& settings, const std::string& dataDirectory, bool withStreets,
-                Tables& tables) {
-    const std::string townPath = townFilePath(settings, dataDirectory);
-    LineBlockReader townReader;
-    const bool townsOpened = loadTowns(townReader, townPath, *tables.towns, tables.offers);
-    const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
-                                         townReader.skippedLines(), "line");
-    if (!withStreets) {
-        return townsRead;
-    }
-    StreetPicker streetPicker;
-    const std::string streetPath = streetFilePath(settings, dataDirectory);
-    LineBlockReader streetReader;
-    const bool streetsOpened = loadStreets(streetReader, streetPath, *tables.towns, streetPicker);
-    const bool streetsRead = reportReading(streetPath, streetsOpened, streetReader.openError(),
-                                           streetReader.readError(), streetReader.skippedLines(), "line");
-    return townsRead && streetsRead;
 }
 
 // A town given as a number or as a name the town picker shows; the fault
@@ -484,7 +373,7 @@ int search(const SearchCriteria& criteria, const std::string& subscriberPath, Ta
     }
     const bool subscribersRead = reportReading(subscriberPath, true, 0, scan.readError, scan.skipped, "record");
     if (scan.changed) {
-        printError(subscriberPath + " changed during the search; the rows written are those found before");
+        reportChanged(subscriberPath);
     }
     return finishWithStatus(output.out, scan.matches > 0, subscribersRead && tablesRead && !scan.changed);
 }
@@ -536,6 +425,13 @@ int run(int argc, char** argv) {
     if (!encodeTexts(options, settings, *codePage, form, separator)) {
         return exitTrouble;
     }
+    const unsigned threads = options.threads.value_or(defaultThreadCount());
+    if (options.queriesFile) {
+        return runQueries(
+            {*options.queriesFile, settings, dataDirectory, subscriberPath, *codePage, format, separator, options.count,
+             threads},
+            out);
+    }
     // The count needs no names, so it does without the town and street files
     // unless a town or a street is given by its name.
     const bool namesGiven = (options.town && !isDecimal(*options.town)) ||
@@ -571,7 +467,6 @@ int run(int argc, char** argv) {
     if (!options.count) {
         sink->appendHeader();
     }
-    const unsigned threads = options.threads.value_or(defaultThreadCount());
     return search(criteria, subscriberPath, tables, tablesRead, {options.count, *sink, buffer, out},
                   {format, *codePage, separator}, threads);
 }

@@ -200,22 +200,43 @@ std::size_t BlockMatcher::examine(const char* text, std::size_t start, std::size
     return literal_ ? searchLiteral(text, start, length, atEnd, handler) : walk(text, start, length, atEnd, handler);
 }
 
-std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t length, bool atEnd,
-                               RecordHandler& handler) {
+std::size_t walkRecords(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                        std::vector<std::uint64_t>& lineFeeds, RecordVisitor& visitor) {
     const std::size_t wordCount = (length + 63) / 64;
-    if (lineFeeds_.size() < wordCount) {
-        lineFeeds_.resize(std::max(wordCount, std::size_t{1024}));
+    if (lineFeeds.size() < wordCount) {
+        lineFeeds.resize(std::max(wordCount, std::size_t{1024}));
     }
-    markLineFeeds(reinterpret_cast<const unsigned char*>(text), length, lineFeeds_.data());
-    const LineFeedBitmap lineFeeds{lineFeeds_.data(), length};
+    markLineFeeds(reinterpret_cast<const unsigned char*>(text), length, lineFeeds.data());
+    const LineFeedBitmap bitmap{lineFeeds.data(), length};
     RecordCut cut;
-    while (cutRecordWith(lineFeeds, text, length, start, atEnd, cut)) {
-        if (matchRecord({text + start, cut.textEnd - start}, criteria_, fields_)) {
-            handler.matched(fields_);
-        }
+    while (cutRecordWith(bitmap, text, length, start, atEnd, cut)) {
+        visitor.visit(start, cut.textEnd);
         start = cut.next;
     }
     return start;
+}
+
+std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                               RecordHandler& handler) {
+    // Tests every record and hands on those that meet the criteria.
+    class Tester : public RecordVisitor {
+    public:
+        Tester(const char* text, const SearchCriteria& criteria, SubscriberRecord& fields, RecordHandler& handler)
+            : text_(text), criteria_(criteria), fields_(fields), handler_(handler) {}
+        void visit(std::size_t start, std::size_t textEnd) override {
+            if (matchRecord({text_ + start, textEnd - start}, criteria_, fields_)) {
+                handler_.matched(fields_);
+            }
+        }
+
+    private:
+        const char* text_;
+        const SearchCriteria& criteria_;
+        SubscriberRecord& fields_;
+        RecordHandler& handler_;
+    };
+    Tester tester(text, criteria_, fields_, handler);
+    return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
 }
 
 std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std::size_t length, bool atEnd,

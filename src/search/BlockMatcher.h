@@ -17,6 +17,20 @@
 
 namespace quorvale {
 
+class RecordVisitor {
+public:
+    virtual ~RecordVisitor() = default;
+    // The record whose text is [start, textEnd) of the block.
+    virtual void visit(std::size_t start, std::size_t textEnd) = 0;
+};
+
+// Cuts the complete records of text[start, length) one after the other, a
+// record beginning at `start`, and hands each to `visitor`. Returns where the
+// first incomplete record begins, `length` when there is none. `lineFeeds` is
+// scratch space for a bitmap of the block's LFs, kept between calls.
+std::size_t walkRecords(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                        std::vector<std::uint64_t>& lineFeeds, RecordVisitor& visitor);
+
 enum class ScanMethod {
     automatic,     // chosen from the first block
     literalFirst,  // search for a criterion's bytes first (walks when no criterion has bytes)

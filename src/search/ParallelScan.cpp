@@ -45,13 +45,21 @@ struct RangeState {
 
 // The passes of the single scan without a host: next block, examine, consume.
 // With `flush`, output is handed on as it grows.
+// A block during which mapped bytes were found gone (the file was cut under
+// it) may have given rows of NUL bytes: its output is taken back, and the
+// range ends there (the reader then says that the file changed).
 bool scanBlocks(RecordBlocks& blocks, RangeWorker& worker, std::string& out, const std::atomic<bool>& stop,
                 const RangeOutput* flush) {
     while (blocks.hasMore() && !stop.load(std::memory_order_relaxed)) {
         blocks.next();
         std::size_t complete = blocks.start();
         if (complete < blocks.length()) {
+            const std::size_t before = out.size();
             complete = worker.examine(blocks.text(), complete, blocks.length(), blocks.atEnd(), out);
+            if (blocks.bytesLost()) {
+                out.resize(before);
+                break;
+            }
         }
         blocks.consume(complete);
         if (flush != nullptr && out.size() >= outputPiece) {
@@ -192,7 +200,7 @@ ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& 
                 range.skipped = blocks.skippedRecords();
                 range.readError = blocks.readError();
                 blocks.close();
-                range.changed = blocks.changed();
+                range.changed = blocks.changed() || blocks.bytesLost();
             } else {
                 // The part could not be mapped: cut off by a file that
                 // shrank, or the system refused.

@@ -50,6 +50,7 @@ public:
     std::uint64_t skippedRecords() const { return skippedRecords_; }
     int readError() const { return reader_.readError(); }
     bool changed() const { return reader_.changed(); }
+    bool bytesLost() const { return reader_.bytesLost(); }
     FileAccess access() const { return reader_.access(); }
     void setReadCall(LineBlockReader::ReadCall call) { reader_.setReadCall(std::move(call)); }
 

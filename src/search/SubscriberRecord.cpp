@@ -66,20 +66,34 @@ const char* findSeparator(const char* position, const char* end) {
     return position;
 }
 
+// Cuts a record's fields one after the other; behind the last, every field is empty.
+class FieldCutter {
+public:
+    explicit FieldCutter(std::string_view record)
+        : position_(record.data()), end_(record.data() + record.size()) {}
+    std::string_view next() {
+        if (!more_) {
+            return {end_, 0};
+        }
+        const char* separator = findSeparator(position_, end_);
+        const std::string_view field(position_, static_cast<std::size_t>(separator - position_));
+        more_ = separator != end_;
+        position_ = separator + 1;
+        return field;
+    }
+
+private:
+    const char* position_;
+    const char* end_;
+    bool more_ = true;  // false once the last field has been split off
+};
+
 }  // namespace
 
 bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields) {
-    const char* const end = record.data() + record.size();
-    const char* position = record.data();
-    bool more = true;  // false once the last field has been split off
+    FieldCutter cutter(record);
     for (int i = 0; i < subscriberFieldCount; ++i) {
-        std::string_view field(end, 0);
-        if (more) {
-            const char* separator = findSeparator(position, end);
-            field = {position, static_cast<std::size_t>(separator - position)};
-            more = separator != end;
-            position = separator + 1;
-        }
+        const std::string_view field = cutter.next();
         fields.fields[static_cast<std::size_t>(i)] = field;
         fields.splitCount = i + 1;
         if (!fieldMatches(i, field, criteria)) {
@@ -87,6 +101,14 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
         }
     }
     return true;
+}
+
+void splitLeadingFields(std::string_view record, int count, SubscriberRecord& fields) {
+    FieldCutter cutter(record);
+    for (int i = 0; i < count; ++i) {
+        fields.fields[static_cast<std::size_t>(i)] = cutter.next();
+    }
+    fields.splitCount = count;
 }
 
 void splitRecord(std::string_view record, SubscriberRecord& fields) {

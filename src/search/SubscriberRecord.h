@@ -31,6 +31,9 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
 // Splits all ten fields, missing ones empty.
 void splitRecord(std::string_view record, SubscriberRecord& fields);
 
+// Splits fields 0 to count - 1 only, missing ones empty, and tests nothing.
+void splitLeadingFields(std::string_view record, int count, SubscriberRecord& fields);
+
 // The cells of a matching record, in ResultCell order.
 // Views valid until the next compose or until the block text is consumed.
 struct ResultRow {

@@ -59,7 +59,8 @@ bool SubscriberScan::runPass(ScanHost& host) {
     }
     std::size_t complete = blocks_.start();
     if (complete < blocks_.length()) {
-        RowCollector collector(rowBuilder_, sink_, matchCount_);
+        RowCollector collector(rowBuilder_, sink_, matchCount_,
+                               blocks_.access() == FileAccess::mapped ? &blocks_ : nullptr);
         complete = matcher_.examine(blocks_.text(), complete, blocks_.length(), blocks_.atEnd(), collector);
     }
     blocks_.consume(complete);

@@ -4,6 +4,7 @@
 // sink), the block consumed. The blocks come from RecordBlocks, mapped where
 // the file can be mapped.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -93,15 +94,34 @@ private:
     bool ended_ = true;
 };
 
-// Hands every matching record to the sink as a row and counts it.
+// Hands every matching record to the sink as a row and counts it. With
+// `guard` (blocks that are mapped), each row is copied and handed over only
+// while no mapped byte was found gone: a row read from a file cut meanwhile
+// may hold NUL bytes in place of its text, and is left out.
 class RowCollector : public RecordHandler {
 public:
-    RowCollector(ResultRowBuilder& builder, RowSink& sink, std::uint64_t& count)
-        : builder_(builder), sink_(sink), count_(count), wantsRows_(sink.wantsRows()) {}
+    RowCollector(ResultRowBuilder& builder, RowSink& sink, std::uint64_t& count, const RecordBlocks* guard = nullptr)
+        : builder_(builder), sink_(sink), count_(count), wantsRows_(sink.wantsRows()), guard_(guard) {}
     void matched(const SubscriberRecord& fields) override {
-        if (wantsRows_) {
-            sink_.appendRow(builder_.compose(fields));
+        if (!wantsRows_) {
+            ++count_;
+            return;
         }
+        const ResultRow& row = builder_.compose(fields);
+        if (guard_ == nullptr) {
+            sink_.appendRow(row);
+            ++count_;
+            return;
+        }
+        for (std::size_t cell = 0; cell < row.cells.size(); ++cell) {
+            stableCells_[cell].assign(row.cells[cell]);
+            stableRow_.cells[cell] = stableCells_[cell];
+        }
+        stableRow_.hasStreet = row.hasStreet;
+        if (guard_->bytesLost()) {
+            return;
+        }
+        sink_.appendRow(stableRow_);
         ++count_;
     }
 
@@ -110,6 +130,9 @@ private:
     RowSink& sink_;
     std::uint64_t& count_;
     bool wantsRows_;
+    const RecordBlocks* guard_;
+    std::array<std::string, resultCellCount> stableCells_;
+    ResultRow stableRow_;
 };
 
 // A whole scan: open, passes until the end, close. False when the file could

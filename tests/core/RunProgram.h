@@ -49,9 +49,11 @@ inline void readAvailable(int& descriptor, std::string& into) {
 }
 
 // `afterFirstRead`, when given, is called once, when the first output has
-// been read from the pipe.
+// been read from the pipe. Standard input is this process's own unless
+// `input` names a file to read it from.
 inline Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const OutputTarget& target = {}, const std::function<void()>& afterFirstRead = {}) {
+                          const OutputTarget& target = {}, const std::function<void()>& afterFirstRead = {},
+                          const std::optional<std::string>& input = std::nullopt) {
     int outPipe[2];
     int errPipe[2];
     EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
@@ -77,6 +79,9 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     }
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    if (input) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input->c_str(), O_RDONLY, 0);
+    }
 
     std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());

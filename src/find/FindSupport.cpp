@@ -1,0 +1,83 @@
+#include "find/FindSupport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "directory/LineBlockReader.h"
+#include "find/FindOptions.h"
+
+namespace quorvale {
+
+void printError(std::string_view message) {
+    std::fprintf(stderr, "quorvale-find: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+std::string describeError(int error) { return std::strerror(error); }
+
+bool reportReading(const std::string& path, bool opened, int openError, int readError, std::uint64_t skipped,
+                   std::string_view skippedWhat) {
+    if (!opened) {
+        printError("cannot open " + path + ": " + describeError(openError));
+        return false;
+    }
+    if (skipped != 0) {
+        const std::string what = std::string(skippedWhat) + (skipped == 1 ? "" : "s");
+        printError(path + ": " + std::to_string(skipped) + " " + what + " longer than " +
+                   std::to_string(LineBlockReader::defaultWindowSize) + " bytes skipped");
+    }
+    if (readError != 0) {
+        printError("error reading " + path + ": " + describeError(readError));
+        return false;
+    }
+    return true;
+}
+
+void reportChanged(const std::string& path) {
+    printError(path + " changed during the search; the rows written are those found before");
+}
+
+bool loadTables(const AppSettings& settings, const std::string& dataDirectory, bool withStreets, Tables& tables) {
+    const std::string townPath = townFilePath(settings, dataDirectory);
+    LineBlockReader townReader;
+    const bool townsOpened = loadTowns(townReader, townPath, *tables.towns, tables.offers);
+    const bool townsRead = reportReading(townPath, townsOpened, townReader.openError(), townReader.readError(),
+                                         townReader.skippedLines(), "line");
+    if (!withStreets) {
+        return townsRead;
+    }
+    StreetPicker streetPicker;
+    const std::string streetPath = streetFilePath(settings, dataDirectory);
+    LineBlockReader streetReader;
+    const bool streetsOpened = loadStreets(streetReader, streetPath, *tables.towns, streetPicker);
+    const bool streetsRead = reportReading(streetPath, streetsOpened, streetReader.openError(),
+                                           streetReader.readError(), streetReader.skippedLines(), "line");
+    return townsRead && streetsRead;
+}
+
+OutputEnd finishOutput(ExportFile& out) {
+    if (out.close()) {
+        return OutputEnd::written;
+    }
+    if (out.error() == EPIPE) {
+        return OutputEnd::readerGone;
+    }
+    printError("cannot write the output: " + describeError(out.error()));
+    return OutputEnd::failed;
+}
+
+int finishWithStatus(ExportFile& out, bool found, bool filesRead) {
+    switch (finishOutput(out)) {
+    case OutputEnd::failed:
+        return exitTrouble;
+    case OutputEnd::readerGone:
+        // Something was written for the reader to go away from; the threads'
+        // counts may not have reached it yet.
+        return exitFound;
+    case OutputEnd::written:
+        break;
+    }
+    return !filesRead ? exitTrouble : found ? exitFound : exitNotFound;
+}
+
+}  // namespace quorvale

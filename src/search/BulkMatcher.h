@@ -1,0 +1,120 @@
+#pragma once
+// The bulk matcher: many criteria sets answered in one pass over the records.
+// The sets are indexed by the criteria they fill: each combination of filled
+// slots is a group, and a set is found through one hash look-up of its group's
+// texts (the surname with the letters A to Z folded, as the single search
+// compares it). A record is split once, as far as the groups' fields go, and
+// looked up once per group, so that what it costs does not grow with the
+// number of sets. A set matches a record exactly when matchRecord would say so
+// for that set alone.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/BlockMatcher.h"
+#include "search/SearchCriteria.h"
+#include "search/SubscriberRecord.h"
+
+namespace quorvale {
+
+// The sets, numbered from 1 in the order they were added. Read-only once built,
+// so that several matchers may share it.
+class CriteriaSetIndex {
+public:
+    CriteriaSetIndex();
+
+    // Adds the next set. A set without a filled slot meets every record, as
+    // it would in matchRecord.
+    void add(const SearchCriteria& set);
+    std::uint32_t setCount() const { return setCount_; }
+
+    // The numbers of the sets that the record meets, in increasing order, into
+    // `sets`. `fields` must hold the record's fields 0 to fieldsNeeded() - 1;
+    // the bytes behind them up to `readableEnd` may be read (a block's end).
+    void findSets(const SubscriberRecord& fields, const char* readableEnd, std::vector<std::uint32_t>& sets) const;
+
+    // How many leading fields the look-ups read.
+    int fieldsNeeded() const { return fieldsNeeded_; }
+
+private:
+    struct Group {
+        std::uint16_t slotMask = 0;  // bit i: slot i is filled
+        bool testsPhone = false;     // slot 0 or slot 10 filled: field 0 needs its "-"
+        int slotCount = 0;
+        std::array<std::uint8_t, criterionSlotCount> slots{};  // the filled slots, in slot order
+    };
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::uint32_t keyOffset = 0;  // where the key begins in keys_
+        std::uint32_t group = 0;
+        std::uint32_t firstSet = 0;   // 0: the entry is free
+        std::uint32_t lastSet = 0;
+    };
+    // The texts a group compares, one per filled slot, in slot order. Left
+    // uninitialised: a record fills only what its groups need.
+    struct Texts {
+        std::string_view at(int i) const { return {data[i], size[i]}; }
+        void set(int i, std::string_view text) {
+            data[i] = text.data();
+            size[i] = text.size();
+        }
+        const char* data[criterionSlotCount];
+        std::size_t size[criterionSlotCount];
+    };
+
+    // False when the group tests field 0 and the record's has no "-".
+    bool recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd,
+                     Texts& texts) const;
+    // `readableEnd` as for findSets; nullptr: nothing behind each text.
+    std::uint64_t hashOf(std::size_t group, const Texts& texts, const char* readableEnd) const;
+    // Whether an entry's key holds these texts.
+    bool holds(const Entry& entry, const Texts& texts) const;
+    const Entry* lookUp(std::size_t group, const Texts& texts, std::uint64_t hash) const;
+    bool mayHold(std::uint64_t hash) const;
+    void place(const Entry& entry);
+    void grow();
+
+    std::vector<Group> groups_;
+    std::vector<Entry> entries_;
+    std::size_t usedEntries_ = 0;
+    // Every entry's key: per text its length (one byte below 255, else 255 and
+    // four bytes), then its bytes, the surname with A to Z folded.
+    std::string keys_;
+    std::vector<std::uint32_t> nextSet_;  // per set, the next set of the same key, 0 for none
+    std::vector<std::uint64_t> filter_;   // a blocked Bloom filter of the keys' hashes
+    std::uint32_t setCount_ = 0;
+    int fieldsNeeded_ = 0;
+};
+
+class BulkHandler {
+public:
+    virtual ~BulkHandler() = default;
+    // `fields` holds all ten fields of a record that meets set `setNumber`;
+    // called once per set met, sets in increasing order.
+    virtual void matched(const SubscriberRecord& fields, std::uint32_t setNumber) = 0;
+};
+
+// Examines byte ranges of records against every set of an index, as
+// BlockMatcher examines them against one set of criteria.
+class BulkMatcher {
+public:
+    explicit BulkMatcher(const CriteriaSetIndex& index) : index_(index) {}
+
+    // Examines the complete records of text[start, length), a record beginning
+    // at `start`, and hands each set that a record meets to `handler`,
+    // records in order. Returns where the first incomplete record begins,
+    // `length` when there is none.
+    std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd, BulkHandler& handler);
+
+private:
+    const CriteriaSetIndex& index_;
+    SubscriberRecord fields_;
+    std::vector<std::uint32_t> sets_;
+    std::vector<std::uint64_t> lineFeeds_;
+};
+
+}  // namespace quorvale

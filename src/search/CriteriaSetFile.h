@@ -1,0 +1,86 @@
+#pragma once
+// The file of criteria sets that a bulk search answers in one pass: UTF-8
+// text, cells separated by tabs, lines ended by LF (a CR before the LF is
+// dropped, so files from Windows read the same; a UTF-8 byte-order mark before
+// the first line is passed over). The first line names the columns, each one
+// of the criteria of criterionRules (area, number, town, street, postal,
+// surname) and none twice. Every further line is one criteria set, numbered
+// from 1 in file order: its cells fill the criteria of their columns, an empty
+// cell or a missing one at the end leaves that criterion out. Each set is
+// checked and converted as quorvale-find's own options are (a town number from
+// 1, a street only with a town, the texts in the data code page) and must hold
+// at least one criterion.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/CodePage.h"
+#include "search/CriterionInput.h"
+#include "search/SearchCriteria.h"
+
+namespace quorvale {
+
+struct CriteriaSetFault {
+    std::size_t line = 0;  // the file's line, from 1 (the header is line 1)
+    std::string message;   // what is wrong, without the line
+};
+
+// Takes a criteria-set file in pieces of any size, parses each line as soon as
+// it is complete and hands every set to the handler, in order. After a fault
+// nothing more is handed on; a caller that must not act on part of a file
+// keeps the sets until finish() has said yes.
+class CriteriaSetParser {
+public:
+    using SetHandler = std::function<void(const SearchCriteria& set)>;
+
+    CriteriaSetParser(const CodePage& codePage, SetHandler handler);
+
+    // The next bytes of the file. False once a fault has been found.
+    bool takeBytes(std::string_view bytes);
+    // The end of the file: a last line without LF is parsed now. False when
+    // the file has a fault, an empty file included (it names no column).
+    bool finish();
+    // Reading the file failed with errno `error`: a fault at the line being read.
+    void takeReadError(int error);
+
+    const std::optional<CriteriaSetFault>& fault() const { return fault_; }
+    std::size_t setCount() const { return setCount_; }
+
+private:
+    void takeLine(std::string_view line, bool endedByLineFeed);
+    void takeHeader(std::string_view line);
+    void takeSet(std::string_view line);
+    void failAt(std::string message);
+
+    const CodePage& codePage_;
+    SetHandler handler_;
+    std::string pending_;  // the start of a line whose LF has not come yet
+    std::size_t lineNumber_ = 0;
+    bool headerTaken_ = false;
+    std::vector<std::size_t> columns_;  // per cell, its position in criterionRules
+    std::size_t setCount_ = 0;
+    std::optional<CriteriaSetFault> fault_;
+};
+
+// A whole file held in memory: either its sets or its fault, never both.
+struct CriteriaSetParse {
+    std::vector<SearchCriteria> sets;
+    std::optional<CriteriaSetFault> fault;
+};
+CriteriaSetParse parseCriteriaSets(std::string_view text, const CodePage& codePage);
+
+// Reads the file from `descriptor` to its end through a parser. A read error
+// becomes a fault whose message is the system's, at the line being read.
+bool readCriteriaSets(int descriptor, CriteriaSetParser& parser);
+
+// Writes sets as a file that parses back to the same sets: a header of the
+// columns that any set fills (every column when there is no set), then one
+// line per set. Only the criteria of criterionRules are written; the sets are
+// expected as the parser gives them (a street only with a town).
+std::string formatCriteriaSets(const std::vector<SearchCriteria>& sets, const CodePage& codePage);
+
+}  // namespace quorvale

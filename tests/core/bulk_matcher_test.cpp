@@ -1,0 +1,227 @@
+// The bulk matcher against the single search: on small awkward files (two-line
+// records, 8-bit bytes, surnames in every case, phone numbers without or with
+// several "-", CR LF and missing fields) and sets that share fields or repeat,
+// through windows small and large, every set must find exactly the rows the
+// single search finds for it alone, interleaved record by record in set order.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/TempFile.h"
+#include "common/ReferenceBulk.h"
+#include "search/BulkMatcher.h"
+#include "search/SubscriberScan.h"
+
+namespace quorvale {
+namespace {
+
+using testing::BulkCollector;
+using testing::CollectingSink;
+using testing::referenceRecords;
+using testing::referenceSetRows;
+using testing::Row;
+using testing::SetRow;
+
+using Slots = std::map<int, std::string>;
+using namespace std::string_literals;
+
+class GoOnHost : public ScanHost {
+public:
+    HostAnswer betweenBlocks(const ScanProgress&) override { return HostAnswer::goOn; }
+};
+
+const TownTable& bulkTowns() {
+    static const std::unique_ptr<TownTable> towns = [] {
+        auto table = std::make_unique<TownTable>();
+        table->record(7)->name = "Oslo";
+        table->record(7)->streets.append("Main Street");
+        table->record(12)->name = "Bergen";
+        table->record(12)->streets.append("Harbour");
+        table->record(12)->streets.append("Quay");
+        return table;
+    }();
+    return *towns;
+}
+
+struct BulkCase {
+    const char* name;
+    std::string subscribers;
+    std::vector<Slots> sets;
+    std::size_t expectedRows;  // how many rows the sets find together
+};
+
+void PrintTo(const BulkCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<SearchCriteria> criteriaOf(const std::vector<Slots>& sets) {
+    std::vector<SearchCriteria> all;
+    for (const Slots& slots : sets) {
+        SearchCriteria criteria;
+        for (const auto& [slot, text] : slots) {
+            criteria.slots[static_cast<std::size_t>(slot)] = text;
+        }
+        all.push_back(criteria);
+    }
+    return all;
+}
+
+const std::string twoLineRecords =
+    "012-3456;12;0;;1;;1234AB;Berg;Anna;\n"
+    "continued on a second line;\n"
+    "012-3457;12;1;;2;;1234AB\n"
+    ";Berg;second line holds the surname;\n"
+    "\n"
+    "012-3456;7;0;;3;;9999ZZ;Dahl;;\n"
+    "012-3456;7;0;;3;;9999ZZ;Dahl;;";
+
+const std::string eightBitBytes =
+    "013-1;7;0;;;;5555XX;Caf\xE9;;\n"
+    "013-2;7;0;;;;5555XX;CAF\xC9;;\n"
+    "013-3;7;0;;;;5555XX;caf\xE9;;\n"
+    "013-4;7;0;;;;5555\xD8X;\xC6sir\0x;;\n"s
+    "013-5;7;0;;;;5555XX;Cafe;;\n";
+
+const std::string surnameCases =
+    "014-1;12;0;;;;1000AA;Smith;;\r\n"
+    "014-2;12;0;;;;1000AA;SMITH;;\r\n"
+    "014-3;12;1;;;;1000AA;smith;;\r\n"
+    "014-4;12;1;;;;1000AA;Smith \r\n"
+    "014-5;12;1;;;;1000AA;Smi[h;;\r\n"
+    "014-6;12;1;;;;1000AA;sMiTh";
+
+// The first record begins at the file's start, whatever its first byte.
+const std::string oddPhones =
+    "-45;7;0;;;;;Nilsen;;\n"
+    "0123-45-67;7;0;;;;;Nilsen;;\n"
+    "4567;7;0;;;;;Nilsen;;\n"
+    "0123-;7;0;;;;;Nilsen;;\n"
+    "0123-45;7\n"
+    "0123-45\n";
+
+std::vector<BulkCase> bulkCases() {
+    return {
+        {"two_line_records_sets_sharing_fields", twoLineRecords,
+         {{{areaCodeSlot, "012"}}, {{areaCodeSlot, "012"}, {numberSlot, "3456"}}, {{numberSlot, "3456"}},
+          {{surnameSlot, "berg"}}, {{townSlot, "12"}, {streetSlot, "1"}}, {{townSlot, "12"}},
+          {{postalCodeSlot, "1234AB"}, {surnameSlot, "BERG"}}, {{surnameSlot, "Dahl"}}},
+         // sets 1 and 3 meet four records each, 2 three, 6 two, 8 two, 4 one, 5 one, 7 one
+         4 + 3 + 4 + 1 + 1 + 2 + 1 + 2},
+        {"eight_bit_bytes_keep_their_case", eightBitBytes,
+         {{{surnameSlot, "caf\xE9"}}, {{surnameSlot, "CAF\xC9"}}, {{surnameSlot, "\xC6SIR\0x"s}},
+          {{postalCodeSlot, "5555\xD8X"}}, {{surnameSlot, "cafe"}}},
+         2 + 1 + 1 + 1 + 1},
+        {"surnames_in_every_case", surnameCases,
+         {{{surnameSlot, "smith"}}, {{surnameSlot, "SMITH"}, {townSlot, "12"}, {streetSlot, "1"}},
+          {{surnameSlot, "Smith "}}, {{surnameSlot, "smi{h"}}},
+         4 + 2 + 1 + 0},
+        {"duplicate_sets_each_find_the_record", surnameCases,
+         {{{numberSlot, "2"}}, {{numberSlot, "2"}}, {{areaCodeSlot, "014"}, {numberSlot, "2"}}, {{numberSlot, "2"}}},
+         4},
+        {"phones_without_or_with_several_dashes", oddPhones,
+         {{{numberSlot, "45-67"}}, {{numberSlot, "45"}}, {{areaCodeSlot, "0123"}},
+          {{numberSlot, ""}, {surnameSlot, "nilsen"}}, {{townSlot, "7"}}, {{numberSlot, "4567"}}},
+         1 + 3 + 4 + 4 + 5 + 0},
+        {"sets_that_find_nothing", oddPhones, {{{surnameSlot, "Nobody"}}, {{townSlot, "8"}}}, 0},
+    };
+}
+
+class BulkAgreement : public ::testing::TestWithParam<BulkCase> {};
+
+TEST_P(BulkAgreement, EverySetFindsWhatTheSingleSearchFindsForIt) {
+    const BulkCase& c = GetParam();
+    const std::vector<SearchCriteria> sets = criteriaOf(c.sets);
+    CriteriaSetIndex index;
+    for (const SearchCriteria& set : sets) {
+        index.add(set);
+    }
+    ASSERT_EQ(index.setCount(), sets.size());
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", c.subscribers);
+    const auto records = referenceRecords(c.subscribers);
+    GoOnHost host;
+    // Windows small and large; one range, and ranges split near every 23rd byte.
+    for (const std::size_t window :
+         {std::size_t{16}, std::size_t{40}, std::size_t{97}, LineBlockReader::defaultWindowSize}) {
+        for (const bool split : {false, true}) {
+            BulkCollector collector(index, bulkTowns());
+            ParallelScanOptions options;
+            options.threads = split ? 3 : 1;
+            options.windowSize = window;
+            for (std::uint64_t near = 23; split && near < c.subscribers.size(); near += 23) {
+                options.splitNear.push_back(near);
+            }
+            const ParallelScanResult result =
+                runParallelScan(path, collector, [](std::string_view) { return true; }, options);
+            ASSERT_TRUE(result.opened);
+            EXPECT_EQ(result.ranges > 1, split) << "window " << window;
+            const std::vector<SetRow> expected = referenceSetRows(records, sets, bulkTowns(), window);
+            EXPECT_EQ(collector.rows, expected) << "window " << window << (split ? ", split" : "");
+            if (window == LineBlockReader::defaultWindowSize) {
+                EXPECT_EQ(collector.rows.size(), c.expectedRows);
+            }
+            // Each set's rows are those of the single search for it alone.
+            for (std::size_t set = 0; set < sets.size(); ++set) {
+                CollectingSink single;
+                ASSERT_TRUE(runScan(path, sets[set], bulkTowns(), single, host, window));
+                std::vector<Row> ofSet;
+                for (const SetRow& row : collector.rows) {
+                    if (row.first == set + 1) {
+                        ofSet.push_back(row.second);
+                    }
+                }
+                EXPECT_EQ(ofSet, single.rows) << "window " << window << ", set " << set + 1;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BulkAgreement, ::testing::ValuesIn(bulkCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(CriteriaSetIndex, CostsTheSameLookUpsWhateverTheNumberOfSets) {
+    // Ten thousand sets of one combination of criteria make one group: the
+    // record is looked up once, and every set that shares its texts is found.
+    CriteriaSetIndex index;
+    for (int i = 0; i < 10000; ++i) {
+        SearchCriteria set;
+        set.slots[areaCodeSlot] = "0" + std::to_string(10 + i % 90);
+        set.slots[numberSlot] = std::to_string(100000 + i);
+        index.add(set);
+    }
+    SearchCriteria repeated;
+    repeated.slots[areaCodeSlot] = "055";
+    repeated.slots[numberSlot] = "100045";
+    index.add(repeated);
+    EXPECT_EQ(index.setCount(), 10001u);
+    EXPECT_EQ(index.fieldsNeeded(), 1);
+
+    SubscriberRecord fields;
+    std::vector<std::uint32_t> sets;
+    const std::string record = "055-100045;7;0";
+    splitLeadingFields(record, index.fieldsNeeded(), fields);
+    index.findSets(fields, record.data() + record.size(), sets);
+    EXPECT_EQ(sets, (std::vector<std::uint32_t>{46, 10001}));
+    const std::string other = "055-100046;7;0";
+    splitLeadingFields(other, index.fieldsNeeded(), fields);
+    index.findSets(fields, other.data() + other.size(), sets);
+    EXPECT_TRUE(sets.empty());
+}
+
+TEST(CriteriaSetIndex, ReadsOnlyTheFieldsItsGroupsTest) {
+    CriteriaSetIndex index;
+    SearchCriteria town;
+    town.slots[townSlot] = "7";
+    index.add(town);
+    EXPECT_EQ(index.fieldsNeeded(), 2);
+    SearchCriteria surname;
+    surname.slots[surnameSlot] = "berg";
+    index.add(surname);
+    EXPECT_EQ(index.fieldsNeeded(), 8);
+}
+
+}  // namespace
+}  // namespace quorvale

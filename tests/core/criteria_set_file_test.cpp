@@ -1,0 +1,212 @@
+// The file of criteria sets: each row of the table is a whole file with the
+// sets it holds or the fault it has, parsed at once, byte by byte and printed
+// back; the CriterionInput rules it shares with quorvale-find's options follow.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "config/CodePage.h"
+#include "search/CriteriaSetFile.h"
+#include "search/CriterionInput.h"
+
+namespace quorvale {
+namespace {
+
+using Slots = std::map<int, std::string>;  // the filled slots of one set
+
+struct SetFileCase {
+    const char* name;
+    std::string text;
+    std::vector<Slots> sets;  // when the file is good
+    std::size_t faultLine;    // 0 when the file is good
+    std::string faultMessage;
+};
+
+void PrintTo(const SetFileCase& c, std::ostream* out) { *out << c.name; }
+
+const CodePage& windows1252() {
+    static const CodePage codePage = *CodePage::named("windows-1252");
+    return codePage;
+}
+
+std::vector<Slots> slotsOf(const std::vector<SearchCriteria>& sets) {
+    std::vector<Slots> all;
+    for (const SearchCriteria& set : sets) {
+        Slots slots;
+        for (int slot = 0; slot < criterionSlotCount; ++slot) {
+            if (!set.slots[static_cast<std::size_t>(slot)].empty()) {
+                slots[slot] = set.slots[static_cast<std::size_t>(slot)];
+            }
+        }
+        all.push_back(slots);
+    }
+    return all;
+}
+
+const std::string columns = "area, number, town, street, postal, surname";
+
+std::vector<SetFileCase> setFileCases() {
+    return {
+        // Good files.
+        {"one_column", "number\n345\n678\n", {{{numberSlot, "345"}}, {{numberSlot, "678"}}}, 0, ""},
+        {"every_column_in_any_order", "surname\tpostal\tstreet\ttown\tnumber\tarea\nBerg\t1234AB\t0\t12\t345\t012\n",
+         {{{surnameSlot, "Berg"}, {postalCodeSlot, "1234AB"}, {streetSlot, "0"}, {townSlot, "12"},
+           {numberSlot, "345"}, {areaCodeSlot, "012"}}}, 0, ""},
+        {"empty_cell_is_an_empty_slot", "area\tnumber\n012\t\n\t345\n",
+         {{{areaCodeSlot, "012"}}, {{numberSlot, "345"}}}, 0, ""},
+        {"missing_cells_at_the_end_are_empty", "area\tnumber\tsurname\n012\n",
+         {{{areaCodeSlot, "012"}}}, 0, ""},
+        {"crlf_line_ends", "area\tnumber\r\n012\t345\r\n013\t6\r\n",
+         {{{areaCodeSlot, "012"}, {numberSlot, "345"}}, {{areaCodeSlot, "013"}, {numberSlot, "6"}}}, 0, ""},
+        {"last_line_without_line_feed", "surname\nBerg", {{{surnameSlot, "Berg"}}}, 0, ""},
+        {"cr_without_line_feed_stays_in_the_cell", "surname\nBerg\r", {{{surnameSlot, "Berg\r"}}}, 0, ""},
+        {"only_one_cr_goes_with_the_lf", "surname\nBerg\r\r\n", {{{surnameSlot, "Berg\r"}}}, 0, ""},
+        {"byte_order_mark_before_the_header", "\xEF\xBB\xBFpostal\n1234AB\n", {{{postalCodeSlot, "1234AB"}}}, 0, ""},
+        {"texts_kept_as_written", "surname\tpostal\n sMith \t12 ab\n",
+         {{{surnameSlot, " sMith "}, {postalCodeSlot, "12 ab"}}}, 0, ""},
+        {"texts_in_the_data_code_page", "surname\nCaf\xC3\xA9\n\xE2\x82\xAC\n",
+         {{{surnameSlot, "Caf\xE9"}}, {{surnameSlot, "\x80"}}}, 0, ""},
+        {"text_cut_to_255_bytes", "surname\n" + std::string(300, 'x') + "\n",
+         {{{surnameSlot, std::string(criterionLimit, 'x')}}}, 0, ""},
+        {"town_with_leading_zeros_is_its_number", "town\n0012\n", {{{townSlot, "12"}}}, 0, ""},
+        {"street_index_is_the_street_slot", "town\tstreet\n7\t0\n7\t41\n",
+         {{{townSlot, "7"}, {streetSlot, "0"}}, {{townSlot, "7"}, {streetSlot, "41"}}}, 0, ""},
+        {"duplicate_sets_are_kept", "number\n345\n345\n", {{{numberSlot, "345"}}, {{numberSlot, "345"}}}, 0, ""},
+        {"header_only_holds_no_set", "area\tnumber\n", {}, 0, ""},
+
+        // Faults, with the line they are on.
+        {"empty_file", "", {}, 1, "the file is empty: its first line names the criteria columns (" + columns + ")"},
+        {"empty_header", "\n345\n", {}, 1, "the first line names no column: it names the criteria columns (" +
+                                               columns + ")"},
+        {"unknown_column", "area\tphone\n012\t345\n", {}, 1,
+         "unknown column \"phone\" (the columns are " + columns + ")"},
+        {"column_names_keep_case", "Area\n012\n", {}, 1, "unknown column \"Area\" (the columns are " + columns + ")"},
+        {"empty_column_name", "area\t\n012\n", {}, 1, "unknown column \"\" (the columns are " + columns + ")"},
+        {"repeated_column", "town\tnumber\ttown\n", {}, 1, "column \"town\" is named twice"},
+        {"line_without_criterion", "area\tnumber\n012\t345\n\t\n", {}, 3, "no criterion in this set"},
+        {"empty_line", "area\n012\n\n013\n", {}, 3, "no criterion in this set"},
+        {"more_cells_than_columns", "area\tnumber\n012\t345\t6\n", {}, 2, "3 cells, but the header names 2 columns"},
+        {"more_cells_than_one_column", "area\n012\t\n", {}, 2, "2 cells, but the header names 1 column"},
+        {"street_without_town", "town\tstreet\n7\t1\n\t1\n", {}, 3, "street needs town"},
+        {"street_alone", "street\n1\n", {}, 2, "street needs town"},
+        {"town_zero", "town\n0\n", {}, 2, "town takes a town number from 1 to 4999"},
+        {"town_past_the_table", "town\n5000\n", {}, 2, "town takes a town number from 1 to 4999"},
+        {"town_with_sign", "town\n+7\n", {}, 2, "town takes a town number from 1 to 4999"},
+        {"town_with_blank", "town\n7 \n", {}, 2, "town takes a town number from 1 to 4999"},
+        {"street_negative", "town\tstreet\n7\t-1\n", {}, 2, "street takes a street index of 0 or more"},
+        {"text_outside_the_code_page", "area\tsurname\n012\tx\xC4\x80\n", {}, 2,
+         "surname: the value cannot be written in the code page windows-1252"},
+        {"text_not_utf8", "postal\n\xE9\n", {}, 2,
+         "postal: the value cannot be written in the code page windows-1252"},
+        {"fault_after_good_sets_gives_no_set", "number\n1\n2\n\n", {}, 4, "no criterion in this set"},
+    };
+}
+
+std::vector<SetFileCase> goodSetFileCases() {
+    std::vector<SetFileCase> good;
+    for (const SetFileCase& c : setFileCases()) {
+        if (c.faultLine == 0) {
+            good.push_back(c);
+        }
+    }
+    return good;
+}
+
+class SetFile : public ::testing::TestWithParam<SetFileCase> {};
+class GoodSetFile : public ::testing::TestWithParam<SetFileCase> {};
+
+TEST_P(SetFile, GivesItsSetsOrItsFault) {
+    const SetFileCase& c = GetParam();
+    const CriteriaSetParse parse = parseCriteriaSets(c.text, windows1252());
+    if (c.faultLine == 0) {
+        EXPECT_FALSE(parse.fault) << parse.fault->line << ": " << parse.fault->message;
+        EXPECT_EQ(slotsOf(parse.sets), c.sets);
+    } else {
+        ASSERT_TRUE(parse.fault);
+        EXPECT_EQ(parse.fault->line, c.faultLine);
+        EXPECT_EQ(parse.fault->message, c.faultMessage);
+        EXPECT_TRUE(parse.sets.empty());
+    }
+}
+
+TEST_P(SetFile, ReadsTheSameInPiecesOfOneByte) {
+    const SetFileCase& c = GetParam();
+    std::vector<SearchCriteria> sets;
+    CriteriaSetParser parser(windows1252(), [&](const SearchCriteria& set) { sets.push_back(set); });
+    bool good = true;
+    for (const char byte : c.text) {
+        good = parser.takeBytes(std::string_view(&byte, 1)) && good;
+    }
+    good = parser.finish() && good;
+    EXPECT_EQ(good, c.faultLine == 0);
+    if (c.faultLine == 0) {
+        EXPECT_EQ(slotsOf(sets), c.sets);
+        EXPECT_EQ(parser.setCount(), c.sets.size());
+    } else {
+        ASSERT_TRUE(parser.fault());
+        EXPECT_EQ(parser.fault()->line, c.faultLine);
+        EXPECT_EQ(parser.fault()->message, c.faultMessage);
+    }
+}
+
+TEST_P(GoodSetFile, PrintsBackToTheSameSets) {
+    const SetFileCase& c = GetParam();
+    const CriteriaSetParse parse = parseCriteriaSets(c.text, windows1252());
+    ASSERT_FALSE(parse.fault);
+    const std::string printed = formatCriteriaSets(parse.sets, windows1252());
+    const CriteriaSetParse again = parseCriteriaSets(printed, windows1252());
+    ASSERT_FALSE(again.fault) << printed << "\n" << again.fault->line << ": " << again.fault->message;
+    EXPECT_EQ(slotsOf(again.sets), c.sets) << printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SetFile, ::testing::ValuesIn(setFileCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, GoodSetFile, ::testing::ValuesIn(goodSetFileCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FormatCriteriaSets, WritesTheUsedColumnsInTheirOrder) {
+    std::vector<SearchCriteria> sets(2);
+    sets[0].slots[surnameSlot] = "Caf\xE9";
+    sets[1].slots[areaCodeSlot] = "012";
+    sets[1].slots[townSlot] = "7";
+    EXPECT_EQ(formatCriteriaSets(sets, windows1252()), "area\ttown\tsurname\n\t\tCaf\xC3\xA9\n012\t7\t\n");
+    EXPECT_EQ(formatCriteriaSets({}, windows1252()), "area\tnumber\ttown\tstreet\tpostal\tsurname\n");
+}
+
+TEST(FormatCriteriaSets, KeepsACrThatEndsTheLastCell) {
+    std::vector<SearchCriteria> sets(1);
+    sets[0].slots[surnameSlot] = "Berg\r";
+    EXPECT_EQ(formatCriteriaSets(sets, windows1252()), "surname\nBerg\r\r\n");
+}
+
+TEST(CriterionInput, NamesEveryCriterionOnceInItsOrder) {
+    std::string names;
+    for (const CriterionRule& rule : criterionRules) {
+        names += std::string(rule.name) + " ";
+        EXPECT_EQ(criterionNamed(rule.name), static_cast<std::size_t>(&rule - criterionRules.data()));
+    }
+    EXPECT_EQ(names, "area number town street postal surname ");
+    EXPECT_FALSE(criterionNamed("config"));
+    EXPECT_FALSE(criterionNamed(""));
+}
+
+TEST(CriterionInput, NamesTheCriterionWithThePrefixGiven) {
+    CriterionTexts texts;
+    texts[*criterionNamed("street")] = "3";
+    SearchFormValues form;
+    EXPECT_EQ(takeTownAndStreet(texts, "--", form), "--street needs --town");
+    texts[*criterionNamed("town")] = "12";
+    EXPECT_EQ(takeTownAndStreet(texts, "--", form), std::nullopt);
+    EXPECT_EQ(form.townNumber, 12);
+    EXPECT_EQ(form.streetPosition, 4);
+    texts[*criterionNamed("area")] = "\xC4\x80";
+    EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", form),
+              "--area: the value cannot be written in the code page windows-1252");
+}
+
+}  // namespace
+}  // namespace quorvale

@@ -1,0 +1,289 @@
+// quorvale-find --queries run as a whole process: many criteria sets in one
+// pass, checked against the single search run once per set.
+
+#ifdef QUORVALE_FIND_EXE
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+#include "common/TempFile.h"
+
+namespace quorvale {
+namespace {
+
+using testing::Outcome;
+using testing::runProgram;
+
+constexpr std::string_view towns = "7;\xC9" "cole-ville\n12;Springfield\n";
+constexpr std::string_view streets = "1;12;Main Street\n2;7;Rue \xE9t\xE9\n3;12;High Street\n";
+// Two-line records, 8-bit bytes, surnames in several cases, CR LF.
+constexpr std::string_view subscribers =
+    "012-3456;12;1;x;07;h;1234AB;Berg;Anna;;\r\n"
+    "012-7777;12;0;;12;;1234AB;SMITH;;;\n"
+    "013-3456;7;0;;3;;9999ZZ;smith;John;Q\r\n"
+    "0123-1;7;1;;;;5555XX;Caf\xE9;;\n"
+    "a second line of the record above\n"
+    "099-3456;007;0;;;;1234AB;Other;;\n"
+    "000-0;0;0;;;;;;;\n";
+
+// A directory with the three data files and settings naming them, the file
+// separator "|".
+class QueryDirectory {
+public:
+    QueryDirectory() {
+        const std::string xml = "<?xml version=\"1.0\"?><quorvale><export><file><seperator>|</seperator></file>"
+                                "</export><data><location><town.txt>" + dir.write("towns.dat", towns) +
+                                "</town.txt><street.txt>" + dir.write("streets.dat", streets) +
+                                "</street.txt><subscriber.txt>" + dir.write("subscribers.dat", subscribers) +
+                                "</subscriber.txt></location></data></quorvale>";
+        configPath = dir.write("settings.xml", xml);
+    }
+
+    Outcome find(std::vector<std::string> arguments, const std::optional<std::string>& input = std::nullopt) const {
+        arguments.insert(arguments.begin(), {"--config", configPath});
+        return runProgram(QUORVALE_FIND_EXE, arguments, {}, {}, input);
+    }
+    Outcome findSets(std::string_view sets, std::vector<std::string> more = {}) const {
+        more.insert(more.begin(), {"--queries", dir.write("sets.tsv", sets)});
+        return find(more);
+    }
+
+    testing::TempDir dir;
+    std::string configPath;
+};
+
+const QueryDirectory& directory() {
+    static const QueryDirectory shared;
+    return shared;
+}
+
+TEST(FindQueries, WritesEachRowAfterItsSetsNumberOncePerSetInFileOrder) {
+    const Outcome outcome = directory().findSets("number\tsurname\n3456\n\tsmith\n7777\n3456\n");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out,
+              "1|012-3456|Anna  Berg|Springfield|High Street|-7|1234AB\r\n"
+              "4|012-3456|Anna  Berg|Springfield|High Street|-7|1234AB\r\n"
+              "2|012-7777|SMITH|Springfield|Main Street|12|1234AB\r\n"
+              "3|012-7777|SMITH|Springfield|Main Street|12|1234AB\r\n"
+              "1|013-3456|John Q smith|\xC9" "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
+              "2|013-3456|John Q smith|\xC9" "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
+              "4|013-3456|John Q smith|\xC9" "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
+              "1|099-3456|Other|\xC9" "cole-ville|Rue \xE9t\xE9||1234AB\r\n"
+              "4|099-3456|Other|\xC9" "cole-ville|Rue \xE9t\xE9||1234AB\r\n");
+}
+
+// Each set's lines, the number and separator taken off, are the single
+// search's output for the same options, byte for byte.
+TEST(FindQueries, EverySetFindsWhatTheSingleSearchFindsWithTheSameOptions) {
+    const std::vector<std::vector<std::string>> sets = {
+        {"--area", "012"},
+        {"--area", "012", "--number", "3456"},
+        {"--number", "3456"},
+        {"--town", "7"},
+        {"--town", "012"},
+        {"--town", "12", "--street", "0"},
+        {"--postal", "1234AB"},
+        {"--postal", "1234ab"},
+        {"--surname", "SMITH"},
+        {"--surname", "Caf\xC3\xA9"},
+        {"--surname", "CAF\xC3\x89"},
+        {"--surname", "smith", "--town", "7", "--postal", "9999ZZ"},
+        {"--number", "3456"},
+    };
+    std::string file = "area\tnumber\ttown\tstreet\tpostal\tsurname\r\n";
+    for (const auto& options : sets) {
+        std::vector<std::string> cells(6);
+        for (std::size_t i = 0; i < options.size(); i += 2) {
+            const std::vector<std::string> names = {"--area", "--number", "--town", "--street", "--postal", "--surname"};
+            cells[static_cast<std::size_t>(std::find(names.begin(), names.end(), options[i]) - names.begin())] =
+                options[i + 1];
+        }
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            file += (i == 0 ? "" : "\t") + cells[i];
+        }
+        file += "\r\n";
+    }
+    const Outcome bulk = directory().findSets(file);
+    ASSERT_EQ(bulk.exitCode, 0) << bulk.err;
+    for (std::size_t set = 0; set < sets.size(); ++set) {
+        const Outcome single = directory().find(sets[set]);
+        ASSERT_EQ(single.exitCode, single.out.empty() ? 1 : 0) << single.err;
+        const std::string prefix = std::to_string(set + 1) + "|";
+        std::string ofSet;
+        for (std::size_t at = 0; at < bulk.out.size();) {
+            const std::size_t end = bulk.out.find("\r\n", at) + 2;
+            if (bulk.out.compare(at, prefix.size(), prefix) == 0) {
+                ofSet += bulk.out.substr(at + prefix.size(), end - at - prefix.size());
+            }
+            at = end;
+        }
+        EXPECT_EQ(ofSet, single.out) << "set " << set + 1;
+    }
+}
+
+TEST(FindQueries, TheStructuredFormatsGiveTheSetsNumberInAFirstColumn) {
+    const Outcome tsv = directory().findSets("surname\nberg\nsmith\n", {"--format", "tsv"});
+    EXPECT_EQ(tsv.exitCode, 0) << tsv.err;
+    EXPECT_EQ(tsv.out,
+              "query\tphone\tname\ttown\tstreet\thouse_number\tpostal_code\n"
+              "1\t012-3456\tAnna  Berg\tSpringfield\tHigh Street\t-7\t1234AB\n"
+              "2\t012-7777\tSMITH\tSpringfield\tMain Street\t12\t1234AB\n"
+              "2\t013-3456\tJohn Q smith\t\xC3\x89" "cole-ville\tRue \xC3\xA9t\xC3\xA9\t3\t9999ZZ\n");
+    const Outcome jsonl = directory().findSets("surname\nberg\n", {"--format", "jsonl"});
+    EXPECT_EQ(jsonl.out.rfind("{\"query\":1,\"phone\":\"012-3456\"", 0), 0u) << jsonl.out;
+}
+
+TEST(FindQueries, CountPrintsEverySetsCountInSetOrder) {
+    const Outcome some = directory().findSets("postal\tsurname\n1234AB\n\tnobody\n\tSmith\n", {"--count"});
+    EXPECT_EQ(some.exitCode, 0) << some.err;
+    EXPECT_EQ(some.out, "1\t3\n2\t0\n3\t2\n");
+    const Outcome none = directory().findSets("postal\tsurname\n1234ab\n\tnobody\n", {"--count"});
+    EXPECT_EQ(none.exitCode, 1) << none.err;
+    EXPECT_EQ(none.out, "1\t0\n2\t0\n");
+}
+
+TEST(FindQueries, NothingFoundIsExitStatus1) {
+    const Outcome outcome = directory().findSets("surname\nnobody\n");
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+}
+
+TEST(FindQueries, ReadsTheSetsFromStandardInputForADash) {
+    const std::string sets = directory().dir.write("stdin.tsv", "town\n12\n");
+    const Outcome outcome = directory().find({"--queries", "-", "--count"}, sets);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "1\t2\n");
+}
+
+// A file of several ranges of the parallel scan: the rows and the counts are
+// those of one thread, whatever the number of threads.
+TEST(FindQueries, GivesTheSameRowsAndCountsOnEveryNumberOfThreads) {
+    std::string subscriberText;
+    for (int i = 0; subscriberText.size() < (std::size_t{12} << 20); ++i) {
+        subscriberText += "012-" + std::to_string(100000 + i) + (i % 3 == 0 ? ";12;0" : ";7;1") +
+                          ";;1;;1234AB;Berg;Anna;van der Padding Padding Padding Padding Padding;\n";
+        if (i % 1000 == 0) {
+            subscriberText += "a second line of the record above\n";
+        }
+    }
+    testing::TempDir dir;
+    const std::string xml = "<?xml version=\"1.0\"?><quorvale><export><file><seperator>|</seperator></file>"
+                            "</export><data><location><town.txt>" + dir.write("towns.dat", towns) +
+                            "</town.txt><street.txt>" + dir.write("streets.dat", streets) +
+                            "</street.txt><subscriber.txt>" + dir.write("subscribers.dat", subscriberText) +
+                            "</subscriber.txt></location></data></quorvale>";
+    const std::string config = dir.write("settings.xml", xml);
+    const std::string sets = dir.write("sets.tsv", "town\tnumber\tsurname\n12\n\t150001\n\t\tnobody\n7\t150002\n");
+    std::string rows;
+    std::string counts;
+    for (const char* threads : {"1", "2", "5"}) {
+        const Outcome written = runProgram(QUORVALE_FIND_EXE, {"--config", config, "--queries", sets, "--threads", threads});
+        const Outcome counted =
+            runProgram(QUORVALE_FIND_EXE, {"--config", config, "--queries", sets, "--count", "--threads", threads});
+        ASSERT_EQ(written.exitCode, 0) << written.err;
+        ASSERT_EQ(counted.exitCode, 0) << counted.err;
+        if (rows.empty()) {
+            rows = written.out;
+            counts = counted.out;
+            continue;
+        }
+        EXPECT_TRUE(written.out == rows) << "threads " << threads;
+        EXPECT_EQ(counted.out, counts) << "threads " << threads;
+    }
+    // The counts are those of the rows written.
+    std::vector<std::size_t> perSet(4, 0);
+    for (std::size_t at = 0; at < rows.size(); at = rows.find('\n', at) + 1) {
+        ++perSet[static_cast<std::size_t>(rows[at] - '1')];
+    }
+    EXPECT_EQ(counts, "1\t" + std::to_string(perSet[0]) + "\n2\t1\n3\t0\n4\t1\n");
+    EXPECT_GT(perSet[0], 10000u);
+    // The first set's rows are those of the single search in one pass.
+    const Outcome single = runProgram(QUORVALE_FIND_EXE, {"--config", config, "--town", "12", "--threads", "1"});
+    std::string firstSet;
+    for (std::size_t at = 0; at < rows.size();) {
+        const std::size_t end = rows.find('\n', at) + 1;
+        if (rows.compare(at, 2, "1|") == 0) {
+            firstSet += rows.substr(at + 2, end - at - 2);
+        }
+        at = end;
+    }
+    EXPECT_TRUE(firstSet == single.out);
+}
+
+struct QueryRefusal {
+    const char* name;
+    std::string sets;               // written to the set file
+    std::vector<std::string> more;  // further arguments
+    std::string error;              // standard error, the set file's path as FILE
+};
+
+class FindQueriesRefusal : public ::testing::TestWithParam<QueryRefusal> {};
+
+TEST_P(FindQueriesRefusal, ExitsWithStatus2AndSaysWhy) {
+    const QueryRefusal& c = GetParam();
+    const std::string path = directory().dir.write(std::string(c.name) + ".tsv", c.sets);
+    std::vector<std::string> arguments = {"--queries", path};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    const Outcome outcome = directory().find(arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out, "");
+    std::string error = c.error;
+    if (const std::size_t at = error.find("FILE"); at != std::string::npos) {
+        error.replace(at, 4, path);
+    }
+    EXPECT_EQ(outcome.err.substr(0, error.size()), error) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FindQueriesRefusal,
+    ::testing::Values(
+        QueryRefusal{"unknown_column", "area\tphone\n", {},
+                     "quorvale-find: FILE:1: unknown column \"phone\" (the columns are area, number, town, "
+                     "street, postal, surname)\n"},
+        QueryRefusal{"repeated_column", "area\tarea\n", {}, "quorvale-find: FILE:1: column \"area\" is named twice\n"},
+        QueryRefusal{"line_without_criterion", "area\n012\n\n", {}, "quorvale-find: FILE:3: no criterion in this set\n"},
+        QueryRefusal{"street_without_town", "town\tstreet\n\t1\n", {}, "quorvale-find: FILE:2: street needs town\n"},
+        QueryRefusal{"too_many_cells", "area\n1\t2\n", {},
+                     "quorvale-find: FILE:2: 2 cells, but the header names 1 column\n"},
+        QueryRefusal{"outside_the_code_page", "surname\n\xC4\x80\n", {},
+                     "quorvale-find: FILE:2: surname: the value cannot be written in the code page windows-1252\n"},
+        QueryRefusal{"with_a_search_option", "area\n012\n", {"--surname", "Berg"},
+                     "quorvale-find: --queries takes no other search option, no listing and no --read-only-pass\nusage: "}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FindQueriesRefusal, AMissingSetFileIsAnError) {
+    const std::string path = directory().dir.file("absent.tsv");
+    const Outcome outcome = directory().find({"--queries", path});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err, "quorvale-find: cannot open " + path + ": " + std::strerror(ENOENT) + "\n");
+}
+
+TEST(FindQueriesRefusal, AnUnreadableTownFileIsAnErrorAndTheRowsAreStillWritten) {
+    QueryDirectory broken;
+    std::filesystem::remove(broken.dir.file("towns.dat"));
+    const Outcome outcome = broken.findSets("surname\nberg\n");
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out, "1|012-3456|Anna  Berg||High Street|-7|1234AB\r\n");
+    EXPECT_NE(outcome.err.find("towns.dat"), std::string::npos) << outcome.err;
+}
+
+TEST(FindQueriesRefusal, AMissingConfigFileIsAnError) {
+    const Outcome outcome =
+        runProgram(QUORVALE_FIND_EXE, {"--config", directory().dir.file("absent.xml"), "--queries", "-"});
+    EXPECT_EQ(outcome.exitCode, 2);
+}
+
+}  // namespace
+}  // namespace quorvale
+
+#endif  // QUORVALE_FIND_EXE
