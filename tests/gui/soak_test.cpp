@@ -26,6 +26,20 @@
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
 
+// AddressSanitizer holds freed memory back in its quarantine (256 MB), so the
+// resident size grows there without a leak; in that build LeakSanitizer
+// checks for leaks at the end instead.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVALE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVALE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef QUORVALE_ADDRESS_SANITIZER
+#define QUORVALE_ADDRESS_SANITIZER 0
+#endif
+
 using namespace quorvale;
 using namespace quorvale::testing;
 
@@ -213,11 +227,13 @@ private Q_SLOTS:
         QCOMPARE(dialogs.saveDialogsShown, exports);
         QVERIFY(dialogs.messages.empty());
         QVERIFY(residentAtBaseline > 0);
+#if !QUORVALE_ADDRESS_SANITIZER
         QVERIFY2(residentAtEnd * 100 <= residentAtBaseline * 105,
                  qPrintable(QStringLiteral("%1 KiB after the last search, %2 KiB after the %3th")
                                 .arg(residentAtEnd / 1024)
                                 .arg(residentAtBaseline / 1024)
                                 .arg(baselineSearch)));
+#endif
         QCOMPARE(descriptorsAtEnd, descriptorsAtBaseline);
 
         // The last search, a whole one for Smith, shows what it shows when it
