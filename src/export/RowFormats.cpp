@@ -211,7 +211,9 @@ JsonLinesSink::JsonLinesSink(std::string& out, const CodePage& codePage, bool qu
     escapeCharacter(u'"', "\\\"");
     escapeCharacter(u'\\', "\\\\");
     for (std::size_t i = 0; i < keys_.size(); ++i) {
-        keys_[i] = i == 0 ? "" : ",";
+        // A comma before every key but the first. Not assigned from a literal:
+        // GCC 12 at -O3 sees an overlapping copy there (a false -Wrestrict).
+        keys_[i].assign(i == 0 ? 0 : 1, ',');
         appendJsonString(keys_[i], rowColumnNames[i]);
         keys_[i] += ":\"";
     }
