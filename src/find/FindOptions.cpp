@@ -163,7 +163,9 @@ std::string optionName(int id) {
             return "--" + std::string(entry.name);
         }
     }
-    return "-" + std::string(1, static_cast<char>(id));
+    // Built from its two characters: GCC 12 at -O3 sees an overlapping copy
+    // in "-" + std::string(...) (a false -Wrestrict).
+    return std::string{'-', static_cast<char>(id)};
 }
 
 // An argument in a message: quoted, with control bytes written as \xNN so that

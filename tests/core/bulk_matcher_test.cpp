@@ -188,7 +188,9 @@ TEST(CriteriaSetIndex, CostsTheSameLookUpsWhateverTheNumberOfSets) {
     CriteriaSetIndex index;
     for (int i = 0; i < 10000; ++i) {
         SearchCriteria set;
-        set.slots[areaCodeSlot] = "0" + std::to_string(10 + i % 90);
+        // A char before the digits, not a literal: GCC 12 at -O3 sees an
+        // overlapping copy in "0" + std::string (a false -Wrestrict).
+        set.slots[areaCodeSlot] = '0' + std::to_string(10 + i % 90);
         set.slots[numberSlot] = std::to_string(100000 + i);
         index.add(set);
     }
