@@ -18,8 +18,15 @@ std::int64_t readDecimal(std::string_view text) {
     }
     constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
     std::int64_t value = 0;
-    for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position) {
-        const int digit = text[position] - '0';
+    // Each byte is read once: a mapped file cut under the scan turns its
+    // bytes to NUL between two reads, and a digit checked and then read again
+    // would give a value outside 0 to 9 and overflow below.
+    for (; position < text.size(); ++position) {
+        const char byte = text[position];
+        if (byte < '0' || byte > '9') {
+            break;
+        }
+        const int digit = byte - '0';
         if (value > (limit - digit) / 10) {
             value = limit;
             while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
