@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "common/CommandLineArguments.h"
 #include "find/FindOptions.h"
 
 namespace {
@@ -18,31 +19,15 @@ namespace {
 using quorvale::CommandLine;
 using quorvale::FindOptions;
 using quorvale::RowFormat;
+using quorvale::testing::parseArguments;
 
-CommandLine parse(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "quorvale-find");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    return quorvale::parseCommandLine(static_cast<int>(arguments.size()), argv.data());
-}
 
 QUORVALE_FUZZ_NO_COVERAGE std::string formatName(RowFormat format) {
-    switch (format) {
-    case RowFormat::saved:
-        return "saved";
-    case RowFormat::tsv:
-        return "tsv";
-    case RowFormat::csv:
-        return "csv";
-    case RowFormat::jsonl:
-        return "jsonl";
-    case RowFormat::readable:
-        break;
+    const std::string_view name = quorvale::rowFormatName(format);
+    if (name.empty()) {
+        quorvale::fuzz::fail("a format without a name was parsed");
     }
-    quorvale::fuzz::fail("a format without a name was parsed");
+    return std::string(name);
 }
 
 // Every option the parse found, as --name=value.
@@ -103,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
 
-    const CommandLine line = parse(arguments);
+    const CommandLine line = parseArguments(arguments);
     QUORVALE_FUZZ_CHECK(line.options.has_value() != !line.fault.empty(), line.fault);
-    const CommandLine again = parse(arguments);
+    const CommandLine again = parseArguments(arguments);
     QUORVALE_FUZZ_CHECK(again.options == line.options && again.fault == line.fault, again.fault);
     if (!line.options) {
         QUORVALE_FUZZ_CHECK(isOnePrintableLine(line.fault), line.fault);
@@ -116,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QUORVALE_FUZZ_CHECK(!options.street || options.town, "--street without --town");
         QUORVALE_FUZZ_CHECK(!(options.listTowns && options.listStreetsOf), "both listings");
     }
-    const CommandLine written = parse(canonical(options));
+    const CommandLine written = parseArguments(canonical(options));
     QUORVALE_FUZZ_CHECK(written.options.has_value(), written.fault);
     QUORVALE_FUZZ_CHECK(*written.options == options, "the canonical command line parses otherwise");
     return 0;

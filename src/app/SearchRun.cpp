@@ -43,12 +43,13 @@ void SearchRun::stopNow() {
 }
 
 HostAnswer SearchRun::betweenBlocks(const ScanProgress& progress) {
-    markTurn();
+    // One clock reading a pass serves the event-gap figure and the refresh.
+    const SearchClock::time_point now = markTurn();
     ++stats_.passes;
-    if (now_() - lastRefresh_ >= refreshInterval_) {
+    if (now - lastRefresh_ >= refreshInterval_) {
         display_.showSearchProgress(progress.percent);
         ++stats_.refreshes;
-        lastRefresh_ = now_();
+        lastRefresh_ = now;
     }
     display_.processPendingEvents();
     switch (state_) {
@@ -61,10 +62,11 @@ HostAnswer SearchRun::betweenBlocks(const ScanProgress& progress) {
     }
 }
 
-void SearchRun::markTurn() {
+SearchClock::time_point SearchRun::markTurn() {
     const SearchClock::time_point now = now_();
     stats_.longestEventGap = std::max<std::chrono::nanoseconds>(stats_.longestEventGap, now - lastTurn_);
     lastTurn_ = now;
+    return now;
 }
 
 }  // namespace quorvale

@@ -69,7 +69,7 @@ public:
 
 private:
     HostAnswer betweenBlocks(const ScanProgress& progress) override;
-    void markTurn();
+    SearchClock::time_point markTurn();
 
     SearchDisplay& display_;
     std::chrono::nanoseconds refreshInterval_;

@@ -39,19 +39,33 @@ void appendWithoutLineBreaks(std::string& out, std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::array<std::pair<std::string_view, RowFormat>, 4> namedFormats{{
+    {"saved", RowFormat::saved},
+    {"tsv", RowFormat::tsv},
+    {"csv", RowFormat::csv},
+    {"jsonl", RowFormat::jsonl},
+}};
+
+}  // namespace
+
 std::optional<RowFormat> rowFormatNamed(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, RowFormat>, 4> named{{
-        {"saved", RowFormat::saved},
-        {"tsv", RowFormat::tsv},
-        {"csv", RowFormat::csv},
-        {"jsonl", RowFormat::jsonl},
-    }};
-    for (const auto& [formatName, format] : named) {
+    for (const auto& [formatName, format] : namedFormats) {
         if (formatName == name) {
             return format;
         }
     }
     return std::nullopt;
+}
+
+std::string_view rowFormatName(RowFormat format) {
+    for (const auto& [formatName, named] : namedFormats) {
+        if (named == format) {
+            return formatName;
+        }
+    }
+    return {};
 }
 
 StructuredRowSink::StructuredRowSink(std::string& out, const CodePage& codePage, bool queryColumn)
@@ -117,44 +131,44 @@ void ReadableLineSink::appendRow(const ResultRow& row) {
     out_.append(clipboardLineEnd);
 }
 
+void DelimitedRowSink::appendHeader() {
+    if (queryColumn()) {
+        out_.append(queryColumnName);
+        out_ += delimiter_;
+    }
+    for (std::size_t i = 0; i < std::size(rowColumnNames); ++i) {
+        if (i > 0) {
+            out_ += delimiter_;
+        }
+        out_.append(rowColumnNames[i]);
+    }
+    out_.append(lineEnd_);
+}
+
+void DelimitedRowSink::appendRow(const ResultRow& row) {
+    if (queryColumn()) {
+        out_.append(query());
+        out_ += delimiter_;
+    }
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        if (i > 0) {
+            out_ += delimiter_;
+        }
+        appendField(row.cells[i]);
+    }
+    out_.append(lineEnd_);
+}
+
 TsvSink::TsvSink(std::string& out, const CodePage& codePage, bool queryColumn)
-    : StructuredRowSink(out, codePage, queryColumn) {
+    : DelimitedRowSink(out, codePage, queryColumn, '\t', structuredLineEnd) {
     escapeCharacter(u'\t', "\\t");
     escapeCharacter(u'\n', "\\n");
     escapeCharacter(u'\r', "\\r");
     escapeCharacter(u'\\', "\\\\");
 }
 
-void TsvSink::appendHeader() {
-    if (queryColumn()) {
-        out_.append(queryColumnName);
-        out_ += '\t';
-    }
-    for (std::size_t i = 0; i < std::size(rowColumnNames); ++i) {
-        if (i > 0) {
-            out_ += '\t';
-        }
-        out_.append(rowColumnNames[i]);
-    }
-    out_.append(structuredLineEnd);
-}
-
-void TsvSink::appendRow(const ResultRow& row) {
-    if (queryColumn()) {
-        out_.append(query());
-        out_ += '\t';
-    }
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        if (i > 0) {
-            out_ += '\t';
-        }
-        appendCell(row.cells[i]);
-    }
-    out_.append(structuredLineEnd);
-}
-
 CsvSink::CsvSink(std::string& out, const CodePage& codePage, bool queryColumn)
-    : StructuredRowSink(out, codePage, queryColumn) {
+    : DelimitedRowSink(out, codePage, queryColumn, ',', csvLineEnd) {
     escapeCharacter(u'"', "\"\"");
     for (std::size_t byte = 0; byte < needsQuotes_.size(); ++byte) {
         const char16_t character = codePage.toUnicode(static_cast<unsigned char>(byte));
@@ -162,43 +176,19 @@ CsvSink::CsvSink(std::string& out, const CodePage& codePage, bool queryColumn)
     }
 }
 
-void CsvSink::appendHeader() {
-    if (queryColumn()) {
-        out_.append(queryColumnName);
-        out_ += ',';
+// A cell holding a comma, a quote or a line break goes in quotes, its quotes
+// doubled.
+void CsvSink::appendField(std::string_view cell) {
+    cell = exportCell(cell);
+    const bool quoted =
+        std::any_of(cell.begin(), cell.end(), [&](char c) { return needsQuotes_[static_cast<unsigned char>(c)]; });
+    if (quoted) {
+        out_ += '"';
     }
-    for (std::size_t i = 0; i < std::size(rowColumnNames); ++i) {
-        if (i > 0) {
-            out_ += ',';
-        }
-        out_.append(rowColumnNames[i]);
+    appendCell(cell);
+    if (quoted) {
+        out_ += '"';
     }
-    out_.append(csvLineEnd);
-}
-
-void CsvSink::appendRow(const ResultRow& row) {
-    if (queryColumn()) {
-        out_.append(query());
-        out_ += ',';
-    }
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        if (i > 0) {
-            out_ += ',';
-        }
-        // A cell holding a comma, a quote or a line break goes in quotes, its
-        // quotes doubled.
-        const std::string_view cell = exportCell(row.cells[i]);
-        const bool quoted = std::any_of(cell.begin(), cell.end(),
-                                        [&](char c) { return needsQuotes_[static_cast<unsigned char>(c)]; });
-        if (quoted) {
-            out_ += '"';
-            appendCell(cell);
-            out_ += '"';
-        } else {
-            appendCell(cell);
-        }
-    }
-    out_.append(csvLineEnd);
 }
 
 JsonLinesSink::JsonLinesSink(std::string& out, const CodePage& codePage, bool queryColumn)

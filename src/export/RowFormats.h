@@ -30,6 +30,8 @@ enum class RowFormat {
 
 // The format's name on the command line; the readable lines have none.
 std::optional<RowFormat> rowFormatNamed(std::string_view name);
+// The name --format takes for `format`; empty for one that has none.
+std::string_view rowFormatName(RowFormat format);
 
 // The names of the structured formats' columns, in order.
 inline constexpr std::string_view queryColumnName = "query";
@@ -104,21 +106,38 @@ private:
     std::string decoded_;
 };
 
-// Tab-separated values: tab, LF, CR and backslash as \t, \n, \r and \\.
-class TsvSink : public StructuredRowSink {
+// Cells joined by one delimiter, a header line of the column names first, a
+// line end after every line; how a cell is written is the format's.
+class DelimitedRowSink : public StructuredRowSink {
 public:
-    TsvSink(std::string& out, const CodePage& codePage, bool queryColumn);
+    DelimitedRowSink(std::string& out, const CodePage& codePage, bool queryColumn, char delimiter,
+                     std::string_view lineEnd)
+        : StructuredRowSink(out, codePage, queryColumn), delimiter_(delimiter), lineEnd_(lineEnd) {}
     void appendHeader() override;
     void appendRow(const ResultRow& row) override;
+
+protected:
+    virtual void appendField(std::string_view cell) { appendCell(cell); }
+
+private:
+    char delimiter_;
+    std::string_view lineEnd_;
+};
+
+// Tab-separated values: tab, LF, CR and backslash as \t, \n, \r and \\.
+class TsvSink : public DelimitedRowSink {
+public:
+    TsvSink(std::string& out, const CodePage& codePage, bool queryColumn);
 };
 
 // RFC 4180: commas, a cell in double quotes when it holds a comma, a quote, CR
 // or LF (a quote doubled inside), CR LF after every line.
-class CsvSink : public StructuredRowSink {
+class CsvSink : public DelimitedRowSink {
 public:
     CsvSink(std::string& out, const CodePage& codePage, bool queryColumn);
-    void appendHeader() override;
-    void appendRow(const ResultRow& row) override;
+
+protected:
+    void appendField(std::string_view cell) override;
 
 private:
     std::array<bool, 256> needsQuotes_{};

@@ -9,20 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "common/CommandLineArguments.h"
 #include "find/FindOptions.h"
 
 namespace quorvale {
+using testing::parseArguments;
+
 namespace {
 
-CommandLine parse(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "quorvale-find");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    return parseCommandLine(static_cast<int>(arguments.size()), argv.data());
-}
 
 struct AcceptedCase {
     const char* name;
@@ -38,7 +32,7 @@ class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase> {};
 
 TEST_P(AcceptedCommandLine, ParsesIntoTheOptions) {
     const AcceptedCase& c = GetParam();
-    const CommandLine line = parse(c.arguments);
+    const CommandLine line = parseArguments(c.arguments);
     ASSERT_TRUE(line.options.has_value()) << line.fault;
     EXPECT_EQ(line.fault, "");
     EXPECT_EQ(line.options->surname, c.surname);
@@ -71,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AcceptedCommandLine, HelpAndVersionInShortAndLongForm) {
     for (const char* help : {"-h", "--help", "--he"}) {
-        const CommandLine line = parse({help});
+        const CommandLine line = parseArguments({help});
         ASSERT_TRUE(line.options.has_value()) << help << ": " << line.fault;
         EXPECT_TRUE(line.options->help) << help;
         EXPECT_FALSE(line.options->version) << help;
     }
     for (const char* version : {"-V", "--version", "--vers"}) {
-        const CommandLine line = parse({version});
+        const CommandLine line = parseArguments({version});
         ASSERT_TRUE(line.options.has_value()) << version << ": " << line.fault;
         EXPECT_TRUE(line.options->version) << version;
         EXPECT_FALSE(line.options->help) << version;
@@ -85,18 +79,18 @@ TEST(AcceptedCommandLine, HelpAndVersionInShortAndLongForm) {
 }
 
 TEST(AcceptedCommandLine, ListingsTakeTheirTown) {
-    const CommandLine towns = parse({"--list-t"});
+    const CommandLine towns = parseArguments({"--list-t"});
     ASSERT_TRUE(towns.options.has_value()) << towns.fault;
     EXPECT_TRUE(towns.options->listTowns);
-    const CommandLine streets = parse({"--list-streets=Springfield"});
+    const CommandLine streets = parseArguments({"--list-streets=Springfield"});
     ASSERT_TRUE(streets.options.has_value()) << streets.fault;
     EXPECT_EQ(streets.options->listStreetsOf, "Springfield");
 }
 
 TEST(AcceptedCommandLine, ParsingTwiceGivesTheSameOptions) {
     // getopt_long keeps its state in globals: a second parse must start afresh.
-    const CommandLine first = parse({"--surname", "Smit", "--count"});
-    const CommandLine second = parse({"--surname", "Smit", "--count"});
+    const CommandLine first = parseArguments({"--surname", "Smit", "--count"});
+    const CommandLine second = parseArguments({"--surname", "Smit", "--count"});
     ASSERT_TRUE(first.options && second.options);
     EXPECT_EQ(second.options->surname, "Smit");
     EXPECT_TRUE(second.options->count);
@@ -112,7 +106,7 @@ class RefusedCommandLine : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(RefusedCommandLine, NamesItsFault) {
     const FaultCase& c = GetParam();
-    const CommandLine line = parse(c.arguments);
+    const CommandLine line = parseArguments(c.arguments);
     EXPECT_FALSE(line.options.has_value());
     EXPECT_EQ(line.fault, c.fault);
 }
