@@ -80,4 +80,24 @@ int finishWithStatus(ExportFile& out, bool found, bool filesRead) {
     return !filesRead ? exitTrouble : found ? exitFound : exitNotFound;
 }
 
+ScanOutcome ScanOutcome::of(const ParallelScanResult& result) {
+    return {result.opened, result.openError, result.readError, result.changed, result.skippedRecords};
+}
+
+int finishScan(const std::string& path, const ScanOutcome& scan, bool found, bool tablesRead, ExportFile& out,
+               const std::function<void()>& writeCounts) {
+    if (!scan.opened) {
+        printError("cannot open " + path + ": " + describeError(scan.openError));
+        return exitTrouble;
+    }
+    if (writeCounts && scan.readError == 0 && !scan.changed) {
+        writeCounts();
+    }
+    const bool subscribersRead = reportReading(path, true, 0, scan.readError, scan.skipped, "record");
+    if (scan.changed) {
+        reportChanged(path);
+    }
+    return finishWithStatus(out, found, subscribersRead && tablesRead && !scan.changed);
+}
+
 }  // namespace quorvale

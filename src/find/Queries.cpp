@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "directory/TownTable.h"
+#include "find/CriteriaSetFile.h"
 #include "find/FindOptions.h"
 #include "find/FindSupport.h"
+#include "scan/ParallelScan.h"
 #include "search/BulkMatcher.h"
-#include "search/CriteriaSetFile.h"
-#include "search/ParallelScan.h"
 
 namespace quorvale {
 
@@ -138,47 +138,38 @@ bool readSets(const std::string& setFile, const CodePage& codePage, CriteriaSetI
 
 }  // namespace
 
-int runQueries(const QueriesRun& run, ExportFile& out) {
+int runQueries(const FindRun& run, ExportFile& out) {
+    const bool countOnly = run.options.count;
     auto index = std::make_unique<CriteriaSetIndex>();
-    if (!readSets(run.setFile, run.codePage, *index)) {
+    if (!readSets(*run.options.queriesFile, run.codePage, *index)) {
         return exitTrouble;
     }
     // The count needs no names, so it does without the town and street files.
     Tables tables(run.codePage);
-    const bool tablesRead = run.countOnly || loadTables(run.settings, run.dataDirectory, true, tables);
+    const bool tablesRead = countOnly || loadTables(run.settings, run.dataDirectory, true, tables);
 
     const SinkMaker makeSink = [&](std::string& into) {
         return makeRowSink(run.format, into, run.codePage, run.separator, true);
     };
-    if (!run.countOnly) {
+    if (!countOnly) {
         std::string header;
         makeSink(header)->appendHeader();
         out.write(header);
     }
-    QueryRangeWorkers workers(*index, *tables.towns, makeSink, run.countOnly);
+    QueryRangeWorkers workers(*index, *tables.towns, makeSink, countOnly);
     ParallelScanOptions options;
     options.threads = run.threads;
     const ParallelScanResult scan =
         runParallelScan(run.subscriberPath, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
-    if (!scan.opened) {
-        printError("cannot open " + run.subscriberPath + ": " + describeError(scan.openError));
-        return exitTrouble;
-    }
-
     const std::vector<std::uint64_t>& counts = workers.totals();
-    // Counts of part of the file would be wrong: none are printed then.
-    if (run.countOnly && scan.readError == 0 && !scan.changed) {
+    const bool found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count != 0; });
+    const auto writeCounts = [&] {
         for (std::size_t set = 0; set < counts.size(); ++set) {
             out.write(std::to_string(set + 1) + "\t" + std::to_string(counts[set]) + "\n");
         }
-    }
-    const bool found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count != 0; });
-    const bool subscribersRead =
-        reportReading(run.subscriberPath, true, 0, scan.readError, scan.skippedRecords, "record");
-    if (scan.changed) {
-        reportChanged(run.subscriberPath);
-    }
-    return finishWithStatus(out, found, subscribersRead && tablesRead && !scan.changed);
+    };
+    return finishScan(run.subscriberPath, ScanOutcome::of(scan), found, tablesRead, out,
+                      countOnly ? std::function<void()>(writeCounts) : nullptr);
 }
 
 }  // namespace quorvale

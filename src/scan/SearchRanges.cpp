@@ -1,6 +1,6 @@
-#include "search/SearchRanges.h"
+#include "scan/SearchRanges.h"
 
-#include "search/SubscriberScan.h"
+#include "scan/SubscriberScan.h"
 
 namespace quorvale {
 

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "directory/TownTable.h"
+#include "scan/ParallelScan.h"
 #include "search/BlockMatcher.h"
-#include "search/ParallelScan.h"
+#include "search/RowSink.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
 
