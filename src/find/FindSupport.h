@@ -18,6 +18,7 @@
 #include "export/RowFormats.h"
 #include "find/FindOptions.h"
 #include "scan/ParallelScan.h"
+#include "scan/SearchRanges.h"
 #include "scan/SubscriberScan.h"
 
 namespace quorvale {
@@ -84,6 +85,11 @@ OutputEnd finishOutput(ExportFile& out);
 // The exit status of a run that found something or not, once the output is
 // finished: grep's (find/FindOptions.h).
 int finishWithStatus(ExportFile& out, bool found, bool filesRead);
+
+// The sink of one range of a search on threads: its rows in the run's format
+// (with `queryColumn`, the number of the set each meets, as makeRowSink has
+// it), or with --count none, only counted.
+std::unique_ptr<RangeRowSink> makeRangeSink(const FindRun& run, bool queryColumn);
 
 // What a scan of the subscriber file came to, in one pass or on threads.
 struct ScanOutcome {

@@ -55,38 +55,10 @@ CountedScan scanInOnePass(const std::string& path, const SearchCriteria& criteri
     return counted;
 }
 
-// A range's rows in the chosen format: the format's sink writes into a buffer
-// of its own, whose bytes go to the range's buffer row by row.
-class FormattedRangeSink : public RangeRowSink {
-public:
-    FormattedRangeSink(RowFormat format, const CodePage& codePage, std::string_view separator)
-        : format_(makeRowSink(format, rows_, codePage, separator)) {}
-    void appendRow(const ResultRow& row) override {
-        format_->appendRow(row);
-        out().append(rows_);
-        rows_.clear();
-    }
-
-private:
-    std::string rows_;
-    std::unique_ptr<FormattedRowSink> format_;
-};
-
-class CountOnlyRangeSink : public RangeRowSink {
-public:
-    void appendRow(const ResultRow&) override {}
-    bool wantsRows() const override { return false; }
-};
-
 // The header, if any, is already in the search's buffer.
 CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, const TownTable& towns,
                           const SearchOutput& output) {
-    SearchRangeWorkers workers(criteria, towns, [&]() -> std::unique_ptr<RangeRowSink> {
-        if (output.countOnly) {
-            return std::make_unique<CountOnlyRangeSink>();
-        }
-        return std::make_unique<FormattedRangeSink>(run.format, run.codePage, run.separator);
-    });
+    SearchRangeWorkers workers(criteria, towns, [&] { return makeRangeSink(run, false); });
     ParallelScanOptions options;
     options.threads = run.threads;
     if (const char* rangeSize = std::getenv("QUORVALE_FIND_RANGE_SIZE")) {

@@ -1,20 +1,25 @@
 #pragma once
-// The single search as the range workers of runParallelScan: each range has
-// its own BlockMatcher and ResultRowBuilder, and a RangeRowSink that writes
-// each matching row into the range's buffer; the match counts are merged in
-// file order. What the rows look like is the sink's business.
+// The searches as the range workers of runParallelScan, in one shape: each
+// range has its own matcher, ResultRowBuilder and RangeRowSink; before each
+// block the sink is pointed at the range's buffer, the matcher hands every
+// match to the sink as a row, and the sink is told that the block is done;
+// the range's counts are merged, in file order, once its output is written.
+// The single search examines one set of criteria (BlockMatcher), the bulk
+// search every set of an index (BulkMatcher), telling the sink the number of
+// the set each row meets. What the rows look like is the sink's business.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "directory/TownTable.h"
 #include "scan/ParallelScan.h"
 #include "search/BlockMatcher.h"
+#include "search/BulkMatcher.h"
 #include "search/RowSink.h"
 #include "search/SearchCriteria.h"
-#include "search/SubscriberRecord.h"
 
 namespace quorvale {
 
@@ -23,6 +28,10 @@ class RangeRowSink : public RowSink {
 public:
     // Set by the worker before each block.
     void writeTo(std::string& out) { out_ = &out; }
+    // The rows that follow meet the criteria set `setNumber` (the bulk search).
+    virtual void setQuery(std::uint32_t setNumber) { static_cast<void>(setNumber); }
+    // The block has been examined: rows kept back go to out() now.
+    virtual void blockDone() {}
 
 protected:
     std::string& out() { return *out_; }
@@ -49,6 +58,22 @@ private:
     RangeRowSinkMaker makeSink_;
     ScanMethod method_;
     std::uint64_t matchCount_ = 0;
+};
+
+class QueryRangeWorkers : public RangeWorkerFactory {
+public:
+    // The index and the town table must outlive the run; `makeSink` is called
+    // once per range. A sink that does not want rows only has them counted.
+    QueryRangeWorkers(const CriteriaSetIndex& index, const TownTable& towns, RangeRowSinkMaker makeSink);
+    std::unique_ptr<RangeWorker> makeWorker() override;
+    // Per set, the matches of the ranges finished so far.
+    const std::vector<std::uint64_t>& totals() const { return totals_; }
+
+private:
+    const CriteriaSetIndex& index_;
+    const TownTable& towns_;
+    RangeRowSinkMaker makeSink_;
+    std::vector<std::uint64_t> totals_;
 };
 
 }  // namespace quorvale
