@@ -1,6 +1,6 @@
 #include "search/NamePattern.h"
 
-#include "config/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 namespace quorvale {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "config/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 namespace quorvale {
 

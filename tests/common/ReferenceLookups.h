@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 
 namespace quorvale::testing {
 
