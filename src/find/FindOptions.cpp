@@ -1,5 +1,6 @@
 #include "find/FindOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <getopt.h>
 #include <string>
@@ -15,9 +16,7 @@ namespace quorvale {
 
 namespace {
 
-constexpr std::string_view usage =
-    "usage: quorvale-find [OPTION]... (--area CODE | --number NUMBER | --town TOWN | --street STREET |\n"
-    "                     --postal CODE | --surname NAME)...\n"
+constexpr std::string_view usageTail =
     "       quorvale-find [OPTION]... --queries FILE\n"
     "       quorvale-find [--config FILE] [--format FORMAT] (--list-towns | --list-streets TOWN)\n";
 
@@ -27,19 +26,19 @@ constexpr std::string_view help =
     "are combined: a row meets all of them.\n"
     "\n"
     "Search:\n"
-    "  --area CODE         area code (the part of the phone number before \"-\")\n"
-    "  --number NUMBER     subscriber number (the part after the first \"-\")\n"
-    "  --town TOWN         a town number (1 to 4999) or a town's name as the\n"
-    "                      window's town picker shows it, ignoring case\n"
-    "  --street STREET     a street index (from 0) or a street's name within\n"
-    "                      the town of --town, ignoring case\n"
-    "  --postal CODE       postal code\n"
-    "  --surname NAME      surname, ignoring the case of the letters A to Z\n"
+    "@criteria"
+    "  --distance N        the most edits --surname-near allows: 0 to 3\n"
+    "                      (default 1)\n"
+    "  --country-code CC   the directory's country (1 to 3 digits, 31 or 49):\n"
+    "                      --phone takes +CC and 00CC numbers with it\n"
     "  --queries FILE      many searches in one pass: FILE (- for standard\n"
     "                      input) is UTF-8 text, tab-separated; its first line\n"
-    "                      names the columns it uses (area, number, town,\n"
-    "                      street, postal, surname; the town and the street by\n"
-    "                      number and index), every further line is one search.\n"
+    "                      names the columns it uses, of\n"
+    "@columns"
+    "                      (the town and the street by number or name, phone\n"
+    "                      with --country-code); every further line is\n"
+    "                      one search. Patterns and distances are for one\n"
+    "                      search only, not for a queries file.\n"
     "                      Each row is written after the number of its search\n"
     "                      (the saved format: the number and the separator; the\n"
     "                      others: a first column query)\n"
@@ -94,12 +93,6 @@ enum OptionId : int {
     optionHelp = 'h',
     optionVersion = 'V',
     optionConfig = 256,
-    optionArea,
-    optionNumber,
-    optionTown,
-    optionStreet,
-    optionPostal,
-    optionSurname,
     optionFormat,
     optionCount,
     optionListTowns,
@@ -107,47 +100,66 @@ enum OptionId : int {
     optionReadOnlyPass,
     optionQueries,
     optionThreads,
+    optionDistance,
+    optionCountryCode,
+    // The criteria of the criterion table, by row.
+    optionCriterion = 1000,
 };
 
-constexpr std::array<option, 17> longOptions{{
-    {"config", required_argument, nullptr, optionConfig},
-    {"area", required_argument, nullptr, optionArea},
-    {"number", required_argument, nullptr, optionNumber},
-    {"town", required_argument, nullptr, optionTown},
-    {"street", required_argument, nullptr, optionStreet},
-    {"postal", required_argument, nullptr, optionPostal},
-    {"surname", required_argument, nullptr, optionSurname},
-    {"format", required_argument, nullptr, optionFormat},
-    {"count", no_argument, nullptr, optionCount},
-    {"list-towns", no_argument, nullptr, optionListTowns},
-    {"list-streets", required_argument, nullptr, optionListStreets},
-    {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
-    {"queries", required_argument, nullptr, optionQueries},
-    {"threads", required_argument, nullptr, optionThreads},
-    {"help", no_argument, nullptr, optionHelp},
-    {"version", no_argument, nullptr, optionVersion},
-    {nullptr, 0, nullptr, 0},
-}};
+// --config first, then the criteria of the table, then the other options.
+const std::vector<option>& longOptions() {
+    static const std::vector<option> options = [] {
+        std::vector<option> all{{"config", required_argument, nullptr, optionConfig}};
+        for (std::size_t i = 0; i < criterionCount; ++i) {
+            all.push_back({criterionTable[i].name.data(), required_argument, nullptr,
+                           optionCriterion + static_cast<int>(i)});
+        }
+        const std::vector<option> others{
+            {"format", required_argument, nullptr, optionFormat},
+            {"count", no_argument, nullptr, optionCount},
+            {"list-towns", no_argument, nullptr, optionListTowns},
+            {"list-streets", required_argument, nullptr, optionListStreets},
+            {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
+            {"queries", required_argument, nullptr, optionQueries},
+            {"threads", required_argument, nullptr, optionThreads},
+            {"distance", required_argument, nullptr, optionDistance},
+            {"country-code", required_argument, nullptr, optionCountryCode},
+            {"help", no_argument, nullptr, optionHelp},
+            {"version", no_argument, nullptr, optionVersion},
+            {nullptr, 0, nullptr, 0},
+        };
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
+    }();
+    return options;
+}
 
 // "+": options end at the first operand; ":": a missing value is told apart.
 constexpr const char* shortOptions = "+:hV";
+
+std::optional<std::string> FindOptions::* valueField(int id);
+
+// Where an option's value goes: a criterion's, or one of these.
+std::optional<std::string>* valueOf(int id, FindOptions& options) {
+    if (id >= optionCriterion && id < optionCriterion + static_cast<int>(criterionCount)) {
+        return &options.criteria[static_cast<std::size_t>(id - optionCriterion)];
+    }
+    switch (id) {
+    case optionDistance:
+        return &options.parameters.distance;
+    case optionCountryCode:
+        return &options.parameters.countryCode;
+    default:
+        break;
+    }
+    const auto field = valueField(id);
+    return field != nullptr ? &(options.*field) : nullptr;
+}
 
 std::optional<std::string> FindOptions::* valueField(int id) {
     switch (id) {
     case optionConfig:
         return &FindOptions::configFile;
-    case optionArea:
-        return &FindOptions::areaCode;
-    case optionNumber:
-        return &FindOptions::number;
-    case optionTown:
-        return &FindOptions::town;
-    case optionStreet:
-        return &FindOptions::street;
-    case optionPostal:
-        return &FindOptions::postalCode;
-    case optionSurname:
-        return &FindOptions::surname;
     case optionListStreets:
         return &FindOptions::listStreetsOf;
     case optionQueries:
@@ -158,7 +170,7 @@ std::optional<std::string> FindOptions::* valueField(int id) {
 }
 
 std::string optionName(int id) {
-    for (const option& entry : longOptions) {
+    for (const option& entry : longOptions()) {
         if (entry.name != nullptr && entry.val == id) {
             return "--" + std::string(entry.name);
         }
@@ -192,7 +204,7 @@ std::string longOptionFault(std::string_view argument) {
     std::string_view name = argument.substr(2);
     name = name.substr(0, name.find('='));
     std::vector<std::string> candidates;
-    for (const option& entry : longOptions) {
+    for (const option& entry : longOptions()) {
         if (entry.name != nullptr && std::string_view(entry.name).starts_with(name)) {
             candidates.push_back("--" + std::string(entry.name));
         }
@@ -211,8 +223,17 @@ CommandLine faultOf(std::string fault) { return CommandLine{std::nullopt, std::m
 
 // Options that cannot go together; an empty result when none are.
 std::string combinationFault(const FindOptions& options) {
-    if (options.street && !options.town) {
+    if (options.criterion("street") && !options.criterion("town")) {
         return "--street needs --town";
+    }
+    if (options.parameters.distance && !options.criterion("surname-near")) {
+        return "--distance needs --surname-near";
+    }
+    if (options.parameters.countryCode && !options.criterion("phone") && !options.queriesFile) {
+        return "--country-code needs --phone or --queries";
+    }
+    if (auto fault = parameterFault(options.parameters)) {
+        return *fault;
     }
     const bool listing = options.listTowns || options.listStreetsOf;
     if (options.listTowns && options.listStreetsOf) {
@@ -256,7 +277,7 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     std::vector<int> seen;
     while (true) {
         int index = -1;
-        const int id = ::getopt_long(argc, arguments.data(), shortOptions, longOptions.data(), &index);
+        const int id = ::getopt_long(argc, arguments.data(), shortOptions, longOptions().data(), &index);
         if (id == -1) {
             break;
         }
@@ -286,8 +307,8 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             }
         }
         seen.push_back(id);
-        if (const auto field = valueField(id)) {
-            options.*field = optarg;
+        if (std::optional<std::string>* value = valueOf(id, options)) {
+            *value = optarg;
             continue;
         }
         switch (id) {
@@ -334,10 +355,82 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     return CommandLine{std::move(options), {}};
 }
 
-std::string_view usageLine() { return usage; }
+namespace {
+
+// "  --NAME VALUE" and the description beside it from column 22, or below it
+// when the option is too long; continued lines indented as far.
+std::string helpEntry(std::string_view head, std::string_view description) {
+    constexpr std::size_t column = 22;
+    std::string text = "  " + std::string(head);
+    text += text.size() < column ? std::string(column - text.size(), ' ') : "\n" + std::string(column, ' ');
+    for (const char c : description) {
+        text += c;
+        if (c == '\n') {
+            text += std::string(column, ' ');
+        }
+    }
+    return text + "\n";
+}
+
+// Replaces the first "@name" in `text` by `by`.
+std::string filledIn(std::string text, std::string_view name, std::string_view by) {
+    const std::size_t at = text.find(name);
+    return text.replace(at, name.size(), by);
+}
+
+// The help with the criteria's lines and the queries file's columns from the
+// criterion table.
+std::string searchHelp() {
+    std::string criteria;
+    std::string columns;
+    std::string line;
+    for (std::size_t i = 0; i < criterionCount; ++i) {
+        const CriterionRow& row = criterionTable[i];
+        criteria += helpEntry("--" + std::string(row.name) + " " + std::string(row.valueName), row.help);
+        if (!row.inQueriesFile) {
+            continue;
+        }
+        const std::string column = columnName(row) + ",";
+        if (!line.empty() && 22 + line.size() + 1 + column.size() > 78) {
+            columns += std::string(22, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + column;
+    }
+    line.pop_back();  // the last column's comma
+    columns += std::string(22, ' ') + line + "\n";
+    return filledIn(filledIn(std::string(help), "@criteria", criteria), "@columns", columns);
+}
+
+}  // namespace
+
+bool FindOptions::anyCriterion() const {
+    return std::any_of(criteria.begin(), criteria.end(), [](const auto& given) { return given.has_value(); });
+}
+
+std::string_view usageLine() {
+    static const std::string text = [] {
+        constexpr std::size_t width = 100;
+        const std::string indent(21, ' ');
+        std::string line = "usage: quorvale-find [OPTION]... (";
+        std::string all;
+        for (std::size_t i = 0; i < criterionCount; ++i) {
+            const CriterionRow& row = criterionTable[i];
+            std::string item = "--" + std::string(row.name) + " " + std::string(row.valueName);
+            item += i + 1 == criterionCount ? ")...\n" : " |";
+            if (line.size() + item.size() + 1 > width) {
+                all += line + "\n";
+                line = indent;
+            }
+            line += (line.back() == '(' || line == indent ? "" : " ") + item;
+        }
+        return all + line + std::string(usageTail);
+    }();
+    return text;
+}
 
 std::string_view helpText() {
-    static const std::string text = std::string(help) + std::string(settingsOrderHelp) +
+    static const std::string text = searchHelp() + std::string(settingsOrderHelp) +
                                     "When there is no settings file, that is said on standard error and the\n"
                                     "defaults are used.\n";
     return text;

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include "base/CodePage.h"
@@ -41,16 +42,15 @@ int usageError(std::string_view problem) {
     return exitTrouble;
 }
 
-// The criterion texts and the separator in the data code page; false, with
-// the reason reported, when one of them cannot be written in it.
+// The criterion texts, the loose criteria and the separator in the data code
+// page; false, with the reason reported, when one of them is refused.
 bool encodeTexts(const FindOptions& options, const AppSettings& settings, const CodePage& codePage,
-                 SearchFormValues& form, std::string& separator) {
-    CriterionTexts texts;
-    texts[*criterionNamed("area")] = options.areaCode;
-    texts[*criterionNamed("number")] = options.number;
-    texts[*criterionNamed("postal")] = options.postalCode;
-    texts[*criterionNamed("surname")] = options.surname;
-    if (const auto problem = encodeCriterionTexts(texts, codePage, "--", form)) {
+                 SearchFormValues& form, SearchCriteria& loose, std::string& separator) {
+    auto problem = encodeCriterionTexts(options.criteria, codePage, "--", form);
+    if (!problem) {
+        problem = addLooseCriteria(options.criteria, options.parameters, codePage, "--", loose);
+    }
+    if (problem) {
         printError(*problem);
         return false;
     }
@@ -104,13 +104,14 @@ int run(int argc, char** argv) {
     }
 
     SearchFormValues form;
+    SearchCriteria criteria;
     std::string separator;
-    if (!encodeTexts(options, settings, *codePage, form, separator)) {
+    if (!encodeTexts(options, settings, *codePage, form, criteria, separator)) {
         return exitTrouble;
     }
     const FindRun search{options,   settings, dataDirectory, subscriberPath, *codePage,
                          format,    separator, options.threads.value_or(defaultThreadCount())};
-    return options.queriesFile ? runQueries(search, out) : runSingleSearch(search, form, out);
+    return options.queriesFile ? runQueries(search, out) : runSingleSearch(search, form, std::move(criteria), out);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #endif
 
 #include "base/AsciiCase.h"
+#include "search/NearSpelling.h"
+#include "search/PhoneNumber.h"
 #include "base/DecimalText.h"
 
 namespace quorvale {
@@ -43,6 +45,22 @@ bool fieldMatches(int index, std::string_view field, const SearchCriteria& crite
             return slot.empty() || equalIgnoringAsciiCase(field, slot);
         case FieldRule::phoneParts:
             return phoneMatches(field, slot, criteria.slots[areaCodeSlot]);
+    }
+    return false;
+}
+
+bool looseMatches(const LooseCriterion& criterion, std::string_view field) {
+    switch (criterion.rule) {
+        case LooseRule::folded:
+            return equalIgnoringAsciiCase(field, criterion.text);
+        case LooseRule::pattern:
+            return criterion.pattern->matches(field);
+        case LooseRule::near:
+            return nearDistance(field, criterion.text, criterion.distance) <= criterion.distance;
+        case LooseRule::soundsLike:
+            return criterion.coder->hasCode(field, criterion.key);
+        case LooseRule::phoneDigits:
+            return phoneFieldHolds(field, criterion.text);
     }
     return false;
 }
@@ -92,12 +110,19 @@ private:
 
 bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields) {
     FieldCutter cutter(record);
+    const LooseCriterion* loose = criteria.loose.data();
+    const LooseCriterion* const looseEnd = loose + criteria.loose.size();
     for (int i = 0; i < subscriberFieldCount; ++i) {
         const std::string_view field = cutter.next();
         fields.fields[static_cast<std::size_t>(i)] = field;
         fields.splitCount = i + 1;
         if (!fieldMatches(i, field, criteria)) {
             return false;
+        }
+        for (; loose != looseEnd && loose->field == i; ++loose) {
+            if (!looseMatches(*loose, field)) {
+                return false;
+            }
         }
     }
     return true;

@@ -247,9 +247,9 @@ TEST_P(FindQueriesRefusal, ExitsWithStatus2AndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FindQueriesRefusal,
     ::testing::Values(
-        QueryRefusal{"unknown_column", "area\tphone\n", {},
-                     "quorvale-find: FILE:1: unknown column \"phone\" (the columns are area, number, town, "
-                     "street, postal, surname)\n"},
+        QueryRefusal{"unknown_column", "area\tfax\n", {},
+                     "quorvale-find: FILE:1: unknown column \"fax\" (the columns are area, number, town, "
+                     "street, postal, surname, first_name, sounds_like, phone)\n"},
         QueryRefusal{"repeated_column", "area\tarea\n", {}, "quorvale-find: FILE:1: column \"area\" is named twice\n"},
         QueryRefusal{"line_without_criterion", "area\n012\n\n", {}, "quorvale-find: FILE:3: no criterion in this set\n"},
         QueryRefusal{"street_without_town", "town\tstreet\n\t1\n", {}, "quorvale-find: FILE:2: street needs town\n"},
