@@ -10,20 +10,62 @@ namespace quorvale {
 
 namespace {
 
-constexpr std::uint16_t phoneSlots = (1u << numberSlot) | (1u << areaCodeSlot);
+constexpr std::uint16_t phoneSlots =
+    (1u << numberSlot) | (1u << areaCodeSlot) | (1u << CriteriaSetIndex::phoneDigitsKey);
 constexpr std::size_t smallestTable = 64;
 // Table entries per filter word: between 16 and 32 filter bits per key at the
 // table's load of a quarter to a half, two bits set per key.
 constexpr std::size_t entriesPerFilterWord = 8;
 constexpr unsigned char longTextMark = 255;
 
-// The field of the record a slot is compared with (field 0 for slots 0 and 10).
-int fieldOfSlot(int slot) { return slot == areaCodeSlot ? 0 : slot; }
+constexpr int phoneDigitsKey = CriteriaSetIndex::phoneDigitsKey;
+constexpr int firstNameKey = CriteriaSetIndex::firstNameKey;
+constexpr int soundsLikeKey = CriteriaSetIndex::soundsLikeKey;
+constexpr int keyCount = CriteriaSetIndex::keyCount;
 
-FieldRule ruleOfSlot(int slot) { return fieldRules[static_cast<std::size_t>(fieldOfSlot(slot))]; }
+// The field of the record a key is compared with (field 0 for slots 0 and 10
+// and the phone digits).
+int fieldOfSlot(int slot) {
+    switch (slot) {
+        case areaCodeSlot:
+        case phoneDigitsKey:
+            return 0;
+        case firstNameKey:
+            return firstNameSlot;
+        case soundsLikeKey:
+            return surnameSlot;
+        default:
+            return slot;
+    }
+}
 
-// Slots whose field is compared without regard to the case of A to Z.
-bool foldedSlot(int slot) { return ruleOfSlot(slot) == FieldRule::asciiFolded; }
+bool looseKey(int slot) { return slot >= criterionSlotCount; }
+
+// Keys of no field rule of their own are never "none".
+FieldRule ruleOfSlot(int slot) {
+    return looseKey(slot) ? FieldRule::exact : fieldRules[static_cast<std::size_t>(fieldOfSlot(slot))];
+}
+
+// Keys whose field is compared without regard to the case of A to Z.
+bool foldedSlot(int slot) { return slot == firstNameKey || ruleOfSlot(slot) == FieldRule::asciiFolded; }
+
+// Keys whose record text is made for the look-up, not a view of the block:
+// nothing may be read behind them.
+bool madeKey(int slot) { return slot == phoneDigitsKey || slot == soundsLikeKey; }
+
+// The key of an indexable loose criterion, or -1.
+int keyOfLoose(const LooseCriterion& criterion) {
+    if (criterion.rule == LooseRule::phoneDigits && criterion.field == 0) {
+        return phoneDigitsKey;
+    }
+    if (criterion.rule == LooseRule::folded && criterion.field == firstNameSlot) {
+        return firstNameKey;
+    }
+    if (criterion.rule == LooseRule::soundsLike && criterion.field == surnameSlot) {
+        return soundsLikeKey;
+    }
+    return -1;
+}
 
 std::uint64_t repeatedByte(unsigned char byte) { return 0x0101010101010101ULL * byte; }
 
@@ -134,14 +176,29 @@ bool sameFolded(const char* folded, std::string_view text) {
 
 CriteriaSetIndex::CriteriaSetIndex() : entries_(smallestTable), filter_(smallestTable / entriesPerFilterWord) {}
 
+bool CriteriaSetIndex::indexable(const LooseCriterion& criterion) { return keyOfLoose(criterion) >= 0; }
+
 void CriteriaSetIndex::add(const SearchCriteria& set) {
-    std::uint16_t mask = 0;
+    std::array<std::string_view, keyCount> keys{};
     for (int slot = 0; slot < criterionSlotCount; ++slot) {
-        if (!set.slots[static_cast<std::size_t>(slot)].empty()) {
+        keys[static_cast<std::size_t>(slot)] = set.slots[static_cast<std::size_t>(slot)];
+    }
+    for (const LooseCriterion& loose : set.loose) {
+        const int key = keyOfLoose(loose);
+        if (key >= 0) {
+            keys[static_cast<std::size_t>(key)] = key == soundsLikeKey ? loose.key : loose.text;
+        }
+        if (key == soundsLikeKey && !coder_) {
+            coder_ = loose.coder;
+        }
+    }
+    std::uint16_t mask = 0;
+    for (int slot = 0; slot < keyCount; ++slot) {
+        if (!keys[static_cast<std::size_t>(slot)].empty()) {
             mask = static_cast<std::uint16_t>(mask | (1u << slot));
         }
     }
-    for (int slot = 0; slot < criterionSlotCount; ++slot) {
+    for (int slot = 0; slot < keyCount; ++slot) {
         if (ruleOfSlot(slot) == FieldRule::none) {
             mask = static_cast<std::uint16_t>(mask & ~(1u << slot));
         }
@@ -154,7 +211,7 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
         Group added;
         added.slotMask = mask;
         added.testsPhone = (mask & phoneSlots) != 0;
-        for (int slot = 0; slot < criterionSlotCount; ++slot) {
+        for (int slot = 0; slot < keyCount; ++slot) {
             if ((mask & (1u << slot)) != 0) {
                 added.slots[static_cast<std::size_t>(added.slotCount++)] = static_cast<std::uint8_t>(slot);
                 fieldsNeeded_ = std::max(fieldsNeeded_, fieldOfSlot(slot) + 1);
@@ -165,7 +222,7 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
     const Group& into = groups_[group];
     Texts texts;
     for (int i = 0; i < into.slotCount; ++i) {
-        texts.set(i, set.slots[into.slots[static_cast<std::size_t>(i)]]);
+        texts.set(i, keys[into.slots[static_cast<std::size_t>(i)]]);
     }
 
     ++setCount_;
@@ -213,8 +270,9 @@ std::uint64_t CriteriaSetIndex::hashOf(std::size_t group, const Texts& texts, co
     std::uint64_t hash = group;
     for (int i = 0; i < of.slotCount; ++i) {
         const std::string_view text = texts.at(i);
-        hash = hashText(hash, text, foldedSlot(of.slots[static_cast<std::size_t>(i)]),
-                        readableEnd != nullptr ? readableEnd : text.data() + text.size());
+        const int slot = of.slots[static_cast<std::size_t>(i)];
+        hash = hashText(hash, text, foldedSlot(slot),
+                        readableEnd != nullptr && !madeKey(slot) ? readableEnd : text.data() + text.size());
     }
     return finalMix(hash);
 }
@@ -263,7 +321,7 @@ const CriteriaSetIndex::Entry* CriteriaSetIndex::lookUp(std::size_t group, const
 }
 
 bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd,
-                                   Texts& texts) const {
+                                   Texts& texts, Scratch& scratch) const {
     std::string_view area;
     std::string_view number;
     if (group.testsPhone) {
@@ -277,20 +335,39 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
     }
     for (int i = 0; i < group.slotCount; ++i) {
         const int slot = group.slots[static_cast<std::size_t>(i)];
-        texts.set(i, slot == numberSlot     ? number
-                     : slot == areaCodeSlot ? area
-                                            : fields.fields[static_cast<std::size_t>(slot)]);
+        switch (slot) {
+            case numberSlot:
+                texts.set(i, number);
+                break;
+            case areaCodeSlot:
+                texts.set(i, area);
+                break;
+            case phoneDigitsKey:
+                scratch.phoneDigits.assign(area).append(number);
+                texts.set(i, scratch.phoneDigits);
+                break;
+            case soundsLikeKey:
+                scratch.code = coder_->code(fields.fields[surnameSlot]);
+                if (scratch.code.empty()) {
+                    return false;  // a surname without a code sounds like nothing
+                }
+                texts.set(i, scratch.code);
+                break;
+            default:
+                texts.set(i, fields.fields[static_cast<std::size_t>(fieldOfSlot(slot))]);
+                break;
+        }
     }
     return true;
 }
 
 void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* readableEnd,
-                                std::vector<std::uint32_t>& sets) const {
+                                std::vector<std::uint32_t>& sets, Scratch& scratch) const {
     sets.clear();
     std::size_t groupsFound = 0;
     Texts texts;
     for (std::size_t group = 0; group < groups_.size(); ++group) {
-        if (!recordTexts(groups_[group], fields, readableEnd, texts)) {
+        if (!recordTexts(groups_[group], fields, readableEnd, texts, scratch)) {
             continue;
         }
         const std::uint64_t hash = hashOf(group, texts, readableEnd);
@@ -322,7 +399,7 @@ std::size_t BulkMatcher::examine(const char* text, std::size_t start, std::size_
             const std::string_view record(text_ + start, textEnd - start);
             BulkMatcher& m = matcher_;
             splitLeadingFields(record, m.index_.fieldsNeeded(), m.fields_);
-            m.index_.findSets(m.fields_, textEnd_, m.sets_);
+            m.index_.findSets(m.fields_, textEnd_, m.sets_, m.scratch_);
             if (m.sets_.empty()) {
                 return;
             }
