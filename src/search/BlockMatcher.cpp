@@ -76,18 +76,85 @@ BlockMatcher::Needle caseFoldedNeedle(const std::string& text) {
     return needle;
 }
 
+// Most ways of cutting a near name into pieces that are tried on a block.
+constexpr std::size_t mostNearChoices = 4;
+
+// The needle choices of a loose criterion. Fields behind the first follow a
+// ";", which a needle at a field's start takes along.
+void addLooseNeedles(const LooseCriterion& loose, std::vector<BlockMatcher::NeedleChoice>& needles) {
+    switch (loose.rule) {
+        case LooseRule::folded:
+            needles.push_back({caseFoldedNeedle(loose.text)});
+            break;
+        case LooseRule::pattern:
+            if (!loose.pattern->literalPrefix().empty()) {
+                needles.push_back({caseFoldedNeedle(";" + loose.pattern->literalPrefix())});
+            }
+            if (loose.pattern->longestLiteral().size() > loose.pattern->literalPrefix().size()) {
+                needles.push_back({caseFoldedNeedle(loose.pattern->longestLiteral())});
+            }
+            break;
+        case LooseRule::near: {
+            // distance + 1 pieces with one byte between neighbours: an edit
+            // touches one piece at most, so one piece stays whole. The first
+            // starts the field. Gaps are placed around the even split.
+            const std::string& name = loose.text;
+            const std::size_t pieces = static_cast<std::size_t>(loose.distance) + 1;
+            if (name.size() < 2 * pieces - 1) {
+                break;
+            }
+            const std::size_t pieceBytes = name.size() - (pieces - 1);
+            for (std::size_t shift = 0; shift < mostNearChoices; ++shift) {
+                // The first piece is `shift` bytes shorter or longer than the rest, in turn.
+                const std::ptrdiff_t offset = (shift % 2 == 0 ? 1 : -1) * static_cast<std::ptrdiff_t>((shift + 1) / 2);
+                const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(pieceBytes / pieces) + offset;
+                const std::size_t rest = pieces - 1;
+                if (first < 1 || static_cast<std::size_t>(first) + rest > pieceBytes ||
+                    (rest == 0 && shift > 0)) {
+                    continue;
+                }
+                BlockMatcher::NeedleChoice choice;
+                std::size_t at = 0;
+                for (std::size_t piece = 0; piece < pieces; ++piece) {
+                    const std::size_t left = pieceBytes - (at - piece);  // bytes of this piece and those behind
+                    const std::size_t size = piece == 0 ? static_cast<std::size_t>(first) : left / (pieces - piece);
+                    const std::string text = name.substr(at, piece + 1 == pieces ? std::string::npos : size);
+                    choice.push_back(caseFoldedNeedle(piece == 0 ? ";" + text : text));
+                    at += text.size() + 1;
+                }
+                needles.push_back(std::move(choice));
+            }
+            break;
+        }
+        case LooseRule::phoneDigits: {
+            // Halves that share a digit: the "-" between area code and number
+            // falls inside one of them at most.
+            const std::string& digits = loose.text;
+            if (digits.size() < 2) {
+                needles.push_back({exactNeedle(digits)});
+                break;
+            }
+            const std::size_t half = (digits.size() + 1) / 2;
+            needles.push_back({exactNeedle(digits.substr(0, half)), exactNeedle(digits.substr(half - 1))});
+            break;
+        }
+        case LooseRule::soundsLike:
+            break;  // no byte is fixed: each record is examined
+    }
+}
+
 // Byte strings that a record meeting the criteria must contain, one for each
 // criterion or run of criteria of neighbouring fields that have bytes.
-std::vector<BlockMatcher::Needle> needlesOf(const SearchCriteria& criteria) {
+std::vector<BlockMatcher::NeedleChoice> needlesOf(const SearchCriteria& criteria) {
     static_assert(fieldRules[0] != FieldRule::exact, "an exact needle begins with the \";\" before its field");
-    std::vector<BlockMatcher::Needle> needles;
+    std::vector<BlockMatcher::NeedleChoice> needles;
     // Every field behind the first follows a ";": an exact criterion is
     // searched for with it, and those of neighbouring fields together (short
     // numbers such as a town's are common bytes on their own).
     std::string exactRun;
     const auto endRun = [&] {
         if (!exactRun.empty()) {
-            needles.push_back(exactNeedle(std::move(exactRun)));
+            needles.push_back({exactNeedle(std::move(exactRun))});
             exactRun.clear();
         }
     };
@@ -104,7 +171,7 @@ std::vector<BlockMatcher::Needle> needlesOf(const SearchCriteria& criteria) {
             case FieldRule::asciiFolded:
                 endRun();
                 if (!slot.empty()) {
-                    needles.push_back(caseFoldedNeedle(slot));
+                    needles.push_back({caseFoldedNeedle(slot)});
                 }
                 break;
             case FieldRule::phoneParts: {
@@ -112,7 +179,7 @@ std::vector<BlockMatcher::Needle> needlesOf(const SearchCriteria& criteria) {
                 endRun();
                 const std::string& area = criteria.slots[areaCodeSlot];
                 if (!area.empty() || !slot.empty()) {
-                    needles.push_back(exactNeedle(area + "-" + slot));
+                    needles.push_back({exactNeedle(area + "-" + slot)});
                 }
                 break;
             }
@@ -122,6 +189,9 @@ std::vector<BlockMatcher::Needle> needlesOf(const SearchCriteria& criteria) {
         }
     }
     endRun();
+    for (const LooseCriterion& loose : criteria.loose) {
+        addLooseNeedles(loose, needles);
+    }
     return needles;
 }
 
@@ -185,7 +255,7 @@ bool needleAt(const BlockMatcher::Needle& needle, const char* text, std::size_t 
 }  // namespace
 
 BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
-    : criteria_(criteria), method_(method), needles_(needlesOf(criteria)) {}
+    : criteria_(criteria), method_(method), choices_(needlesOf(criteria)) {}
 
 void BlockMatcher::restart() {
     planned_ = false;
@@ -239,22 +309,41 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
 }
 
+void BlockMatcher::findNeedle(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t from,
+                              std::size_t to, std::size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t count = findRareBytes(bytes, from, to, length, filter, candidates_.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = from + candidates_[i];
+        if (needleAt(needle, text, at, length)) {
+            hits_.push_back(at);
+        }
+    }
+}
+
 std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std::size_t length, bool atEnd,
                                         RecordHandler& handler) {
     const std::size_t complete = atEnd ? length : completeEnd(text, start, length);
-    const std::size_t size = needle_.bytes.size();
-    if (complete <= start || length < size) {
+    std::size_t shortest = chosen_.front().bytes.size();
+    for (const Needle& needle : chosen_) {
+        shortest = std::min(shortest, needle.bytes.size());
+    }
+    if (complete <= start || length < shortest) {
         return complete;
     }
-    const std::size_t hitEnd = std::min(complete, length - size + 1);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t hitEnd = std::min(complete, length - shortest + 1);
     std::size_t known = start;  // a record start; hits before it belong to records done with
     for (std::size_t from = start; from < hitEnd; from += rareByteSpan) {
         const std::size_t to = std::min(hitEnd, from + rareByteSpan);
-        const std::size_t count = findRareBytes(bytes, from, to, length, filter_, candidates_.data());
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t at = from + candidates_[i];
-            if (at < known || !needleAt(needle_, text, at, length)) {
+        hits_.clear();
+        for (std::size_t i = 0; i < chosen_.size(); ++i) {
+            findNeedle(chosen_[i], filters_[i], text, from, to, length);
+        }
+        if (chosen_.size() > 1) {
+            std::sort(hits_.begin(), hits_.end());
+        }
+        for (const std::size_t at : hits_) {
+            if (at < known) {
                 continue;
             }
             const std::size_t recordStart = recordStartOf(text, known, at);
@@ -274,7 +363,7 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
 void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length) {
     planned_ = true;
     literal_ = false;
-    if (method_ == ScanMethod::recordWalk || needles_.empty()) {
+    if (method_ == ScanMethod::recordWalk || choices_.empty()) {
         return;
     }
     std::array<std::uint64_t, 256> counts{};
@@ -288,31 +377,47 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length)
     while (firstTested < subscriberFieldCount && fieldCriterion(criteria_, firstTested).empty()) {
         ++firstTested;
     }
+    if (!criteria_.loose.empty()) {
+        firstTested = std::min(firstTested, static_cast<std::size_t>(criteria_.loose.front().field));
+    }
     const double walkCost = walkByteCost * bytesSeen + walkedFieldCost * static_cast<double>(firstTested + 1) *
                                                            static_cast<double>(counts['\n'] + 1);
 
-    // Try every needle with its filters on this block and keep the cheapest.
+    // Try every needle with its filters on this block and keep the cheapest
+    // choice: the sum of its needles' cheapest filters.
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     double bestCost = std::numeric_limits<double>::infinity();
-    for (const Needle& candidate : needles_) {
-        for (const RareByteFilter& filter : filtersOf(candidate, counts)) {
-            std::uint64_t passed = 0;
-            std::uint64_t hits = 0;
-            for (std::size_t from = start; from < length; from += rareByteSpan) {
-                const std::size_t to = std::min(length, from + rareByteSpan);
-                const std::size_t found = findRareBytes(bytes, from, to, length, filter, candidates_.data());
-                passed += found;
-                for (std::size_t i = 0; i < found; ++i) {
-                    hits += needleAt(candidate, text, from + candidates_[i], length) ? 1 : 0;
+    for (const NeedleChoice& choice : choices_) {
+        double choiceCost = 0;
+        std::vector<RareByteFilter> choiceFilters;
+        for (const Needle& candidate : choice) {
+            double needleCost = std::numeric_limits<double>::infinity();
+            RareByteFilter needleFilter;
+            for (const RareByteFilter& filter : filtersOf(candidate, counts)) {
+                std::uint64_t passed = 0;
+                std::uint64_t hits = 0;
+                for (std::size_t from = start; from < length; from += rareByteSpan) {
+                    const std::size_t to = std::min(length, from + rareByteSpan);
+                    const std::size_t found = findRareBytes(bytes, from, to, length, filter, candidates_.data());
+                    passed += found;
+                    for (std::size_t i = 0; i < found; ++i) {
+                        hits += needleAt(candidate, text, from + candidates_[i], length) ? 1 : 0;
+                    }
+                }
+                const double cost = (filter.count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +
+                                    candidateCost * static_cast<double>(passed) + hitCost * static_cast<double>(hits);
+                if (cost < needleCost) {
+                    needleCost = cost;
+                    needleFilter = filter;
                 }
             }
-            const double cost = (filter.count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +
-                                candidateCost * static_cast<double>(passed) + hitCost * static_cast<double>(hits);
-            if (cost < bestCost) {
-                bestCost = cost;
-                needle_ = candidate;
-                filter_ = filter;
-            }
+            choiceCost += needleCost;
+            choiceFilters.push_back(needleFilter);
+        }
+        if (choiceCost < bestCost) {
+            bestCost = choiceCost;
+            chosen_ = choice;
+            filters_ = std::move(choiceFilters);
         }
     }
     literal_ = method_ == ScanMethod::literalFirst || bestCost <= walkCost;

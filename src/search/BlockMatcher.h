@@ -69,13 +69,18 @@ public:
         return literal_ ? ScanMethod::literalFirst : ScanMethod::recordWalk;
     }
 
-    // A byte string that every matching record contains, ASCII letters either
+    // A byte string that a matching record contains, ASCII letters either
     // case where fold is 0x20.
     struct Needle {
         std::string bytes;  // letters lower case where folded
         std::string fold;   // 0x20 or 0 per byte
         bool folded = false;
     };
+    // Needles of which every matching record contains at least one: one for
+    // an exact criterion, several for a loose one (the pieces of a near name,
+    // of which an edit leaves one whole; the two halves of a phone number's
+    // digits, of which the "-" splits one at most).
+    using NeedleChoice = std::vector<Needle>;
 
 private:
     std::size_t walk(const char* text, std::size_t start, std::size_t length, bool atEnd, RecordHandler& handler);
@@ -83,14 +88,20 @@ private:
                               RecordHandler& handler);
     void plan(const char* text, std::size_t start, std::size_t length);
 
+    // Where a chosen needle stands in text[from, to), its positions appended to hits_.
+    void findNeedle(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t from,
+                    std::size_t to, std::size_t length);
+
     SearchCriteria criteria_;
     ScanMethod method_;
-    std::vector<Needle> needles_;
-    // Chosen on the first block: search for needle_ through filter_, or walk.
+    std::vector<NeedleChoice> choices_;
+    // Chosen on the first block: search for the needles through their
+    // filters, or walk.
     bool planned_ = false;
     bool literal_ = false;
-    Needle needle_;
-    RareByteFilter filter_;
+    NeedleChoice chosen_;
+    std::vector<RareByteFilter> filters_;
+    std::vector<std::size_t> hits_;
     SubscriberRecord fields_;
     std::array<std::uint16_t, rareByteSpan> candidates_{};
     std::vector<std::uint64_t> lineFeeds_;  // bitmap of the block's LFs, for the walk

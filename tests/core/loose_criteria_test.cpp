@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "scan/ParallelScan.h"
 #include "scan/SearchRanges.h"
 #include "scan/SubscriberScan.h"
+#include "search/NearSpelling.h"
 #include "search/PhoneNumber.h"
 
 namespace quorvale {
@@ -255,6 +257,86 @@ TEST_P(LooseCriteria, FindTheSameOnThreadsWithRangesSplitAnywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Criteria, LooseCriteria, ::testing::ValuesIn(looseCases()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Every spelling one or two edits from a few names, as surnames of a file:
+// the pieces the literal search looks for must let through every record that
+// the record walk finds.
+TEST(LooseCriteria, NearNeedlesLetThroughEverySpellingWithinTheDistance) {
+    const std::string alphabet = "aJnS;-";
+    std::set<std::string> spellings;
+    const auto edits = [&](const std::string& name) {
+        std::set<std::string> out;
+        for (std::size_t i = 0; i <= name.size(); ++i) {
+            for (const char c : alphabet) {
+                out.insert(name.substr(0, i) + c + name.substr(i));                          // insertion
+                if (i < name.size()) {
+                    out.insert(name.substr(0, i) + c + name.substr(i + 1));                  // substitution
+                }
+            }
+            if (i < name.size()) {
+                out.insert(name.substr(0, i) + name.substr(i + 1));                          // deletion
+            }
+            if (i + 1 < name.size()) {
+                out.insert(name.substr(0, i) + name[i + 1] + name[i] + name.substr(i + 2));  // swap
+            }
+        }
+        return out;
+    };
+    for (const std::string name : {"Jansen", "Meyer", "Abc"}) {
+        for (const std::string& once : edits(name)) {
+            for (const std::string& twice : edits(once)) {
+                if (twice.find(';') == std::string::npos) {
+                    spellings.insert(twice);
+                }
+            }
+        }
+    }
+    std::string file;
+    int number = 0;
+    for (const std::string& spelling : spellings) {
+        file += "010-" + std::to_string(++number) + ";7;0;;;;1000AA;" + spelling + ";Anna;\n";
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    for (const std::string name : {"Jansen", "Meyer", "Abc"}) {
+        for (int distance = 0; distance <= highestNearDistance; ++distance) {
+            SearchCriteria criteria;
+            criteria.addLoose(near(name.c_str(), distance));
+            const std::vector<Row> walked =
+                scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::recordWalk);
+            const std::vector<Row> searched =
+                scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::literalFirst);
+            EXPECT_EQ(searched, walked) << name << " within " << distance;
+            EXPECT_FALSE(walked.empty()) << name << " within " << distance;
+        }
+    }
+}
+
+// Phone numbers split at every place, among others that share their digits.
+TEST(LooseCriteria, PhoneNeedlesLetThroughEverySplitOfTheDigits) {
+    const std::vector<std::string> numbers{"0201234567", "020123", "01", "0"};
+    std::string file;
+    for (const std::string& digits : numbers) {
+        for (std::size_t split = 0; split <= digits.size(); ++split) {
+            file += digits.substr(0, split) + "-" + digits.substr(split) + ";7;0;;;;1000AA;Berg;;\n";
+            file += digits.substr(0, split) + "-" + digits.substr(split) + "9;7;0;;;;1000AA;Berg;;\n";
+        }
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", "9" + file);
+    for (const std::string& digits : numbers) {
+        SearchCriteria criteria;
+        criteria.addLoose(phone(digits.c_str()));
+        const std::vector<Row> walked =
+            scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::recordWalk);
+        EXPECT_EQ(scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::literalFirst), walked)
+            << digits;
+        // Every split but the one with the "-" first: a line that begins with
+        // "-" continues the record before it (and the file's first record
+        // has a 9 before it).
+        EXPECT_EQ(walked.size(), digits.size()) << digits;
+    }
+}
 
 TEST(LooseCriteria, AndWithTheSlotsAndWithEachOther) {
     testing::TempDir dir;
