@@ -252,10 +252,25 @@ bool needleAt(const BlockMatcher::Needle& needle, const char* text, std::size_t 
     return true;
 }
 
+
+// The first field that a criterion tests, subscriberFieldCount when none does.
+int firstTestedField(const SearchCriteria& criteria) {
+    std::size_t first = 0;
+    while (first < subscriberFieldCount && fieldCriterion(criteria, first).empty()) {
+        ++first;
+    }
+    if (!criteria.loose.empty()) {
+        first = std::min(first, static_cast<std::size_t>(criteria.loose.front().field));
+    }
+    return static_cast<int>(first);
+}
+
 }  // namespace
 
 BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
-    : criteria_(criteria), method_(method), choices_(needlesOf(criteria)) {}
+    : criteria_(criteria), method_(method), probedField_(firstTestedField(criteria)), choices_(needlesOf(criteria)) {}
+
+
 
 void BlockMatcher::restart() {
     planned_ = false;
@@ -291,10 +306,18 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     // Tests every record and hands on those that meet the criteria.
     class Tester : public RecordVisitor {
     public:
-        Tester(const char* text, const SearchCriteria& criteria, SubscriberRecord& fields, RecordHandler& handler)
-            : text_(text), criteria_(criteria), fields_(fields), handler_(handler) {}
+        Tester(const char* text, const SearchCriteria& criteria, int probedField, SubscriberRecord& fields,
+               RecordHandler& handler)
+            : text_(text), criteria_(criteria), probedField_(probedField), fields_(fields), handler_(handler) {}
         void visit(std::size_t start, std::size_t textEnd) override {
-            if (matchRecord({text_ + start, textEnd - start}, criteria_, fields_)) {
+            const std::string_view record(text_ + start, textEnd - start);
+            // Most records fail on the first field tested: reached in one
+            // search for its ";", it spares cutting those before it.
+            if (probedField_ >= 2 && probedField_ < subscriberFieldCount &&
+                !fieldPasses(probedField_, fieldAt(record, probedField_), criteria_)) {
+                return;
+            }
+            if (matchRecord(record, criteria_, fields_)) {
                 handler_.matched(fields_);
             }
         }
@@ -302,10 +325,11 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     private:
         const char* text_;
         const SearchCriteria& criteria_;
+        int probedField_;
         SubscriberRecord& fields_;
         RecordHandler& handler_;
     };
-    Tester tester(text, criteria_, fields_, handler);
+    Tester tester(text, criteria_, probedField_, fields_, handler);
     return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
 }
 
@@ -373,13 +397,7 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length)
     const double bytesSeen = static_cast<double>(length - start);
     // The walk splits each record up to the first field with a criterion,
     // where most records fail.
-    std::size_t firstTested = 0;
-    while (firstTested < subscriberFieldCount && fieldCriterion(criteria_, firstTested).empty()) {
-        ++firstTested;
-    }
-    if (!criteria_.loose.empty()) {
-        firstTested = std::min(firstTested, static_cast<std::size_t>(criteria_.loose.front().field));
-    }
+    const auto firstTested = static_cast<std::size_t>(probedField_);
     const double walkCost = walkByteCost * bytesSeen + walkedFieldCost * static_cast<double>(firstTested + 1) *
                                                            static_cast<double>(counts['\n'] + 1);
 

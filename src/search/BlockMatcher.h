@@ -94,6 +94,9 @@ private:
 
     SearchCriteria criteria_;
     ScanMethod method_;
+    // The first field with a criterion; when it lies behind the first two,
+    // the walk tests it alone before it cuts a record into fields.
+    int probedField_;
     std::vector<NeedleChoice> choices_;
     // Chosen on the first block: search for the needles through their
     // filters, or walk.

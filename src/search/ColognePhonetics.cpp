@@ -49,14 +49,30 @@ std::string_view letterCode(char previous, char letter, char next) {
     }
 }
 
+// The digits a code may begin with when its name's first letter is `letter`,
+// whatever follows it, as bits; every bit for H, which has no code.
+std::uint16_t firstDigitsOf(char letter) {
+    if (letter == 'H') {
+        return 0x3ff;
+    }
+    std::uint16_t bits = 0;
+    for (const char next : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+        const std::string_view digits = letterCode(0, letter, next);
+        bits = static_cast<std::uint16_t>(bits | (1u << (digits.front() - '0')));
+    }
+    return bits;
+}
+
 }  // namespace
 
 PhoneticCoder::PhoneticCoder(const CodePage& codePage) {
     for (int byte = 0; byte < 256; ++byte) {
+        const auto at = static_cast<std::size_t>(byte);
         const std::string_view folded = foldedLetters(codePage.toUnicode(static_cast<unsigned char>(byte)));
         for (std::size_t i = 0; i < folded.size() && i < 2; ++i) {
-            letters_[static_cast<std::size_t>(byte)][i] = folded[i];
+            letters_[at][i] = folded[i];
         }
+        firstDigits_[at] = folded.empty() ? std::uint16_t{0x3ff} : firstDigitsOf(folded.front());
     }
 }
 
@@ -113,6 +129,10 @@ std::string PhoneticCoder::code(std::string_view name) const {
 }
 
 bool PhoneticCoder::hasCode(std::string_view name, std::string_view code) const {
+    if (!name.empty() && !code.empty() &&
+        (firstDigits_[static_cast<unsigned char>(name.front())] & (1u << (code.front() - '0'))) == 0) {
+        return false;
+    }
     std::size_t matched = 0;
     bool differs = false;
     forEachDigit(name, [&](char digit) {

@@ -10,6 +10,7 @@
 // is dropped.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ public:
     std::string code(std::string_view name) const;
 
     // Whether `name`'s code is `code`, stopping at the first digit that differs.
+    // Most names are told apart by their first byte alone (the class of
+    // their first letter): that is looked at first.
     bool hasCode(std::string_view name, std::string_view code) const;
 
 private:
@@ -33,6 +36,9 @@ private:
 
     // Per byte, the letters A to Z it stands for: none, one or two.
     std::array<std::array<char, 2>, 256> letters_{};
+    // Per byte, bit d set when a name beginning with it may have a code
+    // beginning with digit d (every bit for a byte that is no letter or H).
+    std::array<std::uint16_t, 256> firstDigits_{};
 };
 
 }  // namespace quorvale

@@ -128,6 +128,48 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
     return true;
 }
 
+std::string_view fieldAt(std::string_view record, int index) {
+    const char* position = record.data();
+    const char* const end = position + record.size();
+    int separators = index;  // still to pass
+#ifdef __SSE2__
+    const __m128i separator = _mm_set1_epi8(';');
+    // Bit by bit: without a popcount instruction in the base instruction set,
+    // counting the mask's bits costs more than clearing the few there are.
+    while (separators > 0 && end - position >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)));
+        const char* const chunk = position;
+        position += 16;
+        for (; mask != 0; mask &= mask - 1) {
+            if (--separators == 0) {
+                position = chunk + __builtin_ctz(mask) + 1;
+                break;
+            }
+        }
+    }
+#endif
+    for (; separators > 0 && position < end; ++position) {
+        separators -= *position == ';' ? 1 : 0;
+    }
+    if (separators > 0) {
+        return {end, 0};
+    }
+    return {position, static_cast<std::size_t>(findSeparator(position, end) - position)};
+}
+
+bool fieldPasses(int index, std::string_view field, const SearchCriteria& criteria) {
+    if (!fieldMatches(index, field, criteria)) {
+        return false;
+    }
+    for (const LooseCriterion& loose : criteria.loose) {
+        if (loose.field == index && !looseMatches(loose, field)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void splitLeadingFields(std::string_view record, int count, SubscriberRecord& fields) {
     FieldCutter cutter(record);
     for (int i = 0; i < count; ++i) {
