@@ -44,8 +44,8 @@ QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& 
         }
     };
     value("config", options.configFile);
-    for (std::size_t i = 0; i < criterionCount; ++i) {
-        value(criterionTable[i].name, options.criteria[i]);
+    for (std::size_t i = 0; i < quorvale::criterionCount; ++i) {
+        value(quorvale::criterionTable[i].name, options.criteria[i]);
     }
     value("distance", options.parameters.distance);
     value("country-code", options.parameters.countryCode);
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const FindOptions& options = *line.options;
     if (!options.help && !options.version) {
-        QUORVALE_FUZZ_CHECK(!options.street || options.town, "--street without --town");
+        QUORVALE_FUZZ_CHECK(!options.criterion("street") || options.criterion("town"), "--street without --town");
         QUORVALE_FUZZ_CHECK(!(options.listTowns && options.listStreetsOf), "both listings");
     }
     const CommandLine written = parseArguments(canonical(options));

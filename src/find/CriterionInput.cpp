@@ -70,7 +70,7 @@ std::optional<std::string> looseOf(const CriterionRow& row, const std::string& g
             criterion.coder = std::make_shared<const PhoneticCoder>(codePage);
             criterion.key = criterion.coder->code(criterion.text);
             if (criterion.key.empty()) {
-                return named(prefix, row) + ": '" + given + "' has no letter to compare the sound of";
+                return named(prefix, row) + ": the name has no letter to compare the sound of";
             }
             break;
         default:
@@ -132,19 +132,6 @@ std::optional<std::string> addLooseCriteria(const CriterionTexts& texts, const C
             return fault;
         }
         criteria.addLoose(std::move(criterion));
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> parameterFault(const CriterionParameters& parameters) {
-    if (parameters.distance && !parseNonNegative(*parameters.distance, highestNearDistance)) {
-        return "--distance takes 0 to " + std::to_string(highestNearDistance) + ", not '" + *parameters.distance +
-               "'";
-    }
-    if (parameters.countryCode) {
-        if (auto fault = countryCodeFault(*parameters.countryCode)) {
-            return "--country-code " + *fault;
-        }
     }
     return std::nullopt;
 }

@@ -42,8 +42,4 @@ std::optional<std::string> addLooseCriteria(const CriterionTexts& texts, const C
                                             const CodePage& codePage, std::string_view namePrefix,
                                             SearchCriteria& criteria);
 
-// A fault of the parameters themselves (--distance out of range, a country
-// code that is none), checked once; nothing when they are good.
-std::optional<std::string> parameterFault(const CriterionParameters& parameters);
-
 }  // namespace quorvale

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/DecimalText.h"
 #include "config/SettingsLocation.h"
+#include "search/NearSpelling.h"
+#include "search/PhoneNumber.h"
 
 #ifndef QUORVALE_VERSION
 #error "QUORVALE_VERSION must be defined by the build"
@@ -232,8 +235,14 @@ std::string combinationFault(const FindOptions& options) {
     if (options.parameters.countryCode && !options.criterion("phone") && !options.queriesFile) {
         return "--country-code needs --phone or --queries";
     }
-    if (auto fault = parameterFault(options.parameters)) {
-        return *fault;
+    const CriterionParameters& parameters = options.parameters;
+    if (parameters.distance && !parseNonNegative(*parameters.distance, highestNearDistance)) {
+        return "--distance takes 0 to " + std::to_string(highestNearDistance) + ", not " + quoted(*parameters.distance);
+    }
+    if (parameters.countryCode) {
+        if (auto fault = countryCodeFault(*parameters.countryCode)) {
+            return "--country-code " + *fault + ", not " + quoted(*parameters.countryCode);
+        }
     }
     const bool listing = options.listTowns || options.listStreetsOf;
     if (options.listTowns && options.listStreetsOf) {

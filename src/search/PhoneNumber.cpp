@@ -10,13 +10,22 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isSeparator(char c) { return c == ' ' || c == '-' || c == '/' || c == '.' || c == '(' || c == ')'; }
 
+// A byte for a message on one line: itself when printable ASCII, else \xNN.
+std::string shown(char c) {
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+        return "'" + std::string(1, c) + "'";
+    }
+    return std::string("\\x") + hexDigits[byte >> 4] + hexDigits[byte & 0xF];
+}
+
 }  // namespace
 
 std::optional<std::string> countryCodeFault(std::string_view countryCode) {
     const bool digitsOnly = countryCode.find_first_not_of("0123456789") == std::string_view::npos;
     if (countryCode.empty() || countryCode.size() > 3 || !digitsOnly || countryCode.front() == '0') {
-        return "takes a country code of 1 to 3 digits, the first not 0 (31, 49), not '" + std::string(countryCode) +
-               "'";
+        return std::string("takes a country code of 1 to 3 digits, the first not 0 (31, 49)");
     }
     return std::nullopt;
 }
@@ -32,7 +41,7 @@ std::optional<std::string> phoneDigits(std::string_view written, std::string_vie
             plus = true;
         } else if (!isSeparator(c)) {
             fault = c == '+' ? std::string("takes a + only as its first character")
-                             : "takes digits, blanks and - / . ( ) with one + first, not '" + std::string(1, c) + "'";
+                             : "takes digits, blanks and - / . ( ) with one + first, not " + shown(c);
             return std::nullopt;
         }
     }

@@ -15,7 +15,7 @@
 namespace quorvale {
 
 // A country code: 1 to 3 digits, the first not 0. The fault otherwise, which
-// names no option.
+// names neither the option nor the value.
 std::optional<std::string> countryCodeFault(std::string_view countryCode);
 
 // The national digits of `written`, or nothing with `fault` set. An empty

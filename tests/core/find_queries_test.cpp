@@ -210,7 +210,7 @@ TEST(FindQueriesRefusal, AnInternationalNumberNeedsTheCountryCodeOfTheCommandLin
     EXPECT_NE(unknownTown.err.find(":2: no town is named \"Nowhere\""), std::string::npos) << unknownTown.err;
     const Outcome noLetter = directory().findSets("sounds_like\n1234\n");
     EXPECT_EQ(noLetter.exitCode, 2);
-    EXPECT_NE(noLetter.err.find(":2: sounds-like: '1234' has no letter"), std::string::npos) << noLetter.err;
+    EXPECT_NE(noLetter.err.find(":2: sounds-like: the name has no letter"), std::string::npos) << noLetter.err;
 }
 
 // The single search's looser options find what an exact search finds for
@@ -246,8 +246,9 @@ TEST(FindLookups, RefusesWhatIsNoPatternNameOrNumberAndSaysWhy) {
         {{"--surname-near", "Berg", "--distance", "x"}, "--distance takes 0 to 3, not 'x'"},
         {{"--surname", "Berg", "--distance", "1"}, "--distance needs --surname-near"},
         {{"--surname-near", ""}, "--surname-near takes a name, not an empty text"},
-        {{"--sounds-like", "123"}, "--sounds-like: '123' has no letter to compare the sound of"},
-        {{"--sounds-like", "-"}, "--sounds-like: '-' has no letter to compare the sound of"},
+        {{"--sounds-like", "123"}, "--sounds-like: the name has no letter to compare the sound of"},
+        {{"--sounds-like", "-"}, "--sounds-like: the name has no letter to compare the sound of"},
+        {{"--phone", "012\n3"}, "--phone takes digits, blanks and - / . ( ) with one + first, not \\x0A"},
         {{"--phone", "012 x"}, "--phone takes digits, blanks and - / . ( ) with one + first, not 'x'"},
         {{"--phone", ""}, "--phone holds no digit"},
         {{"--phone", "+31 12 3456"},

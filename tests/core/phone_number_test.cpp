@@ -44,7 +44,7 @@ TEST(PhoneDigits, TakesEveryWayANumberIsWrittenAndRefusesTheRest) {
         {"020 123 x", "", "", "takes digits, blanks and - / . ( ) with one + first, not 'x'"},
         {"020+123", "", "", "takes a + only as its first character"},
         {"++31 20", "31", "", "takes a + only as its first character"},
-        {"020\t123", "", "", "takes digits, blanks and - / . ( ) with one + first, not '\t'"},
+        {"020\t123", "", "", "takes digits, blanks and - / . ( ) with one + first, not \\x09"},
         {"020_123", "", "", "takes digits"},
     };
     for (const PhoneCase& c : cases) {
