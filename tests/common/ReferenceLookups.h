@@ -16,36 +16,29 @@ namespace quorvale::testing {
 
 inline char referenceLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether `field` matches `pattern` from their positions on: tried every way
-// a "*" can stretch.
-inline bool referenceGlobFrom(std::string_view pattern, std::size_t p, std::string_view field, std::size_t f) {
-    if (p == pattern.size()) {
-        return f == field.size();
-    }
-    if (pattern[p] == '*') {
-        for (std::size_t take = f; take <= field.size(); ++take) {
-            if (referenceGlobFrom(pattern, p + 1, field, take)) {
-                return true;
+// Whether `field` matches `pattern`: the textbook table, matches[p][f] true
+// when the pattern from its position p matches the field from f on; a "*"
+// takes nothing or one more byte and stays.
+inline bool referenceGlob(std::string_view pattern, std::string_view field) {
+    std::vector<std::vector<bool>> matches(pattern.size() + 2, std::vector<bool>(field.size() + 1, false));
+    matches[pattern.size()][field.size()] = true;
+    for (std::size_t p = pattern.size(); p-- > 0;) {
+        for (std::size_t f = field.size() + 1; f-- > 0;) {
+            const bool more = f < field.size();
+            if (pattern[p] == '*') {
+                matches[p][f] = matches[p + 1][f] || (more && matches[p][f + 1]);
+            } else if (pattern[p] == '?') {
+                matches[p][f] = more && matches[p + 1][f + 1];
+            } else if (pattern[p] == '\\' && p + 1 < pattern.size()) {
+                matches[p][f] = more && referenceLower(pattern[p + 1]) == referenceLower(field[f]) &&
+                                matches[p + 2][f + 1];
+            } else {
+                matches[p][f] = more && referenceLower(pattern[p]) == referenceLower(field[f]) &&
+                                matches[p + 1][f + 1];
             }
         }
-        return false;
     }
-    if (f == field.size()) {
-        return false;
-    }
-    if (pattern[p] == '?') {
-        return referenceGlobFrom(pattern, p + 1, field, f + 1);
-    }
-    std::size_t literal = p;
-    if (pattern[p] == '\\' && p + 1 < pattern.size()) {
-        literal = p + 1;
-    }
-    return referenceLower(pattern[literal]) == referenceLower(field[f]) &&
-           referenceGlobFrom(pattern, literal + 1, field, f + 1);
-}
-
-inline bool referenceGlob(std::string_view pattern, std::string_view field) {
-    return referenceGlobFrom(pattern, 0, field, 0);
+    return matches[0][0];
 }
 
 // The optimal string alignment distance over the whole table, unbounded.
