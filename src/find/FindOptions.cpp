@@ -7,89 +7,12 @@
 #include <vector>
 
 #include "base/DecimalText.h"
-#include "config/SettingsLocation.h"
 #include "search/NearSpelling.h"
 #include "search/PhoneNumber.h"
-
-#ifndef QUORVALE_VERSION
-#error "QUORVALE_VERSION must be defined by the build"
-#endif
 
 namespace quorvale {
 
 namespace {
-
-constexpr std::string_view usageTail =
-    "       quorvale-find [OPTION]... --queries FILE\n"
-    "       quorvale-find [--config FILE] [--format FORMAT] (--list-towns | --list-streets TOWN)\n";
-
-constexpr std::string_view help =
-    "\n"
-    "Searches the subscriber file and writes every matching row. The criteria\n"
-    "are combined: a row meets all of them.\n"
-    "\n"
-    "Search:\n"
-    "@criteria"
-    "  --distance N        the most edits --surname-near allows: 0 to 3\n"
-    "                      (default 1)\n"
-    "  --country-code CC   the directory's country (1 to 3 digits, 31 or 49):\n"
-    "                      --phone takes +CC and 00CC numbers with it\n"
-    "  --queries FILE      many searches in one pass: FILE (- for standard\n"
-    "                      input) is UTF-8 text, tab-separated; its first line\n"
-    "                      names the columns it uses, of\n"
-    "@columns"
-    "                      (the town and the street by number or name, phone\n"
-    "                      with --country-code); every further line is\n"
-    "                      one search. Patterns and distances are for one\n"
-    "                      search only, not for a queries file.\n"
-    "                      Each row is written after the number of its search\n"
-    "                      (the saved format: the number and the separator; the\n"
-    "                      others: a first column query)\n"
-    "\n"
-    "Output:\n"
-    "  --format FORMAT     saved: the line the window's Save search writes, in\n"
-    "                      the data files' code page, CR LF (the default when\n"
-    "                      the output is not a terminal; on a terminal the\n"
-    "                      default is the same lines in UTF-8, LF, a line break\n"
-    "                      inside a cell shown as a blank);\n"
-    "                      tsv: tab-separated, \\t \\n \\r \\\\ escaped; csv: RFC 4180;\n"
-    "                      jsonl: one JSON object a line; these three in UTF-8,\n"
-    "                      with the columns phone name town street house_number\n"
-    "                      postal_code. Every cell is cut to 255 bytes, as the\n"
-    "                      window's exports cut it.\n"
-    "  --count             print only the number of matching records (with\n"
-    "                      --queries: per search, its number, a tab, its count)\n"
-    "  --list-towns        print the towns the town picker offers, in its order,\n"
-    "                      as NUMBER<TAB>NAME\n"
-    "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME\n"
-    "                      (names in UTF-8, or in the code page with --format saved)\n"
-    "  --threads N         examine the subscriber file on N threads (1 to 256;\n"
-    "                      default: one per core, at most 8); the output is the\n"
-    "                      same for every N, and 1 reads the file in one pass\n"
-    "\n"
-    "Other:\n"
-    "  --config FILE       settings from FILE instead of the user's or the\n"
-    "                      program's config.xml\n"
-    "  --read-only-pass    read the subscriber file through the search's blocks,\n"
-    "                      looking at every byte without examining a record,\n"
-    "                      and print the bytes read (a measuring aid; takes no\n"
-    "                      search option)\n"
-    "  -h, --help          print this text\n"
-    "  -V, --version       print the version\n"
-    "\n"
-    "Long options may be abbreviated where that is unambiguous, and take their\n"
-    "value after \"=\" or as the next argument; each may be given once, and\n"
-    "\"--\" ends the options. Texts are given in UTF-8.\n"
-    "A data file that cannot be read is reported on standard error; so are\n"
-    "lines or records too long to be read, which are skipped, and a subscriber\n"
-    "file that changes during the search (an error; the rows written until\n"
-    "then are whole rows of it).\n"
-    "\n"
-    "Exit status: 0 when at least one row was found (or one town or street\n"
-    "listed), 1 when none was, 2 for every error: a wrong command line, a\n"
-    "settings or data file that cannot be read, output that cannot be written.\n"
-    "A reader that closes the output early is not an error.\n"
-    "\n";
 
 // Long-only options have values above every character.
 enum OptionId : int {
@@ -364,87 +287,9 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     return CommandLine{std::move(options), {}};
 }
 
-namespace {
-
-// "  --NAME VALUE" and the description beside it from column 22, or below it
-// when the option is too long; continued lines indented as far.
-std::string helpEntry(std::string_view head, std::string_view description) {
-    constexpr std::size_t column = 22;
-    std::string text = "  " + std::string(head);
-    text += text.size() < column ? std::string(column - text.size(), ' ') : "\n" + std::string(column, ' ');
-    for (const char c : description) {
-        text += c;
-        if (c == '\n') {
-            text += std::string(column, ' ');
-        }
-    }
-    return text + "\n";
-}
-
-// Replaces the first "@name" in `text` by `by`.
-std::string filledIn(std::string text, std::string_view name, std::string_view by) {
-    const std::size_t at = text.find(name);
-    return text.replace(at, name.size(), by);
-}
-
-// The help with the criteria's lines and the queries file's columns from the
-// criterion table.
-std::string searchHelp() {
-    std::string criteria;
-    std::string columns;
-    std::string line;
-    for (std::size_t i = 0; i < criterionCount; ++i) {
-        const CriterionRow& row = criterionTable[i];
-        criteria += helpEntry("--" + std::string(row.name) + " " + std::string(row.valueName), row.help);
-        if (!row.inQueriesFile) {
-            continue;
-        }
-        const std::string column = columnName(row) + ",";
-        if (!line.empty() && 22 + line.size() + 1 + column.size() > 78) {
-            columns += std::string(22, ' ') + line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + column;
-    }
-    line.pop_back();  // the last column's comma
-    columns += std::string(22, ' ') + line + "\n";
-    return filledIn(filledIn(std::string(help), "@criteria", criteria), "@columns", columns);
-}
-
-}  // namespace
-
 bool FindOptions::anyCriterion() const {
     return std::any_of(criteria.begin(), criteria.end(), [](const auto& given) { return given.has_value(); });
 }
 
-std::string_view usageLine() {
-    static const std::string text = [] {
-        constexpr std::size_t width = 100;
-        const std::string indent(21, ' ');
-        std::string line = "usage: quorvale-find [OPTION]... (";
-        std::string all;
-        for (std::size_t i = 0; i < criterionCount; ++i) {
-            const CriterionRow& row = criterionTable[i];
-            std::string item = "--" + std::string(row.name) + " " + std::string(row.valueName);
-            item += i + 1 == criterionCount ? ")...\n" : " |";
-            if (line.size() + item.size() + 1 > width) {
-                all += line + "\n";
-                line = indent;
-            }
-            line += (line.back() == '(' || line == indent ? "" : " ") + item;
-        }
-        return all + line + std::string(usageTail);
-    }();
-    return text;
-}
-
-std::string_view helpText() {
-    static const std::string text = searchHelp() + std::string(settingsOrderHelp) +
-                                    "When there is no settings file, that is said on standard error and the\n"
-                                    "defaults are used.\n";
-    return text;
-}
-
-std::string versionLine() { return "quorvale-find " QUORVALE_VERSION; }
 
 }  // namespace quorvale

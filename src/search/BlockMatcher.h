@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/Needles.h"
 #include "search/RareByteSearch.h"
 #include "search/RecordBoundary.h"
 #include "search/SearchCriteria.h"
@@ -68,19 +69,6 @@ public:
         }
         return literal_ ? ScanMethod::literalFirst : ScanMethod::recordWalk;
     }
-
-    // A byte string that a matching record contains, ASCII letters either
-    // case where fold is 0x20.
-    struct Needle {
-        std::string bytes;  // letters lower case where folded
-        std::string fold;   // 0x20 or 0 per byte
-        bool folded = false;
-    };
-    // Needles of which every matching record contains at least one: one for
-    // an exact criterion, several for a loose one (the pieces of a near name,
-    // of which an edit leaves one whole; the two halves of a phone number's
-    // digits, of which the "-" splits one at most).
-    using NeedleChoice = std::vector<Needle>;
 
 private:
     std::size_t walk(const char* text, std::size_t start, std::size_t length, bool atEnd, RecordHandler& handler);
