@@ -22,7 +22,6 @@ constexpr unsigned char longTextMark = 255;
 constexpr int phoneDigitsKey = CriteriaSetIndex::phoneDigitsKey;
 constexpr int firstNameKey = CriteriaSetIndex::firstNameKey;
 constexpr int soundsLikeKey = CriteriaSetIndex::soundsLikeKey;
-constexpr int keyCount = CriteriaSetIndex::keyCount;
 
 // The field of the record a key is compared with (field 0 for slots 0 and 10
 // and the phone digits).

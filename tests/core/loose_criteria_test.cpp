@@ -69,50 +69,37 @@ struct LooseCase {
     std::size_t expected;  // rows at the real window
 };
 
-LooseCriterion pattern(int field, const char* text) {
+LooseCriterion loose(LooseRule rule, int field, const char* text) {
     LooseCriterion c;
-    c.rule = LooseRule::pattern;
+    c.rule = rule;
     c.field = field;
     c.text = text;
+    return c;
+}
+
+LooseCriterion pattern(int field, const char* text) {
+    LooseCriterion c = loose(LooseRule::pattern, field, text);
     std::string fault;
     c.pattern = NamePattern::parse(text, fault);
     return c;
 }
 
 LooseCriterion near(const char* text, int distance) {
-    LooseCriterion c;
-    c.rule = LooseRule::near;
-    c.field = surnameSlot;
-    c.text = text;
+    LooseCriterion c = loose(LooseRule::near, surnameSlot, text);
     c.distance = distance;
     return c;
 }
 
 LooseCriterion soundsLike(const char* text) {
-    LooseCriterion c;
-    c.rule = LooseRule::soundsLike;
-    c.field = surnameSlot;
-    c.text = text;
+    LooseCriterion c = loose(LooseRule::soundsLike, surnameSlot, text);
     c.coder = std::make_shared<const PhoneticCoder>(windows1252());
     c.key = c.coder->code(text);
     return c;
 }
 
-LooseCriterion firstName(const char* text) {
-    LooseCriterion c;
-    c.rule = LooseRule::folded;
-    c.field = firstNameSlot;
-    c.text = text;
-    return c;
-}
+LooseCriterion firstName(const char* text) { return loose(LooseRule::folded, firstNameSlot, text); }
 
-LooseCriterion phone(const char* digits) {
-    LooseCriterion c;
-    c.rule = LooseRule::phoneDigits;
-    c.field = 0;
-    c.text = digits;
-    return c;
-}
+LooseCriterion phone(const char* digits) { return loose(LooseRule::phoneDigits, 0, digits); }
 
 std::vector<LooseCase> looseCases() {
     using testing::referenceGlob;
@@ -210,14 +197,18 @@ private:
     std::vector<Row> kept_;
 };
 
-class LooseCriteria : public ::testing::TestWithParam<LooseCase> {};
+// The case's criterion alone, and the file in a folder of the test's own.
+class LooseCriteria : public ::testing::TestWithParam<LooseCase> {
+protected:
+    void SetUp() override { criteria.addLoose(GetParam().criterion); }
+
+    SearchCriteria criteria;
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", lookupFile);
+};
 
 TEST_P(LooseCriteria, FindWhatTheModelFindsEveryWayTheFileIsExamined) {
     const LooseCase& c = GetParam();
-    SearchCriteria criteria;
-    criteria.addLoose(c.criterion);
-    testing::TempDir dir;
-    const std::string path = dir.write("subscriber.txt", lookupFile);
     const std::vector<ReferenceRecord> records = testing::referenceRecords(lookupFile);
     const std::size_t smallest = testing::smallestWindow(records);
     for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
@@ -233,10 +224,6 @@ TEST_P(LooseCriteria, FindWhatTheModelFindsEveryWayTheFileIsExamined) {
 
 TEST_P(LooseCriteria, FindTheSameOnThreadsWithRangesSplitAnywhere) {
     const LooseCase& c = GetParam();
-    SearchCriteria criteria;
-    criteria.addLoose(c.criterion);
-    testing::TempDir dir;
-    const std::string path = dir.write("subscriber.txt", lookupFile);
     const std::vector<Row> expected = modelRows(testing::referenceRecords(lookupFile), c,
                                                 LineBlockReader::defaultWindowSize);
     for (std::uint64_t step : {std::uint64_t{7}, std::uint64_t{31}, std::uint64_t{100}}) {
