@@ -18,6 +18,7 @@
 
 #include "app/Program.h"
 #include "base/ResultCells.h"
+#include "common/DataDirectory.h"
 #include "common/TempFile.h"
 #include "ui/UserDialogs.h"
 
@@ -119,20 +120,12 @@ inline std::string subscribers(int count, const std::vector<std::string>& surnam
     return text;
 }
 
-// A program directory holding config.xml and the three data files.
-struct ProgramDirectory {
-    TempDir dir;
-
+// A program directory holding config.xml (none when `config` is empty) and
+// the three data files.
+struct ProgramDirectory : DataDirectory {
     explicit ProgramDirectory(const std::string& subscriberText = subscribers(40, {"Smith", "Jones"}),
-                              const std::string& config = configXml()) {
-        if (!config.empty()) {
-            dir.write("config.xml", config);
-        }
-        dir.write("town.txt", fixtureTowns);
-        dir.write("street.txt", fixtureStreets);
-        dir.write("subscriber.txt", subscriberText);
-    }
-    std::string path() const { return dir.path().string(); }
+                              const std::string& config = configXml())
+        : DataDirectory({fixtureTowns, fixtureStreets, subscriberText}, AsProgramDirectory{config}) {}
 };
 
 // Runs `action` at every turn of event processing while a search runs: each
