@@ -78,7 +78,7 @@ const char* MappedSource::text() const { return finalBlockCopied_ ? finalBlock_.
 BlockSource::Delivery MappedSource::deliver(std::size_t, std::size_t request) {
     Delivery delivery;
     const std::uint64_t wanted = std::min<std::uint64_t>(request, end_ - position_);
-    if (wanted > 0 && (!mapping_.readAhead(position_ + wanted) || partShrank(descriptor_, end_, bytesLost()))) {
+    if (wanted > 0 && (!mapping_.readAhead(position_ + wanted) || partShrank(descriptor_, end_, mapping_.faulted()))) {
         delivery.changed = true;
         return delivery;
     }

@@ -54,8 +54,10 @@ public:
     virtual void keepFinal(std::size_t length) = 0;
     // The block is empty from now on.
     virtual void clear() = 0;
-    // Mapped bytes were found gone (the file was cut under the mapping).
-    virtual bool bytesLost() const { return false; }
+    // The mapping the blocks are views of, none for a copying source: the
+    // reader asks it whether mapped bytes were found gone, once per row of
+    // a scan, without a virtual call.
+    virtual const FileMapping* mapping() const { return nullptr; }
 };
 
 // The file open on `descriptor` is now shorter than `partEnd`, or its mapped
@@ -104,7 +106,7 @@ public:
     // bytes and has marked the mapping.
     void keepFinal(std::size_t length) override;
     void clear() override;
-    bool bytesLost() const override { return mapping_.faulted(); }
+    const FileMapping* mapping() const override { return &mapping_; }
 
 private:
     FileMapping mapping_;

@@ -61,6 +61,7 @@ bool LineBlockReader::open(const std::string& path) {
     if (wantedAccess_ == FileAccess::mapped && !readCall_ && !holes) {
         auto mapped = std::make_unique<MappedSource>();
         if (mapped->map(descriptor_, 0, partEnd_)) {
+            mapping_ = mapped->mapping();
             source_ = std::move(mapped);
             return true;
         }
@@ -87,6 +88,7 @@ bool LineBlockReader::openPart(int descriptor, std::uint64_t begin, std::uint64_
         ::close(own);
         return false;
     }
+    mapping_ = mapped->mapping();
     source_ = std::move(mapped);
     descriptor_ = own;
     fileSize_ = static_cast<std::int64_t>(end - begin);
@@ -200,10 +202,9 @@ void LineBlockReader::close() {
         descriptor_ = -1;
         remaining_ = 0;
     }
-    if (source_) {
-        bytesLostAtClose_ = source_->bytesLost();
-        source_.reset();
-    }
+    bytesLostAtClose_ = bytesLost();
+    mapping_ = nullptr;
+    source_.reset();
     pendingLength_ = 0;
     request_ = 0;
     blockLength_ = 0;

@@ -93,7 +93,7 @@ public:
     // read as NUL bytes from then on: what was read since may be no text of
     // the file.
     // Kept after close().
-    bool bytesLost() const { return source_ ? source_->bytesLost() : bytesLostAtClose_; }
+    bool bytesLost() const { return mapping_ != nullptr ? mapping_->faulted() : bytesLostAtClose_; }
 
     // The call that reads from the file, ::read unless replaced; tests put a
     // failing or recording one here.
@@ -114,6 +114,7 @@ private:
     std::int64_t fileSize_ = -1;
     std::int64_t remaining_ = -1;
     std::unique_ptr<BlockSource> source_;
+    const FileMapping* mapping_ = nullptr;  // the source's, when it is mapped
     std::size_t pendingLength_ = 0;
     std::size_t request_ = 0;        // bytes the next read asks for: those consumed by the pass before
     std::size_t droppedByRead_ = 0;  // bytes of a skipped line that the latest read dropped
