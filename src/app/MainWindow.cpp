@@ -1,12 +1,16 @@
 #include "app/MainWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -92,6 +96,21 @@ void keepDefaultColours(QWidget& widget) {
     widget.setPalette(palette);
 }
 
+// A picker and its drop-down list are 154 dialog units high in the template.
+constexpr int pickerDropDownHeight = 250;
+
+// The picker drops a list below it, down to the template's drop-down height,
+// rather than a menu over the whole screen; a list holding more entries than
+// fit shows a vertical scroll bar.
+void setUpDropDown(QComboBox& picker) {
+    picker.setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    // The list view kept the policy of the menu style it was made for.
+    picker.view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // An entry is as high as a line of its text, rounded up.
+    const int rowHeight = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(picker.font()).height())));
+    picker.setMaxVisibleItems(std::max(1, (pickerDropDownHeight - picker.height()) / rowHeight));
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
@@ -123,10 +142,8 @@ MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
     // A text too long for the status panel is cut at its end.
     ui_->statusText->setIndent(0);
 
-    // The pickers drop a list of 14 entries below them, as high as the
-    // template's drop-down, rather than a menu over the whole screen.
     for (QComboBox* picker : {ui_->townPicker, ui_->streetPicker}) {
-        picker->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        setUpDropDown(*picker);
     }
 
     // Enter on the button itself presses nothing; in a form field it presses Find.
