@@ -146,9 +146,11 @@ MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
         setUpDropDown(*picker);
     }
 
-    // Enter on the button itself presses nothing; in a form field it presses Find.
+    // Enter presses Find from a form field and on the button itself (the
+    // event filter); as no default button, Find is not pressed from the list.
     ui_->findButton->setAutoDefault(false);
     ui_->findButton->setDefault(false);
+    ui_->findButton->installEventFilter(this);
 
     setUpShortcuts();
 
@@ -262,14 +264,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && key->modifiers() == Qt::NoModifier && watched != ui_->resultView && watched != ui_->findButton &&
-        watched->isWidgetType()) {
-        const auto fields = formFields();
-        if (std::find(fields.begin(), fields.end(), static_cast<QWidget*>(watched)) != fields.end()) {
-            handler_.command(findButtonId, noNotification);
-            return true;
+    if (pressesFind(watched, *key)) {
+        // A held key presses once: its repeats would cancel the search it started.
+        if (!key->isAutoRepeat()) {
+            if (watched == ui_->findButton) {
+                ui_->findButton->click();
+            } else {
+                handler_.command(findButtonId, noNotification);
+            }
         }
+        return true;
     }
     // A typed space never reaches the postal code; pasted text is not filtered.
     if (watched == ui_->postalCodeEdit && key->text() == QStringLiteral(" ")) {
@@ -282,6 +286,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::pressesFind(const QObject* watched, const QKeyEvent& key) const {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (!enter || key.modifiers() != Qt::NoModifier || !watched->isWidgetType()) {
+        return false;
+    }
+    // On the focused Find button Enter presses it, as Space does.
+    if (watched == ui_->findButton) {
+        return true;
+    }
+    const auto fields = formFields();
+    return std::find(fields.begin(), fields.end(), static_cast<const QWidget*>(watched)) != fields.end();
 }
 
 QPushButton& MainWindow::findButton() const { return *ui_->findButton; }

@@ -308,9 +308,10 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), &window.keepResultsBox());
     }
 
-    // On the Find button Enter and Esc press nothing; in a form field Enter
-    // presses Find (with an empty form, Find shows its message).
-    void enterPressesFindFromTheFormOnly() {
+    // Enter presses Find in a form field and on the focused button (with an
+    // empty form, Find shows its message); Esc presses nothing, nor does
+    // Enter on the list. A held Enter presses once.
+    void enterPressesFindFromTheFormAndTheButton() {
         ProgramDirectory directory;
         RecordingDialogs dialogs;
         Program program(directory.path(), {.dialogs = &dialogs});
@@ -319,9 +320,7 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.findButton().setFocus();
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(&window.findButton(), key);
-        }
+        QTest::keyClick(&window.findButton(), Qt::Key_Escape);
         window.surnameEdit().setFocus();
         QTest::keyClick(&window.surnameEdit(), Qt::Key_Escape);
         window.resultView().setFocus();
@@ -332,13 +331,19 @@ private Q_SLOTS:
 
         const QList<QWidget*> fields = {&window.townPicker(),     &window.areaCodeEdit(), &window.numberEdit(),
                                         &window.streetPicker(),   &window.postalCodeEdit(), &window.surnameEdit(),
-                                        &window.keepResultsBox()};
+                                        &window.keepResultsBox(), &window.findButton()};
         std::size_t pressed = 0;
         for (QWidget* field : fields) {
-            field->setFocus();
-            QTest::keyClick(field, ++pressed % 2 == 0 ? Qt::Key_Return : Qt::Key_Enter);
-            QCOMPARE(dialogs.messages.size(), pressed);
-            QCOMPARE(dialogs.messages.back().text, QStringLiteral("You must enter at least 1 search argument"));
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                field->setFocus();
+                QTest::keyClick(field, key);
+                QCOMPARE(dialogs.messages.size(), ++pressed);
+                QCOMPARE(dialogs.messages.back().text, QStringLiteral("You must enter at least 1 search argument"));
+                // The key's repeats while it is held press nothing more.
+                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(field, &repeat);
+                QCOMPARE(dialogs.messages.size(), pressed);
+            }
         }
 
         // With a surname, Enter in its edit searches.
