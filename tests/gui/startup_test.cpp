@@ -26,6 +26,7 @@
 #include "config/ProgramDirectory.h"
 #include "config/SettingsLocation.h"
 #include "results/ResultList.h"
+#include "results/ResultTableView.h"
 #include "ui/WindowColours.h"
 
 using namespace quorvale;
@@ -200,6 +201,8 @@ private Q_SLOTS:
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!window.windowIcon().isNull());
+        // The list moves and shows tooltips as a report list does.
+        QVERIFY(qobject_cast<ResultTableView*>(&window.resultView()) != nullptr);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(window.frameGeometry().center(), screen.center());
 
