@@ -116,7 +116,8 @@ void Program::closeRequested() {
 }
 
 void Program::dispatchCommand(int commandId, int notification) {
-    const ExportContext exportContext{*resultList_, *resultListView_, state_.settings, dataText_, *progressWindow_, dialogs(), *window_};
+    const ExportContext exportContext{*resultList_, *resultListView_, state_.settings, dataText_, *progressWindow_,
+                                      dialogs(),    *window_,         &saveFolder_};
     switch (commandId) {
     case townPickerId:
         if (notification == selectionChangeNotification) {

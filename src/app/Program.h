@@ -119,6 +119,8 @@ private:
     SearchRun searchRun_;
     // Find was clicked while a run was stopping: it is handled once the run has ended.
     bool findAfterRun_ = false;
+    // The folder of the last file saved in this run; nothing keeps it after the program ends.
+    QString saveFolder_;
 };
 
 }  // namespace quorvale
