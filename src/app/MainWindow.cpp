@@ -24,6 +24,7 @@
 #include "app/ControlIds.h"
 #include "app/PickerAccessible.h"
 #include "ui/DataText.h"
+#include "ui/FocusMark.h"
 #include "ui/WindowColours.h"
 #include "ui_mainDialog.h"
 
@@ -155,6 +156,7 @@ MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
     setUpShortcuts();
 
     applyColours();
+    new FocusMark(*ui_->dialogArea);
     connectCommands();
     setFixedSize(sizeHint());
 }
