@@ -292,7 +292,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool MainWindow::pressesFind(const QObject* watched, const QKeyEvent& key) const {
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    if (!enter || key.modifiers() != Qt::NoModifier || !watched->isWidgetType()) {
+    // The keypad's Enter comes with the keypad modifier.
+    if (!enter || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !watched->isWidgetType()) {
         return false;
     }
     // On the focused Find button Enter presses it, as Space does.

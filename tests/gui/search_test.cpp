@@ -191,18 +191,23 @@ private Q_SLOTS:
     // the button reading "Cancel", stop it after the block in hand.
     void keysOnTheFindButtonStartAndCancel_data() {
         QTest::addColumn<int>("key");
-        QTest::newRow("Return") << int(Qt::Key_Return);
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
-        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
     }
     void keysOnTheFindButtonStartAndCancel() {
         QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const auto press = [&](QWidget& target) {
+            QTest::keyClick(&target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        };
         QPushButton& find = window().findButton();
         window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window()));
         QTest::keyClicks(&window().surnameEdit(), "Smith");
         find.setFocus();
-        QTest::keyClick(&find, Qt::Key(key));
+        press(find);
         QCOMPARE(program_->resultList().rowCount(), smithCount);
         QCOMPARE(status(*program_), matchStatusText(smithCount));
 
@@ -211,11 +216,11 @@ private Q_SLOTS:
         EveryTurn cancel(*program_, [&](int turn) {
             turns = turn;
             if (turn == 2) {
-                QTest::keyClick(&find, Qt::Key(key));
+                press(find);
                 captionAfterKey = find.text();
             }
         });
-        QTest::keyClick(&find, Qt::Key(key));
+        press(find);
         QCOMPARE(turns, 2);
         QCOMPARE(captionAfterKey, QStringLiteral("Find"));
         const int rows = program_->resultList().rowCount();

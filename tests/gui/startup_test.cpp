@@ -339,7 +339,8 @@ private Q_SLOTS:
         for (QWidget* field : fields) {
             for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
                 field->setFocus();
-                QTest::keyClick(field, key);
+                // The keypad's Enter comes with the keypad modifier.
+                QTest::keyClick(field, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
                 QCOMPARE(dialogs.messages.size(), ++pressed);
                 QCOMPARE(dialogs.messages.back().text, QStringLiteral("You must enter at least 1 search argument"));
                 // The key's repeats while it is held press nothing more.
