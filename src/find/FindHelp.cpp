@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ResultCells.h"
 #include "config/SettingsLocation.h"
 #include "find/FindOptions.h"
 #include "search/CriterionTable.h"
@@ -51,10 +52,12 @@ constexpr std::string_view help =
     "                      default is the same lines in UTF-8, LF, a line break\n"
     "                      inside a cell shown as a blank);\n"
     "                      tsv: tab-separated, \\t \\n \\r \\\\ escaped; csv: RFC 4180;\n"
-    "                      jsonl: one JSON object a line; these three in UTF-8,\n"
-    "                      with the columns phone name town street house_number\n"
-    "                      postal_code. Every cell is cut to 255 bytes, as the\n"
-    "                      window's exports cut it.\n"
+    "                      jsonl: one JSON object a line; these three in UTF-8,\n";
+
+// Behind the formats: the columns, as resultColumns names them.
+constexpr std::string_view helpAfterColumns = ". Every cell is cut to 255 bytes, as the window's exports cut it.";
+
+constexpr std::string_view helpAfterFormats =
     "  --count             print only the number of matching records (with\n"
     "                      --queries: per search, its number, a tab, its count)\n"
     "  --list-towns        print the towns the town picker offers, in its order,\n"
@@ -111,8 +114,38 @@ std::string filledIn(std::string text, std::string_view name, std::string_view b
     return text.replace(at, name.size(), by);
 }
 
+// `text` as lines of at most helpWidth characters, each indented by the
+// width of the option column.
+std::string wrappedDescription(std::string_view text) {
+    constexpr std::size_t helpWidth = 78;
+    const std::string indent(22, ' ');
+    std::string lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > helpWidth) {
+            lines += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + std::string(word);
+        at = end + 1;
+    }
+    return lines + indent + line + "\n";
+}
+
+std::string columnsHelp() {
+    std::string text = "with the columns";
+    for (const ResultColumn& column : resultColumns) {
+        text += ' ';
+        text += column.key;
+    }
+    return wrappedDescription(text + std::string(helpAfterColumns));
+}
+
 // The help with the criteria's lines and the queries file's columns from the
-// criterion table.
+// criterion table, the result columns from the column table.
 std::string searchHelp() {
     std::string criteria;
     std::string columns;
@@ -132,7 +165,8 @@ std::string searchHelp() {
     }
     line.pop_back();  // the last column's comma
     columns += std::string(22, ' ') + line + "\n";
-    return filledIn(filledIn(std::string(help), "@criteria", criteria), "@columns", columns);
+    return filledIn(filledIn(std::string(help), "@criteria", criteria), "@columns", columns) + columnsHelp() +
+           std::string(helpAfterFormats);
 }
 
 }  // namespace

@@ -291,5 +291,4 @@ bool FindOptions::anyCriterion() const {
     return std::any_of(criteria.begin(), criteria.end(), [](const auto& given) { return given.has_value(); });
 }
 
-
 }  // namespace quorvale
