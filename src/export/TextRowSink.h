@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 #include "export/RowFormats.h"
 
 namespace quorvale {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 
 namespace quorvale {
 namespace {

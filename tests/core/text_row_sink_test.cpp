@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 #include "export/TextRowSink.h"
 
 namespace quorvale {

@@ -1,4 +1,4 @@
-#include "search/CriteriaSetFile.h"
+#include "find/CriteriaSetFile.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "config/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 namespace quorvale {
 
