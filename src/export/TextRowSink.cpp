@@ -17,8 +17,9 @@ std::string escapeOf(char16_t character) {
 
 }  // namespace
 
-TextRowSink::TextRowSink(std::string& out, const CodePage& codePage, std::string_view separator, bool queryColumn)
-    : StructuredRowSink(out, codePage, queryColumn) {
+TextRowSink::TextRowSink(std::string& out, const CodePage& codePage, std::string_view separator,
+                         const RowColumns& columns)
+    : StructuredRowSink(out, codePage, columns) {
     for (std::size_t byte = 0; byte < lineBreak_.size(); ++byte) {
         const char16_t character = codePage.toUnicode(static_cast<unsigned char>(byte));
         carriageReturn_[byte] = character == u'\r';
@@ -54,16 +55,16 @@ void TextRowSink::appendText(std::string_view bytes) {
     appendCell(bytes.substr(start));
 }
 
-void TextRowSink::appendRow(const ResultRow& row) {
-    if (queryColumn()) {
-        out_.append(query());
+void TextRowSink::appendCells(std::span<const std::string_view> cells) {
+    if (hasNumber()) {
+        out_.append(number());
         out_.append(separator_);
     }
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) {
             out_.append(separator_);
         }
-        appendText(row.cells[i]);
+        appendText(cells[i]);
     }
     out_ += '\n';
 }

@@ -10,6 +10,7 @@
 // changed: a tab stays a tab.
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,9 @@ namespace quorvale {
 class TextRowSink : public StructuredRowSink {
 public:
     // `separator` is in the data code page; it is written as a cell would be.
-    TextRowSink(std::string& out, const CodePage& codePage, std::string_view separator, bool queryColumn = false);
-    void appendRow(const ResultRow& row) override;
+    TextRowSink(std::string& out, const CodePage& codePage, std::string_view separator,
+                const RowColumns& columns = resultRowColumns);
+    void appendCells(std::span<const std::string_view> cells) override;
     // One data text as a cell of the row would be written, without a line end.
     void appendText(std::string_view bytes);
 

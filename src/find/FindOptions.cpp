@@ -45,22 +45,38 @@ constexpr std::string_view help =
     "                      others: a first column query)\n"
     "\n"
     "Output:\n"
-    "  --format FORMAT     saved: the line the window's Save search writes, in\n"
-    "                      the data files' code page, CR LF (the default when\n"
-    "                      the output is not a terminal; on a terminal the\n"
-    "                      default is the same lines in UTF-8, LF, a line break\n"
-    "                      inside a cell shown as a blank);\n"
+    "  --format FORMAT     text (the default, on a terminal and in a pipe alike):\n"
+    "                      the saved line in UTF-8, one row a line ended by LF,\n"
+    "                      the cells joined by the file separator, a line break\n"
+    "                      inside a cell shown as a blank, and no control\n"
+    "                      character written as it is: C0 controls but tab, DEL\n"
+    "                      and C1 controls (the code page's undefined bytes\n"
+    "                      among them) as \\xHH, a backslash as \\\\;\n"
+    "                      saved: the line the window's Save search writes, in\n"
+    "                      the data files' code page, CR LF (a pipe received\n"
+    "                      it by default before text became the default);\n"
     "                      tsv: tab-separated, \\t \\n \\r \\\\ escaped; csv: RFC 4180;\n"
     "                      jsonl: one JSON object a line; these three in UTF-8,\n"
     "                      with the columns phone name town street house_number\n"
-    "                      postal_code. Every cell is cut to 255 bytes, as the\n"
-    "                      window's exports cut it.\n"
+    "                      postal_code;\n"
+    "                      xlsx: a workbook, only to a file (--output, or a\n"
+    "                      standard output that is a file): those columns under\n"
+    "                      a bold, frozen header with a filter, every cell a\n"
+    "                      string (never a number, a date or a formula), a\n"
+    "                      further sheet after 1,048,575 rows.\n"
+    "                      Every cell is cut to 255 bytes, as the window's\n"
+    "                      exports cut it.\n"
+    "  -o, --output FILE   write to FILE instead of standard output: to a\n"
+    "                      temporary file beside it, renamed over FILE when the\n"
+    "                      run succeeds (FILE stays as it was when it fails);\n"
+    "                      never one of the data files or the settings file\n"
     "  --count             print only the number of matching records (with\n"
     "                      --queries: per search, its number, a tab, its count)\n"
     "  --list-towns        print the towns the town picker offers, in its order,\n"
-    "                      as NUMBER<TAB>NAME\n"
-    "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME\n"
-    "                      (names in UTF-8, or in the code page with --format saved)\n"
+    "                      as NUMBER<TAB>NAME (text, saved) or in the columns\n"
+    "                      number and name (tsv, csv, jsonl, xlsx)\n"
+    "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME, or in\n"
+    "                      the columns index and name\n"
     "  --threads N         examine the subscriber file on N threads (1 to 256;\n"
     "                      default: one per core, at most 8); the output is the\n"
     "                      same for every N, and 1 reads the file in one pass\n"
@@ -107,9 +123,10 @@ enum OptionId : int {
     optionReadOnlyPass,
     optionQueries,
     optionThreads,
+    optionOutput = 'o',
 };
 
-constexpr std::array<option, 17> longOptions{{
+constexpr std::array<option, 18> longOptions{{
     {"config", required_argument, nullptr, optionConfig},
     {"area", required_argument, nullptr, optionArea},
     {"number", required_argument, nullptr, optionNumber},
@@ -124,13 +141,14 @@ constexpr std::array<option, 17> longOptions{{
     {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
     {"queries", required_argument, nullptr, optionQueries},
     {"threads", required_argument, nullptr, optionThreads},
+    {"output", required_argument, nullptr, optionOutput},
     {"help", no_argument, nullptr, optionHelp},
     {"version", no_argument, nullptr, optionVersion},
     {nullptr, 0, nullptr, 0},
 }};
 
 // "+": options end at the first operand; ":": a missing value is told apart.
-constexpr const char* shortOptions = "+:hV";
+constexpr const char* shortOptions = "+:hVo:";
 
 std::optional<std::string> FindOptions::* valueField(int id) {
     switch (id) {
@@ -152,6 +170,8 @@ std::optional<std::string> FindOptions::* valueField(int id) {
         return &FindOptions::listStreetsOf;
     case optionQueries:
         return &FindOptions::queriesFile;
+    case optionOutput:
+        return &FindOptions::output;
     default:
         return nullptr;
     }
@@ -225,6 +245,9 @@ std::string combinationFault(const FindOptions& options) {
     if (options.queriesFile && (options.anyCriterion() || listing || options.readOnlyPass)) {
         return "--queries takes no other search option, no listing and no --read-only-pass";
     }
+    if (options.count && options.format == RowFormat::xlsx) {
+        return "--count writes counts, not rows: it takes no --format xlsx";
+    }
     if (options.readOnlyPass && (options.anyCriterion() || options.count || options.format)) {
         return "--read-only-pass takes no search option, no --count and no --format";
     }
@@ -294,7 +317,7 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
         case optionFormat:
             options.format = rowFormatNamed(optarg);
             if (!options.format) {
-                return faultOf("--format takes saved, tsv, csv or jsonl, not " + quoted(optarg));
+                return faultOf("--format takes " + rowFormatNameList(" or ") + ", not " + quoted(optarg));
             }
             break;
         case optionCount:

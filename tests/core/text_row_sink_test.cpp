@@ -133,9 +133,9 @@ TEST(TextFormat, TheSeparatorIsWrittenAsACell) {
 
 TEST(TextFormat, TheQueryComesFirstWithTheSeparator) {
     std::string out = "kept:";
-    TextRowSink sink(out, windows1252(), ";", true);
+    TextRowSink sink(out, windows1252(), ";", queryRowColumns);
     sink.appendHeader();
-    sink.setQuery(12);
+    sink.setNumber(12);
     sink.appendRow(rowOf("1", "a"));
     EXPECT_EQ(out, "kept:12;1;a;;;;\n");
 }
