@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <xlsxwriter.h>
 
@@ -26,6 +29,35 @@ std::uint64_t readLittleEndian(std::string_view bytes) {
     }
     return value;
 }
+
+// libxlsxwriter writes lines of its own to standard error when it fails;
+// the book reports the failure itself, as the program's messages are
+// written, so those lines go nowhere while it works on the file.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(::dup(STDERR_FILENO)) {
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && nowhere >= 0) {
+            std::fflush(stderr);
+            ::dup2(nowhere, STDERR_FILENO);
+        }
+        if (nowhere >= 0) {
+            ::close(nowhere);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
@@ -96,6 +128,7 @@ bool XlsxBook::open(const std::string& path, const std::string& temporaryFolder)
     options.constant_memory = LXW_TRUE;
     options.tmpdir = temporaryFolder_.empty() ? nullptr : temporaryFolder_.data();
     errno = 0;
+    const QuietStandardError quiet;
     book_ = workbook_new_opt(path.c_str(), &options);
     if (book_ == nullptr) {
         fail(errno, LXW_ERROR_MEMORY_MALLOC_FAILED);
@@ -108,7 +141,10 @@ bool XlsxBook::open(const std::string& path, const std::string& temporaryFolder)
 
 bool XlsxBook::startSheet() {
     errno = 0;
-    sheet_ = workbook_add_worksheet(book_, nullptr);
+    {
+        const QuietStandardError quiet;
+        sheet_ = workbook_add_worksheet(book_, nullptr);
+    }
     if (sheet_ == nullptr) {
         // A sheet's temporary file could not be made.
         fail(errno, LXW_ERROR_CREATING_TMPFILE);
@@ -227,7 +263,11 @@ bool XlsxBook::close() {
     }
     finishSheet();
     errno = 0;
-    const lxw_error closed = workbook_close(book_);
+    lxw_error closed = LXW_NO_ERROR;
+    {
+        const QuietStandardError quiet;
+        closed = workbook_close(book_);
+    }
     book_ = nullptr;
     if (closed != LXW_NO_ERROR) {
         fail(errno, closed);
