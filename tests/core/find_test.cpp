@@ -482,54 +482,17 @@ const NamedDirectory& namedDirectory() {
 
 using testing::Table;
 
-// The rows of saved-search output with the ¤ separator: six cells a row. A
-// phone cell holds no line break, so the CR LF that ends a row is the last
-// one before the next row's phone.
+// The rows of saved-search output with the ¤ separator (0xA4).
 Table savedRows(std::string_view out) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = out.find('\xA4', start);
-        pieces.emplace_back(out.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
+    std::optional<Table> rows = testing::readSavedRows(out, '\xA4');
+    if (!rows) {
+        ADD_FAILURE() << "a row without its line end: " << out;
     }
-    Table rows(1);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        std::string& piece = pieces[i];
-        if (rows.back().size() == 5) {
-            const std::size_t lineEnd = piece.rfind("\r\n");
-            if (lineEnd == std::string::npos) {
-                ADD_FAILURE() << "a row without its line end: " << piece;
-                return {};
-            }
-            rows.back().push_back(piece.substr(0, lineEnd));
-            if (lineEnd + 2 == piece.size()) {
-                break;
-            }
-            rows.emplace_back();
-            piece.erase(0, lineEnd + 2);
-        }
-        rows.back().push_back(piece);
-    }
-    return rows;
+    return rows.value_or(Table{});
 }
 
 // The saved rows decoded from windows-1252: what every structured format must hold.
-Table decodedRows(const Table& saved) {
-    const std::optional<CodePage> codePage = CodePage::named("windows-1252");
-    Table decoded;
-    for (const std::vector<std::string>& row : saved) {
-        std::vector<std::string> cells;
-        for (const std::string& cell : row) {
-            cells.push_back(codePage->toUtf8(cell));
-        }
-        decoded.push_back(cells);
-    }
-    return decoded;
-}
+Table decodedRows(const Table& saved) { return testing::decodedRows(saved, *CodePage::named("windows-1252")); }
 
 const Table& savedAwkwardRows() {
     static const Table rows = [] {
