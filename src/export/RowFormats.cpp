@@ -94,45 +94,17 @@ void StructuredRowSink::appendCell(std::string_view cell) {
 }
 
 void SavedLineSink::appendCells(std::span<const std::string_view> cells) {
-    if (hasNumber()) {
-        out_.append(number());
-        out_.append(separator_);
-    }
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) {
-            out_.append(separator_);
-        }
-        out_.append(exportCell(cells[i]));
-    }
-    out_.append(fileLineEnd);
+    appendLine(number(), cells, separator_, fileLineEnd, [&](std::string_view cell) { out_.append(exportCell(cell)); });
 }
 
 void DelimitedRowSink::appendHeader() {
-    if (hasNumber()) {
-        out_.append(columns().numberColumn);
-        out_ += delimiter_;
-    }
-    for (std::size_t i = 0; i < columns().cellColumns.size(); ++i) {
-        if (i > 0) {
-            out_ += delimiter_;
-        }
-        out_.append(columns().cellColumns[i]);
-    }
-    out_.append(lineEnd_);
+    appendLine(columns().numberColumn, columns().cellColumns, std::string_view(&delimiter_, 1), lineEnd_,
+               [&](std::string_view name) { out_.append(name); });
 }
 
 void DelimitedRowSink::appendCells(std::span<const std::string_view> cells) {
-    if (hasNumber()) {
-        out_.append(number());
-        out_ += delimiter_;
-    }
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) {
-            out_ += delimiter_;
-        }
-        appendField(cells[i]);
-    }
-    out_.append(lineEnd_);
+    appendLine(number(), cells, std::string_view(&delimiter_, 1), lineEnd_,
+               [&](std::string_view cell) { appendField(cell); });
 }
 
 TsvSink::TsvSink(std::string& out, const CodePage& codePage, const RowColumns& columns)

@@ -79,6 +79,25 @@ protected:
     const std::string& number() const { return number_; }
     const RowColumns& columns() const { return columns_; }
 
+    // One line of a joined format: `first` (the number or its column's name)
+    // when the columns have a number, then every cell through `append`,
+    // `separator` between them, `lineEnd` after.
+    template <typename AppendCell>
+    void appendLine(std::string_view first, std::span<const std::string_view> cells, std::string_view separator,
+                    std::string_view lineEnd, AppendCell append) {
+        if (hasNumber()) {
+            out_.append(first);
+            out_.append(separator);
+        }
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0) {
+                out_.append(separator);
+            }
+            append(cells[i]);
+        }
+        out_.append(lineEnd);
+    }
+
     std::string& out_;
 
 private:

@@ -56,17 +56,7 @@ void TextRowSink::appendText(std::string_view bytes) {
 }
 
 void TextRowSink::appendCells(std::span<const std::string_view> cells) {
-    if (hasNumber()) {
-        out_.append(number());
-        out_.append(separator_);
-    }
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) {
-            out_.append(separator_);
-        }
-        appendText(cells[i]);
-    }
-    out_ += '\n';
+    appendLine(number(), cells, separator_, "\n", [&](std::string_view cell) { appendText(cell); });
 }
 
 }  // namespace quorvale

@@ -35,19 +35,8 @@ Outcome runFind(std::vector<std::string> arguments, const OutputTarget& target =
     return runProgram(QUORVALE_FIND_EXE, arguments, target);
 }
 
-std::string contentsOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::contentsOf;
+using testing::namesIn;
 
 const std::string usageTail = std::string(usageLine()) + "Try 'quorvale-find --help' for more.\n";
 

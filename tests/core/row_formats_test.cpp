@@ -12,23 +12,14 @@
 #include "base/CodePage.h"
 #include "export/ExportLine.h"
 #include "export/RowFormats.h"
+#include "ResultRows.h"
 #include "StructuredText.h"
 
 namespace quorvale {
 namespace {
 
-const CodePage& windows1252() {
-    static const CodePage codePage = *CodePage::named("windows-1252");
-    return codePage;
-}
-
-// The row holds views: every text must outlive it.
-ResultRow rowOf(std::string_view phone, std::string_view name = "", std::string_view town = "",
-                std::string_view street = "", std::string_view house = "", std::string_view postal = "") {
-    ResultRow row;
-    row.cells = {phone, name, town, street, house, postal};
-    return row;
-}
+using testing::rowOf;
+using testing::windows1252;
 
 struct RowCase {
     const char* name;

@@ -7,23 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "ResultRows.h"
 #include "base/CodePage.h"
 #include "export/TextRowSink.h"
 
 namespace quorvale {
 namespace {
 
-const CodePage& windows1252() {
-    static const CodePage codePage = *CodePage::named("windows-1252");
-    return codePage;
-}
-
-ResultRow rowOf(std::string_view phone, std::string_view name = "", std::string_view town = "",
-                std::string_view street = "", std::string_view house = "", std::string_view postal = "") {
-    ResultRow row;
-    row.cells = {phone, name, town, street, house, postal};
-    return row;
-}
+using testing::rowOf;
+using testing::windows1252;
 
 std::string textOf(const ResultRow& row, std::string_view separator = "|", const CodePage& codePage = windows1252()) {
     std::string out;
