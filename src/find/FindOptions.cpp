@@ -41,7 +41,7 @@ constexpr std::string_view help =
     "                      street, postal, surname; the town and the street by\n"
     "                      number and index), every further line is one search.\n"
     "                      Each row is written after the number of its search\n"
-    "                      (the saved format: the number and the separator; the\n"
+    "                      (text and saved: the number and the separator; the\n"
     "                      others: a first column query)\n"
     "\n"
     "Output:\n"
