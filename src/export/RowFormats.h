@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "base/ResultCells.h"
 #include "export/ExportLine.h"
 #include "export/FormattedOutput.h"
 #include "search/RowSink.h"
@@ -50,9 +51,18 @@ struct RowColumns {
     std::span<const std::string_view> cellColumns;
 };
 
+// The structured formats' names of a row's cells: the keys of resultColumns
+// (base/ResultCells.h), in cell order.
+inline constexpr std::array<std::string_view, resultCellCount> rowColumnNames = [] {
+    std::array<std::string_view, resultCellCount> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = resultColumns[i].key;
+    }
+    return keys;
+}();
+// The first column of a run over several criteria sets, and the listings'
+// one cell.
 inline constexpr std::string_view queryColumnName = "query";
-inline constexpr std::string_view rowColumnNames[] = {"phone", "name", "town", "street", "house_number",
-                                                      "postal_code"};
 inline constexpr std::string_view listedNameColumns[] = {"name"};
 
 inline constexpr RowColumns resultRowColumns{{}, rowColumnNames};

@@ -1,10 +1,12 @@
 #include "find/FindOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <getopt.h>
 #include <string>
 #include <vector>
 
+#include "base/ResultCells.h"
 #include "config/SettingsLocation.h"
 
 #ifndef QUORVALE_VERSION
@@ -56,16 +58,15 @@ constexpr std::string_view help =
     "                      the data files' code page, CR LF (a pipe received\n"
     "                      it by default before text became the default);\n"
     "                      tsv: tab-separated, \\t \\n \\r \\\\ escaped; csv: RFC 4180;\n"
-    "                      jsonl: one JSON object a line; these three in UTF-8,\n"
-    "                      with the columns phone name town street house_number\n"
-    "                      postal_code;\n"
-    "                      xlsx: a workbook, only to a file (--output, or a\n"
-    "                      standard output that is a file): those columns under\n"
-    "                      a bold, frozen header with a filter, every cell a\n"
-    "                      string (never a number, a date or a formula), a\n"
-    "                      further sheet after 1,048,575 rows.\n"
-    "                      Every cell is cut to 255 bytes, as the window's\n"
-    "                      exports cut it.\n"
+    "                      jsonl: one JSON object a line; these three in UTF-8,\n";
+
+// Behind the formats: the columns, as resultColumns names them.
+constexpr std::string_view helpAfterColumns =
+    ". xlsx: a workbook, only to a file (--output, or a standard output that is a file): those columns under a "
+    "bold, frozen header with a filter, every cell a string (never a number, a date or a formula), a further sheet "
+    "after 1,048,575 rows. Every cell is cut to 255 bytes, as the window's exports cut it.";
+
+constexpr std::string_view helpAfterFormats =
     "  -o, --output FILE   write to FILE instead of standard output: to a\n"
     "                      temporary file beside it, renamed over FILE when the\n"
     "                      run succeeds (FILE stays as it was when it fails);\n"
@@ -359,8 +360,43 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
 
 std::string_view usageLine() { return usage; }
 
+namespace {
+
+// `text` as lines of at most helpWidth characters, each indented by the
+// width of the option column.
+std::string wrappedDescription(std::string_view text) {
+    constexpr std::size_t helpWidth = 78;
+    const std::string indent(22, ' ');
+    std::string lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > helpWidth) {
+            lines += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + std::string(word);
+        at = end + 1;
+    }
+    return lines + indent + line + "\n";
+}
+
+std::string columnsHelp() {
+    std::string text = "with the columns";
+    for (const ResultColumn& column : resultColumns) {
+        text += ' ';
+        text += column.key;
+    }
+    return wrappedDescription(text + std::string(helpAfterColumns));
+}
+
+}  // namespace
+
 std::string_view helpText() {
-    static const std::string text = std::string(help) + std::string(settingsOrderHelp) +
+    static const std::string text = std::string(help) + columnsHelp() + std::string(helpAfterFormats) +
+                                    std::string(settingsOrderHelp) +
                                     "When there is no settings file, that is said on standard error and the\n"
                                     "defaults are used.\n";
     return text;

@@ -68,8 +68,7 @@ private Q_SLOTS:
         QCOMPARE(window.streetPicker().count(), 1);
         QCOMPARE(window.findButton().text(), QStringLiteral("Find"));
         QCOMPARE(window.progressBar().value(), 0);
-        QCOMPARE(columnTitles(program.resultList()),
-                 QStringList({"Phone", "Name", "Town", "Street", "No.", "Postal code"}));
+        QCOMPARE(columnTitles(program.resultList()), configuredTitles());
         QCOMPARE(window.resultView().horizontalHeader()->sectionSize(1), 140);
         QCOMPARE(program.state().settings.fileSeparator, std::string(";"));
         QCOMPARE(program.state().towns->record(11)->name, std::string("Alpha"));
@@ -103,7 +102,7 @@ private Q_SLOTS:
 
         const QString configPath = QString::fromStdString(directory.path() + "/config.xml");
         if (refused) {
-            QCOMPARE(columnTitles(program.resultList()), QStringList({"", "", "", "", "", ""}));
+            QCOMPARE(columnTitles(program.resultList()), QStringList(resultCellCount, QString()));
             QCOMPARE(program.state().settings.fileSeparator, std::string());
             QCOMPARE(shownMessages(dialogs, &program.window()),
                      QStringList{QStringLiteral("Quorvale: The settings in %1 are not used: the encoding it declares, "
@@ -112,8 +111,9 @@ private Q_SLOTS:
                                                 "...).")
                                      .arg(configPath)});
         } else {
-            QCOMPARE(columnTitles(program.resultList()),
-                     QStringList({"Phone", "Name", title, "Street", "No.", "Postal code"}));
+            QStringList titles = configuredTitles();
+            titles[townCell] = title;
+            QCOMPARE(columnTitles(program.resultList()), titles);
             QCOMPARE(program.state().settings.fileSeparator, std::string(";"));
             QVERIFY(dialogs.messages.empty());
         }
@@ -130,9 +130,11 @@ private Q_SLOTS:
         TempDir user;
         std::filesystem::create_directories(user.path() / "quorvale");
         std::string columns;
-        const char* titles[] = {"Nummer", "Naam", "Plaats", "Straat", "Nr.", "Postcode"};
-        for (int i = 0; i < 6; ++i) {
-            columns += columnXml(i + 1, titles[i], "50", std::to_string(i));
+        QStringList titles;
+        for (const ResultColumn& column : resultColumns) {
+            const std::string title = "User's " + std::string(column.key);
+            columns += columnXml(column.cell + 1, title, "50", std::to_string(column.cell));
+            titles << QString::fromStdString(title);
         }
         user.write("quorvale/config.xml",
                    "<quorvale><interface><listview>" + columns + "</listview></interface></quorvale>");
@@ -151,8 +153,7 @@ private Q_SLOTS:
         Program program(directory.path(), std::move(location));
         program.startUp();
         QCOMPARE(program.state().settingsLocation.source, SettingsSource::user);
-        QCOMPARE(columnTitles(program.resultList()),
-                 QStringList({"Nummer", "Naam", "Plaats", "Straat", "Nr.", "Postcode"}));
+        QCOMPARE(columnTitles(program.resultList()), titles);
         QCOMPARE(program.window().townPicker().count(), 2);
         QCOMPARE(program.window().townPicker().itemText(1), QStringLiteral("Userville"));
     }
@@ -178,10 +179,10 @@ private Q_SLOTS:
         QCOMPARE(window.townPicker().itemData(0).toInt(), 0);
         QCOMPARE(window.streetPicker().count(), 1);
         QCOMPARE(window.streetPicker().itemText(0), QStringLiteral("(Search in all streets)"));
-        QCOMPARE(program.resultList().columnCount(), 6);
+        QCOMPARE(program.resultList().columnCount(), int(resultCellCount));
         if (!withConfig) {
-            QCOMPARE(columnTitles(program.resultList()), QStringList({"", "", "", "", "", ""}));
-            for (int column = 0; column < 6; ++column) {
+            QCOMPARE(columnTitles(program.resultList()), QStringList(resultCellCount, QString()));
+            for (int column = 0; column < resultCellCount; ++column) {
                 QCOMPARE(window.resultView().horizontalHeader()->sectionSize(column), 0);
             }
         }
