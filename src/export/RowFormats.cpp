@@ -20,30 +20,41 @@ constexpr std::string_view csvLineEnd = "\r\n";
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, RowFormat>, 6> namedFormats{{
-    {"saved", RowFormat::saved},
-    {"text", RowFormat::text},
-    {"tsv", RowFormat::tsv},
-    {"csv", RowFormat::csv},
-    {"jsonl", RowFormat::jsonl},
-    {"xlsx", RowFormat::xlsx},
+constexpr std::array<NamedRowFormat, 6> namedFormats{{
+    {"text", RowFormat::text,
+     "the default, on a terminal and in a pipe alike: the saved line in UTF-8, one row a line ended by LF, the "
+     "cells joined by the file separator, a line break inside a cell shown as a blank, and no control character "
+     "written as it is: C0 controls but tab, DEL and C1 controls (the code page's undefined bytes among them) as "
+     "\\xHH, a backslash as \\\\"},
+    {"saved", RowFormat::saved,
+     "the line the window's Save search writes, in the data files' code page, CR LF (a pipe received it by "
+     "default before text became the default)"},
+    {"tsv", RowFormat::tsv, "UTF-8, tab-separated, a header line; \\t \\n \\r \\\\ escaped"},
+    {"csv", RowFormat::csv, "UTF-8, RFC 4180, a header line"},
+    {"jsonl", RowFormat::jsonl, "UTF-8, one JSON object a line"},
+    {"xlsx", RowFormat::xlsx,
+     "a workbook, only to a file (--output, or a standard output that is a file): the header bold and frozen "
+     "with a filter, every cell a string (never a number, a date or a formula), a further sheet after 1,048,575 "
+     "rows"},
 }};
 
 }  // namespace
 
+std::span<const NamedRowFormat> namedRowFormats() { return namedFormats; }
+
 std::optional<RowFormat> rowFormatNamed(std::string_view name) {
-    for (const auto& [formatName, format] : namedFormats) {
-        if (formatName == name) {
-            return format;
+    for (const NamedRowFormat& named : namedFormats) {
+        if (named.name == name) {
+            return named.format;
         }
     }
     return std::nullopt;
 }
 
 std::string_view rowFormatName(RowFormat format) {
-    for (const auto& [formatName, named] : namedFormats) {
-        if (named == format) {
-            return formatName;
+    for (const NamedRowFormat& named : namedFormats) {
+        if (named.format == format) {
+            return named.name;
         }
     }
     return {};
@@ -53,7 +64,7 @@ std::string rowFormatNameList(std::string_view lastJoin) {
     std::string list;
     for (std::size_t i = 0; i < namedFormats.size(); ++i) {
         list += i == 0 ? "" : i + 1 == namedFormats.size() ? std::string(lastJoin) : ", ";
-        list += namedFormats[i].first;
+        list += namedFormats[i].name;
     }
     return list;
 }

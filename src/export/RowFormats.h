@@ -36,11 +36,20 @@ enum class RowFormat {
     xlsx,  // a workbook: only to a file
 };
 
+// A format as --format and --help name it: one entry per format, in the
+// order --help gives them.
+struct NamedRowFormat {
+    std::string_view name;
+    RowFormat format;
+    std::string_view help;  // what it writes, for --help
+};
+std::span<const NamedRowFormat> namedRowFormats();
+
 // The format --format NAME names.
 std::optional<RowFormat> rowFormatNamed(std::string_view name);
 // The name --format takes for `format`.
 std::string_view rowFormatName(RowFormat format);
-// The names, in the order --help gives them: "saved, text, ..., or xlsx".
+// The names, in the order --help gives them: "text, saved, ... or xlsx".
 std::string rowFormatNameList(std::string_view lastJoin);
 
 // What a sink's rows hold: a first column of a number, named here or empty

@@ -47,24 +47,11 @@ constexpr std::string_view help =
     "                      others: a first column query)\n"
     "\n"
     "Output:\n"
-    "  --format FORMAT     text (the default, on a terminal and in a pipe alike):\n"
-    "                      the saved line in UTF-8, one row a line ended by LF,\n"
-    "                      the cells joined by the file separator, a line break\n"
-    "                      inside a cell shown as a blank, and no control\n"
-    "                      character written as it is: C0 controls but tab, DEL\n"
-    "                      and C1 controls (the code page's undefined bytes\n"
-    "                      among them) as \\xHH, a backslash as \\\\;\n"
-    "                      saved: the line the window's Save search writes, in\n"
-    "                      the data files' code page, CR LF (a pipe received\n"
-    "                      it by default before text became the default);\n"
-    "                      tsv: tab-separated, \\t \\n \\r \\\\ escaped; csv: RFC 4180;\n"
-    "                      jsonl: one JSON object a line; these three in UTF-8,\n";
+    "  --format FORMAT     how the rows are written:\n";
 
-// Behind the formats: the columns, as resultColumns names them.
-constexpr std::string_view helpAfterColumns =
-    ". xlsx: a workbook, only to a file (--output, or a standard output that is a file): those columns under a "
-    "bold, frozen header with a filter, every cell a string (never a number, a date or a formula), a further sheet "
-    "after 1,048,575 rows. Every cell is cut to 255 bytes, as the window's exports cut it.";
+// Behind the formats, whose texts are the table of namedRowFormats: the
+// columns, as resultColumns names them.
+constexpr std::string_view helpAfterColumns = ". Every cell is cut to 255 bytes, as the window's exports cut it.";
 
 constexpr std::string_view helpAfterFormats =
     "  -o, --output FILE   write to FILE instead of standard output: to a\n"
@@ -383,19 +370,24 @@ std::string wrappedDescription(std::string_view text) {
     return lines + indent + line + "\n";
 }
 
-std::string columnsHelp() {
-    std::string text = "with the columns";
-    for (const ResultColumn& column : resultColumns) {
-        text += ' ';
-        text += column.key;
+// Each format's text, then the structured formats' columns.
+std::string formatsHelp() {
+    std::string text;
+    for (const NamedRowFormat& format : namedRowFormats()) {
+        text += wrappedDescription(std::string(format.name) + ": " + std::string(format.help) + ";");
     }
-    return wrappedDescription(text + std::string(helpAfterColumns));
+    std::string columns = "tsv, csv, jsonl and xlsx with the columns";
+    for (const ResultColumn& column : resultColumns) {
+        columns += ' ';
+        columns += column.key;
+    }
+    return text + wrappedDescription(columns + std::string(helpAfterColumns));
 }
 
 }  // namespace
 
 std::string_view helpText() {
-    static const std::string text = std::string(help) + columnsHelp() + std::string(helpAfterFormats) +
+    static const std::string text = std::string(help) + formatsHelp() + std::string(helpAfterFormats) +
                                     std::string(settingsOrderHelp) +
                                     "When there is no settings file, that is said on standard error and the\n"
                                     "defaults are used.\n";

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"operand_after_double_dash", {"--", "--surname"}, "unexpected argument '--surname'"},
         FaultCase{"control_bytes_quoted", {"--\x01\n"}, "unknown option '--\\x01\\x0A'"},
         FaultCase{"unknown_format", {"--surname", "a", "--format", "xml"},
-                  "--format takes saved, text, tsv, csv, jsonl or xlsx, not 'xml'"},
+                  "--format takes text, saved, tsv, csv, jsonl or xlsx, not 'xml'"},
         FaultCase{"count_with_xlsx", {"--surname", "a", "--count", "--format", "xlsx"},
                   "--count writes counts, not rows: it takes no --format xlsx"},
         FaultCase{"output_without_file", {"--surname", "a", "-o"}, "--output needs a value"},

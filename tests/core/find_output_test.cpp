@@ -210,7 +210,7 @@ TEST(FindMessages, BeginWithTheProgramsNameAndUsageFaultsEndWithTheHint) {
              {{"--count"}, "You must enter at least 1 search argument", true},
              {{"--surname", ""}, "You must enter at least 1 search argument", true},
              {{"--colour"}, "unknown option '--colour'", true},
-             {{"--format", "xls", "--surname", "x"}, "--format takes saved, text, tsv, csv, jsonl or xlsx, not 'xls'", true},
+             {{"--format", "xls", "--surname", "x"}, "--format takes text, saved, tsv, csv, jsonl or xlsx, not 'xls'", true},
              {{"--town", "Atlantis"}, "no town is named \"Atlantis\" (--list-towns lists them)", false},
              {{"--queries", notUtf8}, notUtf8 + ":2: line 2 is not UTF-8 (byte 0xFC at column 6); save the file as UTF-8",
               false},

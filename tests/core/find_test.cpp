@@ -733,7 +733,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FindHelp, HelpAndVersionInBothForms) {
     const Outcome help = runFind({"--help"});
     EXPECT_EQ(runFind({"-h"}).out, help.out);
-    for (const char* part : {"--format FORMAT", "text (the default", "saved", "tsv", "csv", "jsonl", "xlsx",
+    for (const char* part : {"--format FORMAT", "text: the default", "saved", "tsv", "csv", "jsonl", "xlsx",
                              "-o, --output FILE", "--list-towns", "--list-streets",
                              "-V, --version", "Exit status: 0", "1 when none", "2 for every error"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;

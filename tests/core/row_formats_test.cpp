@@ -119,7 +119,7 @@ TEST(RowFormatNames, OnlyTheSixNamesAreFormats) {
                                    RowFormat::jsonl, RowFormat::xlsx}) {
         EXPECT_EQ(rowFormatNamed(rowFormatName(format)), format) << rowFormatName(format);
     }
-    EXPECT_EQ(rowFormatNameList(" or "), "saved, text, tsv, csv, jsonl or xlsx");
+    EXPECT_EQ(rowFormatNameList(" or "), "text, saved, tsv, csv, jsonl or xlsx");
     for (const char* name : {"", "readable", "TSV", "json", "csv ", "xls"}) {
         EXPECT_EQ(rowFormatNamed(name), std::nullopt) << name;
     }
