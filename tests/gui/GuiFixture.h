@@ -31,19 +31,21 @@ struct ShownMessage {
 };
 
 // Records every message box instead of showing it; answers the save dialog
-// from a list of paths (empty: cancelled).
+// with a path (empty: cancelled) and records the folder it was opened in.
 class RecordingDialogs : public UserDialogs {
 public:
     void showMessage(QWidget* owner, const QString& caption, const QString& text) override {
         messages.push_back({owner, caption, text});
     }
-    QString chooseSaveFile() override {
+    QString chooseSaveFile(const QString& folder) override {
         ++saveDialogsShown;
+        saveFolders.append(folder);
         return saveAnswer;
     }
 
     std::vector<ShownMessage> messages;
     int saveDialogsShown = 0;
+    QStringList saveFolders;
     QString saveAnswer;
 };
 

@@ -26,6 +26,7 @@
 #include "config/ProgramDirectory.h"
 #include "config/SettingsLocation.h"
 #include "results/ResultList.h"
+#include "results/ResultTableView.h"
 #include "ui/WindowColours.h"
 
 using namespace quorvale;
@@ -201,6 +202,8 @@ private Q_SLOTS:
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!window.windowIcon().isNull());
+        // The list moves and shows tooltips as a report list does.
+        QVERIFY(qobject_cast<ResultTableView*>(&window.resultView()) != nullptr);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(window.frameGeometry().center(), screen.center());
 
@@ -309,9 +312,10 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), &window.keepResultsBox());
     }
 
-    // On the Find button Enter and Esc press nothing; in a form field Enter
-    // presses Find (with an empty form, Find shows its message).
-    void enterPressesFindFromTheFormOnly() {
+    // Enter presses Find in a form field and on the focused button (with an
+    // empty form, Find shows its message); Esc presses nothing, nor does
+    // Enter on the list. A held Enter presses once.
+    void enterPressesFindFromTheFormAndTheButton() {
         ProgramDirectory directory;
         RecordingDialogs dialogs;
         Program program(directory.path(), {.dialogs = &dialogs});
@@ -320,9 +324,7 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.findButton().setFocus();
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(&window.findButton(), key);
-        }
+        QTest::keyClick(&window.findButton(), Qt::Key_Escape);
         window.surnameEdit().setFocus();
         QTest::keyClick(&window.surnameEdit(), Qt::Key_Escape);
         window.resultView().setFocus();
@@ -333,13 +335,20 @@ private Q_SLOTS:
 
         const QList<QWidget*> fields = {&window.townPicker(),     &window.areaCodeEdit(), &window.numberEdit(),
                                         &window.streetPicker(),   &window.postalCodeEdit(), &window.surnameEdit(),
-                                        &window.keepResultsBox()};
+                                        &window.keepResultsBox(), &window.findButton()};
         std::size_t pressed = 0;
         for (QWidget* field : fields) {
-            field->setFocus();
-            QTest::keyClick(field, ++pressed % 2 == 0 ? Qt::Key_Return : Qt::Key_Enter);
-            QCOMPARE(dialogs.messages.size(), pressed);
-            QCOMPARE(dialogs.messages.back().text, QStringLiteral("You must enter at least 1 search argument"));
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                field->setFocus();
+                // The keypad's Enter comes with the keypad modifier.
+                QTest::keyClick(field, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+                QCOMPARE(dialogs.messages.size(), ++pressed);
+                QCOMPARE(dialogs.messages.back().text, QStringLiteral("You must enter at least 1 search argument"));
+                // The key's repeats while it is held press nothing more.
+                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(field, &repeat);
+                QCOMPARE(dialogs.messages.size(), pressed);
+            }
         }
 
         // With a surname, Enter in its edit searches.
