@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 
 #include "app/ControlIds.h"
 #include "app/PickerAccessible.h"
+#include "app/StatusAccessible.h"
 #include "ui/DataText.h"
 #include "ui/WindowColours.h"
 #include "ui_mainDialog.h"
@@ -92,6 +94,15 @@ void keepDefaultColours(QWidget& widget) {
     widget.setPalette(palette);
 }
 
+// Qt makes a widget's interface as the form is built, before the widget is
+// given its own: dropped, the next query makes it anew.
+void dropCachedInterface(QWidget& widget) {
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget);
+    if (made != nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
@@ -134,6 +145,7 @@ MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
     ui_->findButton->setDefault(false);
 
     setUpShortcuts();
+    setUpAccessibility();
 
     applyColours();
     connectCommands();
@@ -172,6 +184,28 @@ void MainWindow::setUpShortcuts() {
     }
     ui_->copySelectionAction->setShortcut(Qt::CTRL | Qt::Key_C);
     ui_->selectAllAction->setShortcut(Qt::CTRL | Qt::Key_A);
+}
+
+void MainWindow::setUpAccessibility() {
+    for (QComboBox* picker : {ui_->townPicker, ui_->streetPicker}) {
+        announcePickedEntries(*picker);
+    }
+    // An edit reports the first position of its caret the first time it is
+    // placed, which is inside its first focus-in, before the focus itself is
+    // reported; a screen reader then moves to the edit without saying its
+    // name. Placed now, before any reader listens, the caret is reported
+    // only when it moves.
+    for (QLineEdit* edit : {ui_->areaCodeEdit, ui_->numberEdit, ui_->postalCodeEdit, ui_->surnameEdit}) {
+        edit->setCursorPosition(0);
+    }
+    markAsStatusBar(*ui_->statusText);
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui_->townPicker, ui_->streetPicker, ui_->statusText}) {
+        dropCachedInterface(*widget);
+    }
+}
+
+void MainWindow::announceStatusText() {
+    announceInStatusBar(*ui_->statusText, ui_->statusText->text());
 }
 
 std::vector<QWidget*> MainWindow::formFields() const {

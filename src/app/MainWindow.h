@@ -67,6 +67,8 @@ public:
     // Shows `text` in the status panel: centred where it fits, otherwise from
     // its start, cut at its end.
     void setStatusText(const QString& text);
+    // Says the status text once to a screen reader (the end of a search).
+    void announceStatusText();
 
     // The widget with that control number, or nullptr.
     QWidget* control(int controlId) const;
@@ -81,6 +83,7 @@ private:
     void applyColours();
     void connectCommands();
     void setUpShortcuts();
+    void setUpAccessibility();
     // The pickers, edits and the check box of the search form.
     std::vector<QWidget*> formFields() const;
 

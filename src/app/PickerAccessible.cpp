@@ -8,9 +8,16 @@ namespace quorvale {
 
 namespace {
 
-class PickerInterface : public QAccessibleWidget {
+class PickerInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit PickerInterface(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
 
     QString text(QAccessible::Text kind) const override {
         switch (kind) {
@@ -49,6 +56,32 @@ public:
         }
     }
 
+    // The current entry as a read-only text without a caret or a selection.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString entry = box()->currentText();
+        if (endOffset < 0 || endOffset > entry.size()) {
+            endOffset = static_cast<int>(entry.size());
+        }
+        startOffset = qBound(0, startOffset, endOffset);
+        return entry.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(box()->currentText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
@@ -61,6 +94,19 @@ QAccessibleInterface* pickerFactory(const QString& className, QObject* object) {
     return new PickerInterface(box);
 }
 
+void announceCurrentEntry(QComboBox& picker) {
+    if (!QAccessible::isActive() || !picker.hasFocus() || picker.view()->isVisible()) {
+        return;
+    }
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker.view());
+    QAccessibleTableInterface* entries = list != nullptr ? list->tableInterface() : nullptr;
+    QAccessibleInterface* entry = entries != nullptr ? entries->cellAt(picker.currentIndex(), 0) : nullptr;
+    if (entry != nullptr) {
+        QAccessibleEvent event(entry, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 }  // namespace
 
 void installPickerAccessible() {
@@ -69,6 +115,10 @@ void installPickerAccessible() {
         return true;
     }();
     (void)installed;
+}
+
+void announcePickedEntries(QComboBox& picker) {
+    QObject::connect(&picker, &QComboBox::currentIndexChanged, &picker, [&picker] { announceCurrentEntry(picker); });
 }
 
 }  // namespace quorvale

@@ -281,8 +281,9 @@ bool Program::runSearch() {
     const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, rows, options_.scanWindowSize);
     resultList_->publishRows();
     if (ending != RunState::stoppingNow) {
-        // The final count: every row in the list.
+        // The final count: every row in the list, said once to a screen reader.
         setStatusText(matchStatusText(matchCount()));
+        window_->announceStatusText();
     }
     window_->progressBar().setValue(0);
     state_.searchActive = 0;

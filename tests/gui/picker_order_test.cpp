@@ -70,6 +70,7 @@ private Q_SLOTS:
             windowPicker.addTown(names[i], static_cast<int>(i) + 1);
             offers.addTown(names[i], static_cast<int>(i) + 1);
         }
+        windowPicker.flush();
         QCOMPARE(static_cast<std::size_t>(box.count()), offers.offers().size());
         for (int index = 0; index < box.count(); ++index) {
             const TownOffer& offer = offers.offers()[static_cast<std::size_t>(index)];
