@@ -1,8 +1,12 @@
 #include "app/PickerAccessible.h"
 
+#include <array>
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+
+#include "app/LeafAccessible.h"
 
 namespace quorvale {
 
@@ -10,7 +14,16 @@ namespace {
 
 class PickerInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit PickerInterface(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    explicit PickerInterface(QComboBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox),
+          entries_{makeLeaf(*box, QAccessible::ListItem, entryState()),
+                   makeLeaf(*box, QAccessible::ListItem, entryState())},
+          entryIds_{entries_[0]->id(), entries_[1]->id()} {}
+    ~PickerInterface() override {
+        for (const QAccessible::Id id : entryIds_) {
+            forgetLeaf(id);
+        }
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) {
@@ -38,13 +51,17 @@ public:
         return current;
     }
 
-    // The drop-down list, whose entries a reader can walk.
+    // The entry picked last, as the one child. Two objects take turns, so
+    // that a reader sees each change as a move to another object.
     int childCount() const override { return 1; }
-    QAccessibleInterface* child(int index) const override {
-        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child != nullptr && child->object() == box()->view() ? 0 : -1;
+    QAccessibleInterface* child(int index) const override { return index == 0 ? entries_[shown_] : nullptr; }
+    int indexOfChild(const QAccessibleInterface* child) const override { return child == entries_[shown_] ? 0 : -1; }
+
+    // The current entry, in the object not shown last.
+    LeafInterface& nextEntry() {
+        shown_ = 1 - shown_;
+        entries_[shown_]->setName(box()->currentText());
+        return *entries_[shown_];
     }
 
     QStringList actionNames() const override { return QStringList(showMenuAction()) << QAccessibleWidget::actionNames(); }
@@ -83,7 +100,19 @@ public:
     }
 
 private:
+    static QAccessible::State entryState() {
+        QAccessible::State state;
+        state.focusable = true;
+        state.focused = true;
+        state.selectable = true;
+        state.selected = true;
+        return state;
+    }
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    std::array<LeafInterface*, 2> entries_;
+    std::array<QAccessible::Id, 2> entryIds_;
+    int shown_ = 0;
 };
 
 QAccessibleInterface* pickerFactory(const QString& className, QObject* object) {
@@ -94,16 +123,14 @@ QAccessibleInterface* pickerFactory(const QString& className, QObject* object) {
     return new PickerInterface(box);
 }
 
+// The drop-down list reports its own entries while it is open.
 void announceCurrentEntry(QComboBox& picker) {
     if (!QAccessible::isActive() || !picker.hasFocus() || picker.view()->isVisible()) {
         return;
     }
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker.view());
-    QAccessibleTableInterface* entries = list != nullptr ? list->tableInterface() : nullptr;
-    QAccessibleInterface* entry = entries != nullptr ? entries->cellAt(picker.currentIndex(), 0) : nullptr;
-    if (entry != nullptr) {
-        QAccessibleEvent event(entry, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
+    auto* iface = dynamic_cast<PickerInterface*>(QAccessible::queryAccessibleInterface(&picker));
+    if (iface != nullptr) {
+        reportOnLeaf(iface->nextEntry(), QAccessible::Focus);
     }
 }
 

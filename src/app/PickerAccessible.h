@@ -5,8 +5,8 @@
 // where the user needs "Town". This interface names a picker by its
 // accessible name and gives the current entry as its value and as its text,
 // which is where a reader over AT-SPI looks for a closed combo box's value
-// when the box offers no selection (Qt 6.4's bridge offers none). The
-// drop-down list stays its child, and "showMenu" opens it.
+// when the box offers no selection (Qt 6.4's bridge offers none). Its one
+// child is the entry picked last; "showMenu" opens the drop-down list.
 
 class QComboBox;
 
@@ -18,7 +18,8 @@ void installPickerAccessible();
 // When the user changes the entry of the closed, focused `picker` (the arrow
 // keys), the new entry is reported as focused, so that a reader speaks it:
 // a change of the value alone reaches a reader only as a selection change
-// that it cannot read without a selection interface.
+// that it cannot read without a selection interface. The drop-down list, a
+// child of its own, would do, but a reader then walks all its entries.
 void announcePickedEntries(QComboBox& picker);
 
 }  // namespace quorvale

@@ -2,9 +2,10 @@
 
 #include <QAccessibleWidget>
 #include <QLabel>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
+
+#include "app/LeafAccessible.h"
 
 namespace quorvale {
 
@@ -12,48 +13,14 @@ namespace {
 
 const char statusBarProperty[] = "quorvaleStatusBar";
 
-// The notice: no widget of its own, never on the screen; its name is the
-// last text announced. A reader presents a notification inside a status bar
-// when it is shown.
-class NoticeInterface : public QAccessibleInterface {
-public:
-    explicit NoticeInterface(QLabel* panel) : panel_(panel) {}
-
-    void setText(const QString& text) { text_ = text; }
-
-    bool isValid() const override { return !panel_.isNull(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return panel_ ? panel_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(panel_.data()); }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text kind) const override { return kind == QAccessible::Name ? text_ : QString(); }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override {
-        return panel_ ? QRect(panel_->mapToGlobal(QPoint(0, 0)), panel_->size()) : QRect();
-    }
-    QAccessible::Role role() const override { return QAccessible::Notification; }
-    QAccessible::State state() const override {
-        QAccessible::State current;
-        current.invisible = true;
-        current.readOnly = true;
-        return current;
-    }
-
-private:
-    QPointer<QLabel> panel_;
-    QString text_;
-};
-
 class StatusBarInterface : public QAccessibleWidget {
 public:
-    explicit StatusBarInterface(QLabel* panel) : QAccessibleWidget(panel, QAccessible::StatusBar) {
-        notice_ = new NoticeInterface(panel);
-        noticeId_ = QAccessible::registerAccessibleInterface(notice_);
-    }
-    ~StatusBarInterface() override { QAccessible::deleteAccessibleInterface(noticeId_); }
+    // The notice is never on the screen; its name is the last text announced.
+    explicit StatusBarInterface(QLabel* panel)
+        : QAccessibleWidget(panel, QAccessible::StatusBar),
+          notice_(makeLeaf(*panel, QAccessible::Notification, noticeState())),
+          noticeId_(notice_->id()) {}
+    ~StatusBarInterface() override { forgetLeaf(noticeId_); }
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
@@ -65,12 +32,18 @@ public:
     QAccessibleInterface* child(int index) const override { return index == 0 ? notice_ : nullptr; }
     int indexOfChild(const QAccessibleInterface* child) const override { return child == notice_ ? 0 : -1; }
 
-    NoticeInterface& notice() const { return *notice_; }
+    LeafInterface& notice() const { return *notice_; }
 
 private:
+    static QAccessible::State noticeState() {
+        QAccessible::State state;
+        state.invisible = true;
+        state.readOnly = true;
+        return state;
+    }
     QLabel* panel() const { return static_cast<QLabel*>(widget()); }
 
-    NoticeInterface* notice_;
+    LeafInterface* notice_;
     QAccessible::Id noticeId_;
 };
 
@@ -101,9 +74,8 @@ void announceInStatusBar(QLabel& panel, const QString& text) {
     if (statusBar == nullptr) {
         return;
     }
-    statusBar->notice().setText(text);
-    QAccessibleEvent shown(&statusBar->notice(), QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    statusBar->notice().setName(text);
+    reportOnLeaf(statusBar->notice(), QAccessible::ObjectShow);
 }
 
 }  // namespace quorvale

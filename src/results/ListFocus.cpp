@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTableView>
 
 namespace quorvale {
@@ -70,10 +71,19 @@ protected:
     }
 
 private:
+    // Quietly: Qt's view reports every new current cell as focused to
+    // assistive technology, whether it has the focus or not, and a reader
+    // would leave the field the user is in.
     void placeCurrentRow() {
-        if (view_.model()->rowCount() > 0 && !view_.currentIndex().isValid() && view_.selectionModel() != nullptr) {
-            view_.selectionModel()->setCurrentIndex(rowToFocus(view_), QItemSelectionModel::NoUpdate);
+        QItemSelectionModel* selection = view_.selectionModel();
+        if (view_.model()->rowCount() == 0 || view_.currentIndex().isValid() || selection == nullptr) {
+            return;
         }
+        {
+            const QSignalBlocker quiet(selection);
+            selection->setCurrentIndex(rowToFocus(view_), QItemSelectionModel::NoUpdate);
+        }
+        view_.viewport()->update();
     }
 
     void enter() {
