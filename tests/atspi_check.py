@@ -4,8 +4,9 @@
 Starts the program on a small directory of its own, finds the surname edit by
 its accessible name, types a surname into it, presses Find and reads the rows
 of the list "Results" (cells and column headers) back over AT-SPI, as Orca
-would. Checks the names of every form control and that the status panel's new
-count reaches the bus as a name change.
+would. Checks the names of every form control, that the status panel is the
+window's status bar, whose new count reaches the bus as a name change, and
+that the end of the search is announced once through the status bar's notice.
 
     /usr/bin/python3 tests/atspi_check.py PROGRAM
 
@@ -194,22 +195,31 @@ def check_program(program_file):
                            QT_QPA_PLATFORM="xcb")
         program = subprocess.Popen([os.path.join(work, "quorvale")], env=environment)
 
+        renamed = []
         announced = []
 
         def on_name_change(event):
             try:
-                if event.source.getRole() == pyatspi.ROLE_LABEL:
+                if event.source.getRole() == pyatspi.ROLE_STATUS_BAR:
+                    renamed.append(event.source.name)
+            except Exception:
+                pass
+
+        def on_shown(event):
+            try:
+                if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
                     announced.append(event.source.name)
             except Exception:
                 pass
 
         pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
+        pyatspi.Registry.registerEventListener(on_shown, "object:state-changed:showing")
 
         app = wait_for(lambda: find_application(program.pid))
         if not check(app is not None, "the program's application on the accessibility bus"):
             return 1
-        status = wait_for(lambda: named(descendants(app), "Not searching", pyatspi.ROLE_LABEL))
-        check(status is not None, 'a label "Not searching" (the status panel after start-up)')
+        status = wait_for(lambda: named(descendants(app), "Not searching", pyatspi.ROLE_STATUS_BAR))
+        check(status is not None, 'a status bar "Not searching" (the status panel after start-up)')
         nodes = descendants(app)
         for name, role in CONTROL_NAMES.items():
             check(named(nodes, name, role) is not None, f'a {pyatspi.Role(role)} named "{name}"')
@@ -228,10 +238,11 @@ def check_program(program_file):
         action.doAction(press[0] if press else 0)
 
         final = "2 records matching your search criteria"
-        check(wait_for(lambda: named(descendants(app), final, pyatspi.ROLE_LABEL)) is not None,
+        check(wait_for(lambda: named(descendants(app), final, pyatspi.ROLE_STATUS_BAR)) is not None,
               f'the status panel reads "{final}"')
-        pump(0.5)
-        check(final in announced, f'a name change to "{final}" reached the bus (saw {announced})')
+        check(wait_for(lambda: final in renamed, 5), f'a name change to "{final}" reached the bus (saw {renamed})')
+        check(wait_for(lambda: announced, 5) and announced == [final],
+              f'the end of the search announced once as "{final}" (saw {announced})')
 
         cells = table.queryTable()
         check(cells.nColumns == 6, f"6 columns (saw {cells.nColumns})")

@@ -2,6 +2,8 @@
 
 #include <QWindow>
 
+#include "ui/AccessibleReports.h"
+
 namespace quorvale {
 
 LeafInterface::LeafInterface(QWidget& owner, QAccessible::Role role, QAccessible::State state)
@@ -31,7 +33,7 @@ void forgetLeaf(QAccessible::Id id) {
 
 void reportOnLeaf(LeafInterface& leaf, QAccessible::Event event) {
     QAccessibleEvent report(&leaf, event);
-    QAccessible::updateAccessibility(&report);
+    reportToAssistiveTechnology(report);
 }
 
 }  // namespace quorvale

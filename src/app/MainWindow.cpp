@@ -204,8 +204,8 @@ void MainWindow::setUpAccessibility() {
     }
 }
 
-void MainWindow::announceStatusText() {
-    announceInStatusBar(*ui_->statusText, ui_->statusText->text());
+void MainWindow::announce(const QString& text) {
+    announceInStatusBar(*ui_->statusText, text);
 }
 
 std::vector<QWidget*> MainWindow::formFields() const {

@@ -67,8 +67,9 @@ public:
     // Shows `text` in the status panel: centred where it fits, otherwise from
     // its start, cut at its end.
     void setStatusText(const QString& text);
-    // Says the status text once to a screen reader (the end of a search).
-    void announceStatusText();
+    // Says `text` once to a screen reader, through the status panel's notice:
+    // the end of a search, what Select all and Copy did.
+    void announce(const QString& text);
 
     // The widget with that control number, or nullptr.
     QWidget* control(int controlId) const;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 
 #include "app/LeafAccessible.h"
+#include "ui/AccessibleReports.h"
 
 namespace quorvale {
 
@@ -125,7 +126,7 @@ QAccessibleInterface* pickerFactory(const QString& className, QObject* object) {
 
 // The drop-down list reports its own entries while it is open.
 void announceCurrentEntry(QComboBox& picker) {
-    if (!QAccessible::isActive() || !picker.hasFocus() || picker.view()->isVisible()) {
+    if (!accessibleReportsListened() || !picker.hasFocus() || picker.view()->isVisible()) {
         return;
     }
     auto* iface = dynamic_cast<PickerInterface*>(QAccessible::queryAccessibleInterface(&picker));

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "app/LeafAccessible.h"
+#include "ui/AccessibleReports.h"
 
 namespace quorvale {
 
@@ -67,7 +68,7 @@ void markAsStatusBar(QLabel& panel) {
 }
 
 void announceInStatusBar(QLabel& panel, const QString& text) {
-    if (!QAccessible::isActive()) {
+    if (!accessibleReportsListened()) {
         return;
     }
     auto* statusBar = dynamic_cast<StatusBarInterface*>(QAccessible::queryAccessibleInterface(&panel));

@@ -10,6 +10,8 @@
 #include <QSignalBlocker>
 #include <QTableView>
 
+#include "ui/AccessibleReports.h"
+
 namespace quorvale {
 
 namespace {
@@ -32,7 +34,7 @@ int firstSelectedRow(const QItemSelectionModel& selection) {
 
 void reportCurrentCell(QAbstractItemView& view) {
     const QModelIndex current = view.currentIndex();
-    if (!QAccessible::isActive() || !view.hasFocus() || !current.isValid()) {
+    if (!accessibleReportsListened() || !view.hasFocus() || !current.isValid()) {
         return;
     }
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
@@ -40,7 +42,7 @@ void reportCurrentCell(QAbstractItemView& view) {
     QAccessibleInterface* cell = cells != nullptr ? cells->cellAt(current.row(), current.column()) : nullptr;
     if (cell != nullptr) {
         QAccessibleEvent event(cell, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
+        reportToAssistiveTechnology(event);
     }
 }
 
