@@ -19,6 +19,7 @@
 #include <QValidator>
 
 #include "app/ControlIds.h"
+#include "app/MenuAccessible.h"
 #include "app/PickerAccessible.h"
 #include "app/StatusAccessible.h"
 #include "ui/DataText.h"
@@ -199,6 +200,9 @@ void MainWindow::setUpAccessibility() {
         edit->setCursorPosition(0);
     }
     markAsStatusBar(*ui_->statusText);
+    for (QMenu* menu : {ui_->fileMenu, ui_->editMenu}) {
+        describeMenuItems(*menu);
+    }
     for (QWidget* widget : std::initializer_list<QWidget*>{ui_->townPicker, ui_->streetPicker, ui_->statusText}) {
         dropCachedInterface(*widget);
     }

@@ -5,6 +5,7 @@
 // are read through the recorder it makes them through.
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTableView>
 #include <QtTest>
@@ -375,6 +377,46 @@ private Q_SLOTS:
         QCOMPARE(caretMoves.count(), 0);
         QTest::keyClicks(edit, "12");
         QCOMPARE(caretMoves.count(), 2);
+    }
+
+    // A menu item gives a reader its mnemonic, no key path and its shortcut:
+    // a reader takes a lone binding for the path and does not say it.
+    void menuItemsGiveTheirShortcutToAReader_data() {
+        QTest::addColumn<int>("commandId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("bindings");
+        QTest::newRow("new search") << int(newSearchCommand) << "New search" << QStringList({"N", "", "Ctrl+N"});
+        QTest::newRow("exit") << int(exitCommand) << "Exit" << QStringList({"X", "", "Ctrl+Q"});
+        QTest::newRow("copy") << int(copySelectionCommand) << "Copy selection to clipboard"
+                              << QStringList({"C", "", "Ctrl+C"});
+        QTest::newRow("select all") << int(selectAllCommand) << "Select all" << QStringList({"A", "", "Ctrl+A"});
+    }
+    void menuItemsGiveTheirShortcutToAReader() {
+        QFETCH(int, commandId);
+        QFETCH(QString, name);
+        QFETCH(QStringList, bindings);
+        QAction* action = program_->window().action(commandId);
+        QVERIFY(action != nullptr);
+        QMenu* menu = nullptr;
+        for (QObject* owner : action->associatedObjects()) {
+            menu = menu != nullptr ? menu : qobject_cast<QMenu*>(owner);
+        }
+        QVERIFY(menu != nullptr);
+        QAccessibleInterface* menuIface = QAccessible::queryAccessibleInterface(menu);
+        QCOMPARE(menuIface->text(QAccessible::Name), QString(menu->title()).remove(QLatin1Char('&')));
+        QAccessibleInterface* item = nullptr;
+        for (int index = 0; index < menuIface->childCount(); ++index) {
+            if (menuIface->child(index)->text(QAccessible::Name) == name) {
+                item = menuIface->child(index);
+            }
+        }
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        QCOMPARE(item->parent(), menuIface);
+        QAccessibleActionInterface* actions = item->actionInterface();
+        QVERIFY(actions != nullptr);
+        QCOMPARE(actions->actionNames(), QStringList(QAccessibleActionInterface::pressAction()));
+        QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()), bindings);
     }
 
 private:
