@@ -230,6 +230,14 @@ def check_program(program_file):
         if not (check(surname is not None, "the surname edit") and check(find is not None, "the Find button")
                 and check(table is not None, "the result list")):
             return 1
+        # The empty list: its header children and column descriptions carry
+        # the titles. (Table.GetColumnHeader answers nothing here: Qt's bridge
+        # finds a column's header through the cell of the first row.)
+        headers = [table.getChildAtIndex(i) for i in range(table.childCount)]
+        titles = [child.name for child in headers if child.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
+        check(titles == TITLES, f"the empty list's column headers {TITLES} (saw {titles})")
+        descriptions = [table.queryTable().getColumnDescription(column) for column in range(6)]
+        check(descriptions == TITLES, f"the empty list's column descriptions {TITLES} (saw {descriptions})")
         surname.queryEditableText().setTextContents("Smith")
         check(wait_for(lambda: surname.queryText().getText(0, -1) == "Smith", 5), 'the surname edit holds "Smith"')
         action = find.queryAction()
