@@ -26,6 +26,8 @@ import sys
 import tempfile
 import time
 
+from virtual_display import start_display
+
 try:
     import pyatspi
     from gi.repository import GLib
@@ -136,23 +138,6 @@ def named(nodes, name, role):
         except Exception:
             continue
     return None
-
-
-def start_display():
-    """An Xvfb of its own; returns the process and the display name."""
-    if shutil.which("Xvfb") is None:
-        return None, None
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        server.kill()
-        return None, None
-    return server, ":" + number
 
 
 def main():

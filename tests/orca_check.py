@@ -39,6 +39,8 @@ import threading
 import time
 import tty
 
+from virtual_display import start_display
+
 TITLES = ["Phone", "Name", "Town", "Street", "No.", "Postal code"]
 WIDTHS = ["90", "150", "80", "100", "40", "70"]
 TOWN_COUNT = 5000
@@ -274,27 +276,7 @@ def run_session(program, data, work):
               log.text(item))
         say.key("Escape", r".", "closing the menu")
     finally:
-        app.terminate()
-        try:
-            app.wait(10)
-        except subprocess.TimeoutExpired:
-            app.kill()
-            app.wait()
-
-
-def start_display():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        server.kill()
-        server.wait()
-        return None, None
-    return server, ":" + number
+        stop(app)
 
 
 def stop(process):
