@@ -45,9 +45,11 @@ TITLES = ["Phone", "Name", "Town", "Street", "No.", "Postal code"]
 WIDTHS = ["90", "150", "80", "100", "40", "70"]
 TOWN_COUNT = 5000
 SURNAME = "Jansen"
-# The generated directory: seven towns the picker does not offer, then
-# "Town 0008" to "Town 5007"; Jansen lives 25 times in the first of them.
-PICKED_TOWN = 8
+# The generated directory: seven towns the picker does not offer, then 5,000
+# towns whose names come in no order (as in a real town file, where each town
+# sorted in before the current entry moved it); Jansen lives 25 times in the
+# town that sorts first.
+FIRST_TOWN = 8
 JANSEN_ROWS = 25
 WAIT = 20
 
@@ -64,21 +66,25 @@ def check(condition, what, line=None):
 
 
 def town_name(number):
-    return f"Town {number:04d}"
+    # 7919 is prime to 10000: 5,000 different names.
+    return f"Town {(number * 7919) % 10000:04d}"
+
+
+PICKED_TOWN = min(range(FIRST_TOWN, FIRST_TOWN + TOWN_COUNT), key=town_name)
 
 
 def write_generated_directory(folder):
     with open(os.path.join(folder, "town.txt"), "w", encoding="ascii") as out:
         for number in range(1, 8):
             out.write(f"{number};Hidden {number}\n")
-        for number in range(8, 8 + TOWN_COUNT):
+        for number in range(FIRST_TOWN, FIRST_TOWN + TOWN_COUNT):
             out.write(f"{number};{town_name(number)}\n")
     with open(os.path.join(folder, "street.txt"), "w", encoding="ascii") as out:
-        for number in range(8, 8 + TOWN_COUNT):
+        for number in range(FIRST_TOWN, FIRST_TOWN + TOWN_COUNT):
             out.write(f"{number};{number};Dorpsstraat\n{number};{number};Kerkweg\n")
     with open(os.path.join(folder, "subscriber.txt"), "w", encoding="ascii") as out:
         for row in range(1000):
-            town = PICKED_TOWN if row % 40 == 0 else 8 + row % TOWN_COUNT
+            town = PICKED_TOWN if row % 40 == 0 else FIRST_TOWN + row % TOWN_COUNT
             surname = SURNAME if row % 2 == 0 else "de Vries"
             out.write(f"020-{1000000 + row};{town};{row % 2};x;{row % 90 + 1};h;{1000 + row}AB;{surname};Anna;;\n")
 
