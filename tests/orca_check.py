@@ -164,6 +164,9 @@ class SpeechLog:
         self.read()
         return [text for _, text in self.lines[start:]]
 
+    def lines_between(self, start, end):
+        return [text for _, text in self.lines[start:end]]
+
 
 def seconds_of_day():
     now = time.time()
@@ -245,14 +248,7 @@ def run_session(program, data, work):
             count = int(re.search(r"(\d+) records", log.text(found))[1])
             if data is None:
                 check(count == JANSEN_ROWS, f"{JANSEN_ROWS} rows found (heard {count})")
-            # Let every refresh have its chance to be spoken, then none may
-            # have been: the count is said once.
-            settle = log.mark()
-            say.key("KP_Insert+KP_Enter KP_Insert+KP_Enter", r"records matching your search criteria status ?bar",
-                    "Orca's status-bar command")
-            heard = [text for text in log.since(start)[: settle - start] if "records matching" in text]
-            check(len(heard) == 1, f"the count spoken once at the end of the search (heard {heard})")
-
+        searched = start
         say.key("Tab", r"^Keep results check box", "Tab to Keep results")
         say.key("Tab", r"^Find push button", "Tab to Find")
         start, entered = say.key("Tab", rf"table with {count if count is not None else ''}\d* rows 6 columns",
@@ -265,6 +261,17 @@ def run_session(program, data, work):
             row_cells = [text for _, text in log.lines[first_row:first_row + 6]]
             quoted.append(("the first row's cells on entering the list", " | ".join(row_cells)))
         say.key("Down", re.escape(phones[1]) if phones else r"^\d+-\d+\.$", "Down to the second row")
+        # In the list, where Enter presses nothing (the keypad's Enter in a
+        # form field would reach the window and search again).
+        before_command = log.mark()
+        say.key("KP_Insert+KP_Enter KP_Insert+KP_Enter", r"records matching your search criteria status ?bar",
+                "Orca's status-bar command")
+        # Every refresh of the search has had its turn by now: the count was
+        # said once, at the end.
+        heard = [text for text in log.lines_between(searched, before_command)
+                 if re.search(r"records matching your search criteria\.?$", text)]
+        check(len(heard) == 1, f"the count spoken once, at the end of the search (heard {heard})",
+              heard[0] if heard else None)
         rows = min(count, 5000) if count is not None else None
         say.key("ctrl+a", rf"^{count} rows selected" if count is not None else r"rows selected", "Select all")
         say.key("ctrl+c", rf"^{rows} rows copied to the clipboard" if rows is not None else r"rows copied",
