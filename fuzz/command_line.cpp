@@ -51,6 +51,7 @@ QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& 
     value("country-code", options.parameters.countryCode);
     value("list-streets", options.listStreetsOf);
     value("queries", options.queriesFile);
+    value("output", options.output);
     if (options.format) {
         arguments.push_back("--format=" + formatName(*options.format));
     }

@@ -2,17 +2,18 @@
 // The file of criteria sets that a bulk search answers in one pass: UTF-8
 // text, cells separated by tabs, lines ended by LF (a CR before the LF is
 // dropped, so files from Windows read the same; a UTF-8 byte-order mark before
-// the first line is passed over). The first line names the columns, each one
-// of the criteria of the criterion table that a queries file takes (area,
-// number, town, street, postal, surname, first_name, sounds_like, phone: the
-// name with "-" written "_") and none twice; patterns and distances are for a
-// single search only. Every further line is one criteria set, numbered from 1
-// in file order: its cells fill the criteria of their columns, an empty cell
-// or a missing one at the end leaves that criterion out. Each set is checked
-// and converted as quorvale-find's own options are (a town number from 1, a
-// street only with a town, the texts in the data code page, a phone number as
-// written with the country code of the command line) and must hold at least
-// one criterion.
+// the first line is passed over); a line that is not UTF-8 is a fault of its
+// own. The first line names the columns, each one of the criteria of the
+// criterion table that a queries file takes (area, number, town, street,
+// postal, surname, first_name, sounds_like, phone: the name with "-" written
+// "_"), in any case and with blanks around it or not, and none twice;
+// patterns and distances are for a single search only. Every further line is
+// one criteria set, numbered from 1 in file order: its cells fill the
+// criteria of their columns, an empty cell or a missing one at the end leaves
+// that criterion out. Each set is checked and converted as quorvale-find's
+// own options are (a town number from 1, a street only with a town, the texts
+// in the data code page, a phone number as written with the country code of
+// the command line) and must hold at least one criterion.
 
 #include <cstddef>
 #include <functional>

@@ -1,4 +1,5 @@
-// The texts of quorvale-find --help and --version (declared in FindOptions.h):
+// The texts of quorvale-find --help and --version (declared in FindOptions.h);
+// the formats' texts come from the table of format names:
 // the criteria's lines and the queries file's columns come from the
 // criterion table.
 
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "base/ResultCells.h"
+#include "export/RowFormats.h"
 #include "config/SettingsLocation.h"
 #include "find/FindOptions.h"
 #include "search/CriterionTable.h"
@@ -42,28 +44,28 @@ constexpr std::string_view help =
     "                      one search. Patterns and distances are for one\n"
     "                      search only, not for a queries file.\n"
     "                      Each row is written after the number of its search\n"
-    "                      (the saved format: the number and the separator; the\n"
+    "                      (text and saved: the number and the separator; the\n"
     "                      others: a first column query)\n"
     "\n"
     "Output:\n"
-    "  --format FORMAT     saved: the line the window's Save search writes, in\n"
-    "                      the data files' code page, CR LF (the default when\n"
-    "                      the output is not a terminal; on a terminal the\n"
-    "                      default is the same lines in UTF-8, LF, a line break\n"
-    "                      inside a cell shown as a blank);\n"
-    "                      tsv: tab-separated, \\t \\n \\r \\\\ escaped; csv: RFC 4180;\n"
-    "                      jsonl: one JSON object a line; these three in UTF-8,\n";
+    "  --format FORMAT     how the rows are written:\n";
 
-// Behind the formats: the columns, as resultColumns names them.
+// Behind the formats, whose texts are the table of namedRowFormats: the
+// columns, as resultColumns names them.
 constexpr std::string_view helpAfterColumns = ". Every cell is cut to 255 bytes, as the window's exports cut it.";
 
 constexpr std::string_view helpAfterFormats =
+    "  -o, --output FILE   write to FILE instead of standard output: to a\n"
+    "                      temporary file beside it, renamed over FILE when the\n"
+    "                      run succeeds (FILE stays as it was when it fails);\n"
+    "                      never one of the data files or the settings file\n"
     "  --count             print only the number of matching records (with\n"
     "                      --queries: per search, its number, a tab, its count)\n"
     "  --list-towns        print the towns the town picker offers, in its order,\n"
-    "                      as NUMBER<TAB>NAME\n"
-    "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME\n"
-    "                      (names in UTF-8, or in the code page with --format saved)\n"
+    "                      as NUMBER<TAB>NAME (text, saved) or in the columns\n"
+    "                      number and name (tsv, csv, jsonl, xlsx)\n"
+    "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME, or in\n"
+    "                      the columns index and name\n"
     "  --threads N         examine the subscriber file on N threads (1 to 256;\n"
     "                      default: one per core, at most 8); the output is the\n"
     "                      same for every N, and 1 reads the file in one pass\n"
@@ -135,13 +137,17 @@ std::string wrappedDescription(std::string_view text) {
     return lines + indent + line + "\n";
 }
 
-std::string columnsHelp() {
-    std::string text = "with the columns";
-    for (const ResultColumn& column : resultColumns) {
-        text += ' ';
-        text += column.key;
+std::string formatsHelp() {
+    std::string text;
+    for (const NamedRowFormat& format : namedRowFormats()) {
+        text += wrappedDescription(std::string(format.name) + ": " + std::string(format.help) + ";");
     }
-    return wrappedDescription(text + std::string(helpAfterColumns));
+    std::string columns = "tsv, csv, jsonl and xlsx with the columns";
+    for (const ResultColumn& column : resultColumns) {
+        columns += ' ';
+        columns += column.key;
+    }
+    return text + wrappedDescription(columns + std::string(helpAfterColumns));
 }
 
 // The help with the criteria's lines and the queries file's columns from the
@@ -165,7 +171,7 @@ std::string searchHelp() {
     }
     line.pop_back();  // the last column's comma
     columns += std::string(22, ' ') + line + "\n";
-    return filledIn(filledIn(std::string(help), "@criteria", criteria), "@columns", columns) + columnsHelp() +
+    return filledIn(filledIn(std::string(help), "@criteria", criteria), "@columns", columns) + formatsHelp() +
            std::string(helpAfterFormats);
 }
 

@@ -28,6 +28,7 @@ enum OptionId : int {
     optionThreads,
     optionDistance,
     optionCountryCode,
+    optionOutput = 'o',
     // The criteria of the criterion table, by row.
     optionCriterion = 1000,
 };
@@ -48,6 +49,7 @@ const std::vector<option>& longOptions() {
             {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
             {"queries", required_argument, nullptr, optionQueries},
             {"threads", required_argument, nullptr, optionThreads},
+            {"output", required_argument, nullptr, optionOutput},
             {"distance", required_argument, nullptr, optionDistance},
             {"country-code", required_argument, nullptr, optionCountryCode},
             {"help", no_argument, nullptr, optionHelp},
@@ -61,7 +63,7 @@ const std::vector<option>& longOptions() {
 }
 
 // "+": options end at the first operand; ":": a missing value is told apart.
-constexpr const char* shortOptions = "+:hV";
+constexpr const char* shortOptions = "+:hVo:";
 
 std::optional<std::string> FindOptions::* valueField(int id);
 
@@ -90,6 +92,8 @@ std::optional<std::string> FindOptions::* valueField(int id) {
         return &FindOptions::listStreetsOf;
     case optionQueries:
         return &FindOptions::queriesFile;
+    case optionOutput:
+        return &FindOptions::output;
     default:
         return nullptr;
     }
@@ -178,6 +182,9 @@ std::string combinationFault(const FindOptions& options) {
     if (options.queriesFile && (options.anyCriterion() || listing || options.readOnlyPass)) {
         return "--queries takes no other search option, no listing and no --read-only-pass";
     }
+    if (options.count && options.format == RowFormat::xlsx) {
+        return "--count writes counts, not rows: it takes no --format xlsx";
+    }
     if (options.readOnlyPass && (options.anyCriterion() || options.count || options.format)) {
         return "--read-only-pass takes no search option, no --count and no --format";
     }
@@ -247,7 +254,7 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
         case optionFormat:
             options.format = rowFormatNamed(optarg);
             if (!options.format) {
-                return faultOf("--format takes saved, tsv, csv or jsonl, not " + quoted(optarg));
+                return faultOf("--format takes " + rowFormatNameList(" or ") + ", not " + quoted(optarg));
             }
             break;
         case optionCount:

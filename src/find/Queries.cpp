@@ -61,7 +61,7 @@ bool readSets(const FindRun& run, Tables& tables, bool& tablesLoaded, bool& tabl
 
 }  // namespace
 
-int runQueries(const FindRun& run, ExportFile& out) {
+int runQueries(const FindRun& run, FormattedOutput& out) {
     const bool countOnly = run.options.count;
     auto index = std::make_unique<CriteriaSetIndex>();
     Tables tables(run.codePage);

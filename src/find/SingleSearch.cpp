@@ -28,7 +28,7 @@ struct SearchOutput {
     bool countOnly;
     FormattedRowSink& format;
     std::string& buffer;
-    ExportFile& out;
+    FormattedOutput& out;
 };
 
 struct CountedScan {
@@ -73,7 +73,7 @@ CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, co
 
 }  // namespace
 
-int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria criteria, ExportFile& out) {
+int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria criteria, FormattedOutput& out) {
     const FindOptions& options = run.options;
     const std::optional<std::string>& town = options.criterion("town");
     const std::optional<std::string>& street = options.criterion("street");
@@ -88,8 +88,8 @@ int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria cr
         return exitTrouble;
     }
     if (!collectCriteria(form, criteria) && criteria.loose.empty()) {
-        std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
-        return exitTrouble;
+        // The window's own message, as a fault of the command line.
+        return usageError(noCriterionMessage);
     }
     std::string buffer;
     const std::unique_ptr<FormattedRowSink> sink = makeRowSink(run.format, buffer, run.codePage, run.separator);
@@ -104,7 +104,7 @@ int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria cr
                       options.count ? std::function<void()>(writeCount) : nullptr);
 }
 
-int readOnlyPass(const std::string& path, ExportFile& out) {
+int readOnlyPass(const std::string& path, FormattedOutput& out) {
     RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
     if (!blocks.open(path)) {
         printError("cannot open " + path + ": " + describeError(blocks.openError()));

@@ -17,9 +17,9 @@ namespace quorvale {
 // Searches for the encoded criterion texts of `form`, the town and street of
 // run.options and the loose criteria already in `criteria`; the exit status
 // is grep's (find/FindOptions.h).
-int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria criteria, ExportFile& out);
+int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria criteria, FormattedOutput& out);
 
 // Reads the whole file and writes its size; a test of the reading alone.
-int readOnlyPass(const std::string& path, ExportFile& out);
+int readOnlyPass(const std::string& path, FormattedOutput& out);
 
 }  // namespace quorvale

@@ -56,7 +56,7 @@ const QueryDirectory& directory() {
 }
 
 TEST(FindQueries, WritesEachRowAfterItsSetsNumberOncePerSetInFileOrder) {
-    const Outcome outcome = directory().findSets("number\tsurname\n3456\n\tsmith\n7777\n3456\n");
+    const Outcome outcome = directory().findSets("number\tsurname\n3456\n\tsmith\n7777\n3456\n", {"--format", "saved"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out,
@@ -110,7 +110,8 @@ TEST(FindQueries, EverySetFindsWhatTheSingleSearchFindsWithTheSameOptions) {
         const std::string prefix = std::to_string(set + 1) + "|";
         std::string ofSet;
         for (std::size_t at = 0; at < bulk.out.size();) {
-            const std::size_t end = bulk.out.find("\r\n", at) + 2;
+            const std::size_t end = bulk.out.find('\n', at) + 1;
+            ASSERT_NE(end, 0u) << "a row without its line end";
             if (bulk.out.compare(at, prefix.size(), prefix) == 0) {
                 ofSet += bulk.out.substr(at + prefix.size(), end - at - prefix.size());
             }
@@ -125,7 +126,8 @@ std::string rowsOfSet(const std::string& out, std::size_t set) {
     const std::string prefix = std::to_string(set) + "|";
     std::string rows;
     for (std::size_t at = 0; at < out.size();) {
-        const std::size_t end = out.find("\r\n", at) + 2;
+        const std::size_t lineEnd = out.find("\r\n", at);
+        const std::size_t end = lineEnd == std::string::npos ? out.size() : lineEnd + 2;
         if (out.compare(at, prefix.size(), prefix) == 0) {
             rows += out.substr(at + prefix.size(), end - at - prefix.size());
         }
@@ -159,11 +161,13 @@ TEST(FindQueries, TheLooserColumnsFindWhatTheirOptionsFind) {
     }
     // The town picker offers no town of the town file's first seven lines.
     const QueryDirectory named(std::string("1;a\n2;b\n3;c\n4;d\n5;e\n6;f\n8;g\n") + std::string(towns));
-    const Outcome bulk = named.findSets(file, {"--country-code", "31"});
+    const Outcome bulk = named.findSets(file, {"--country-code", "31", "--format", "saved"});
     ASSERT_EQ(bulk.exitCode, 0) << bulk.err;
     std::size_t found = 0;
     for (std::size_t set = 0; set < sets.size(); ++set) {
-        const Outcome single = named.find(sets[set].options);
+        std::vector<std::string> options = sets[set].options;
+        options.insert(options.end(), {"--format", "saved"});
+        const Outcome single = named.find(options);
         ASSERT_EQ(single.exitCode, single.out.empty() ? 1 : 0) << single.err;
         EXPECT_EQ(rowsOfSet(bulk.out, set + 1), single.out) << "set " << set + 1;
         found += single.out.empty() ? 0 : 1;
@@ -385,6 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "quorvale-find: FILE:2: 2 cells, but the header names 1 column\n"},
         QueryRefusal{"outside_the_code_page", "surname\n\xC4\x80\n", {},
                      "quorvale-find: FILE:2: surname: the value cannot be written in the code page windows-1252\n"},
+        QueryRefusal{"saved_in_windows_1252", "area\tsurname\n012\tJansen\n013\tM\xFCller\n", {},
+                     "quorvale-find: FILE:3: line 3 is not UTF-8 (byte 0xFC at column 6); save the file as UTF-8\n"},
         QueryRefusal{"with_a_search_option", "area\n012\n", {"--surname", "Berg"},
                      "quorvale-find: --queries takes no other search option, no listing and no --read-only-pass\nusage: "}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -401,7 +407,7 @@ TEST(FindQueriesRefusal, AnUnreadableTownFileIsAnErrorAndTheRowsAreStillWritten)
     std::filesystem::remove(broken.dir.file("towns.dat"));
     const Outcome outcome = broken.findSets("surname\nberg\n");
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.out, "1|012-3456|Anna  Berg||High Street|-7|1234AB\r\n");
+    EXPECT_EQ(outcome.out, "1|012-3456|Anna  Berg||High Street|-7|1234AB\n");
     EXPECT_NE(outcome.err.find("towns.dat"), std::string::npos) << outcome.err;
 }
 
