@@ -30,6 +30,9 @@ class UserDialogs;
 struct ProgramOptions {
     // The read window of a search.
     std::size_t scanWindowSize = LineBlockReader::defaultWindowSize;
+    // The threads and ranges that examine the subscriber file during a
+    // search; threads 0: the search's own passes examine it.
+    ScanRanges scanRanges = {defaultScanThreads(), 0};
     // The message boxes and the file dialog; nullptr for the standard ones.
     UserDialogs* dialogs = nullptr;
     // How often a search at most refreshes the list, the status text and the

@@ -72,6 +72,8 @@ public:
     // there, or nothing.
     const char* blockText() const;
     std::size_t blockLength() const { return blockLength_; }
+    // The file offset of blockText()[0].
+    std::uint64_t blockOffset() const { return mapping_.mapped() ? blockStart_ : filePosition_ - blockLength_; }
 
     // True after the read that found nothing more to read.
     bool atEnd() const { return atEnd_; }

@@ -9,13 +9,11 @@
 // --threads 1; the QUORVALE_FIND_RANGE_SIZE environment variable, a test aid,
 // sets the size of the ranges it is split into.
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unistd.h>
 
 #include "base/CodePage.h"
@@ -29,6 +27,7 @@
 #include "find/Listings.h"
 #include "find/Queries.h"
 #include "find/SingleSearch.h"
+#include "scan/ParallelScan.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
@@ -59,15 +58,6 @@ bool encodeTexts(const FindOptions& options, const AppSettings& settings, const 
         return false;
     }
     return true;
-}
-
-// Threads that pay off: on a 15-core machine the searches of the benchmark
-// stop getting faster at about 8, where one core's share of the memory bus
-// is used up.
-constexpr unsigned mostUsefulThreads = 8;
-
-unsigned defaultThreadCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, mostUsefulThreads);
 }
 
 int run(int argc, char** argv) {
@@ -109,7 +99,7 @@ int run(int argc, char** argv) {
         return exitTrouble;
     }
     const FindRun search{options,   settings, dataDirectory, subscriberPath, *codePage,
-                         format,    separator, options.threads.value_or(defaultThreadCount())};
+                         format,    separator, options.threads.value_or(defaultScanThreads())};
     return options.queriesFile ? runQueries(search, out) : runSingleSearch(search, form, out);
 }
 
