@@ -61,8 +61,9 @@ bool LineBlockReader::open(const std::string& path) {
     // A hole of a file on tmpfs gets memory of its own when it is touched
     // through a mapping (read() leaves it a hole): such files are read.
     const bool holes = static_cast<std::int64_t>(status.st_blocks) * 512 < fileSize_;
-    if (wantedAccess_ == FileAccess::mapped && !readCall_ && !holes &&
-        mapping_.map(descriptor_, 0, static_cast<std::uint64_t>(fileSize_))) {
+    if (wantedAccess_ != FileAccess::read && !readCall_ && !holes &&
+        mapping_.map(descriptor_, 0, static_cast<std::uint64_t>(fileSize_),
+                     wantedAccess_ == FileAccess::mappedSparse)) {
         return true;
     }
     window_ = std::make_unique<char[]>(windowSize_ + copyAlignment + 1);  // zero-filled

@@ -27,6 +27,9 @@ namespace quorvale {
 enum class FileAccess {
     read,    // read() into the window
     mapped,  // views of the mapped file where it can be mapped, else read()
+    // As mapped, for a caller that looks at a few bytes of each block only:
+    // the pages touched come in one by one, none is read ahead.
+    mappedSparse,
 };
 
 class LineBlockReader {
@@ -48,7 +51,8 @@ public:
     bool openPart(int descriptor, std::uint64_t begin, std::uint64_t end);
     // The open file's descriptor, -1 when none is open (for openPart).
     int descriptor() const { return descriptor_; }
-    // How the open file is read: FileAccess::mapped only when it was mapped.
+    // How the open file is read: FileAccess::mapped only when it was mapped
+    // (sparse or not).
     FileAccess access() const { return mapping_.mapped() ? FileAccess::mapped : FileAccess::read; }
 
     // The size taken at open; -1 after a failed open.

@@ -2,13 +2,23 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include "search/RecordBoundary.h"
 
 namespace quorvale {
 
+namespace {
+
+// Bytes read from a block's end to find where its complete records end: a
+// few records' worth.
+constexpr std::size_t tailProbeSize = 1024;
+
+}  // namespace
+
 SubscriberScan::SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
                                std::size_t windowSize, FileAccess access, ScanRanges ranges)
-    : blocks_(windowSize, access),
+    : blocks_(windowSize, ranges.threads > 0 && access == FileAccess::mapped ? FileAccess::mappedSparse : access),
       rangeOptions_(ranges),
       criteria_(criteria),
       towns_(towns),
@@ -58,8 +68,30 @@ void SubscriberScan::end() {
     ended_ = true;
 }
 
+// Where the block's complete records end depends on its last bytes only: they
+// are read with pread, so that the pass touches no page of its mapping (each
+// first touch costs a page fault) while the ranges examine the file. When no
+// line of that tail begins with a digit, the block itself is looked at.
+std::size_t SubscriberScan::completeOfBlock(std::size_t start) {
+    const std::size_t length = blocks_.length();
+    if (blocks_.atEnd()) {
+        return length;
+    }
+    const std::size_t probe = std::min(tailProbeSize, length - start);
+    tail_.resize(probe);
+    const std::uint64_t tailOffset = blocks_.textOffset() + (length - probe);
+    const ssize_t got = ::pread(blocks_.descriptor(), tail_.data(), probe, static_cast<off_t>(tailOffset));
+    if (got == static_cast<ssize_t>(probe)) {
+        const std::size_t lastStart = lastDigitLineStart(tail_.data(), 0, probe);
+        if (lastStart < probe) {
+            return length - probe + completeEndFrom(tail_.data(), lastStart, probe);
+        }
+    }
+    return completeEnd(blocks_.text(), start, length);
+}
+
 std::size_t SubscriberScan::takeFromRanges(std::size_t start) {
-    const std::size_t complete = blocks_.atEnd() ? blocks_.length() : completeEnd(blocks_.text(), start, blocks_.length());
+    const std::size_t complete = completeOfBlock(start);
     // A block whose mapped bytes were found gone may hold NUL bytes in place
     // of its text: its rows are left out, and the next read ends the scan.
     if (!blocks_.bytesLost() && !ranges_->handRowsBefore(blocks_.textOffset() + complete, sink_, matchCount_)) {

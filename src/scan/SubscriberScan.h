@@ -99,6 +99,7 @@ private:
     // Hands the rows of the block's complete records from text()[start] on;
     // returns where the first incomplete one begins.
     std::size_t takeFromRanges(std::size_t start);
+    std::size_t completeOfBlock(std::size_t start);
 
     RecordBlocks blocks_;
     ScanRanges rangeOptions_;
@@ -108,6 +109,7 @@ private:
     bool rangesEnded_ = false;  // the ranges ended before this pass's block
     bool rangesChanged_ = false;
     int rangesReadError_ = 0;
+    std::string tail_;
     BlockMatcher matcher_;
     ResultRowBuilder rowBuilder_;
     RowSink& sink_;
