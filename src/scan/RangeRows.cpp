@@ -54,8 +54,8 @@ private:
 
 }  // namespace
 
-RangeRows::RangeRows(const SearchCriteria& criteria, const TownTable& towns)
-    : workers_(criteria, towns, [] { return std::make_unique<PlacedRowSink>(); }) {}
+RangeRows::RangeRows(const SearchCriteria& criteria, const TownTable& towns, ScanMethod method)
+    : workers_(criteria, towns, [] { return std::make_unique<PlacedRowSink>(); }, method) {}
 
 RangeRows::~RangeRows() { stop(); }
 
@@ -118,7 +118,9 @@ void RangeRows::handRow(RowSink& sink, std::uint64_t& count) {
         cell = output_.substr(read_, length);
         read_ += length;
     }
-    sink.appendRow(row_);
+    if (sink.wantsRows()) {
+        sink.appendRow(row_);
+    }
     ++count;
 }
 

@@ -38,7 +38,7 @@ struct ScanRanges {
 class RangeRows {
 public:
     // The criteria and the town table must outlive the object.
-    RangeRows(const SearchCriteria& criteria, const TownTable& towns);
+    RangeRows(const SearchCriteria& criteria, const TownTable& towns, ScanMethod method = ScanMethod::automatic);
     ~RangeRows();
     RangeRows(const RangeRows&) = delete;
     RangeRows& operator=(const RangeRows&) = delete;
@@ -48,7 +48,8 @@ public:
     void start(int descriptor, std::uint64_t size, std::size_t windowSize, const ScanRanges& ranges);
 
     // Hands `sink` every row of a record that begins before `offset` and has
-    // not been handed yet, in file order, adding one to `count` per row.
+    // not been handed yet, in file order, adding one to `count` per row (a
+    // sink that wants no rows only has them counted).
     // Waits for the ranges as needed. False when they ended before they
     // reached `offset` (a read error or a changed file): the rows handed are
     // then all that they found.

@@ -40,7 +40,7 @@ bool SubscriberScan::open(const std::string& path) {
     rangesChanged_ = false;
     rangesReadError_ = 0;
     if (opened && rangeOptions_.threads > 0 && blocks_.access() == FileAccess::mapped) {
-        ranges_ = std::make_unique<RangeRows>(criteria_, towns_);
+        ranges_ = std::make_unique<RangeRows>(criteria_, towns_, method_);
         ranges_->start(blocks_.descriptor(), static_cast<std::uint64_t>(progress_.fileSize), blocks_.windowSize(),
                        rangeOptions_);
     }
@@ -53,7 +53,10 @@ int SubscriberScan::readError() const { return blocks_.readError() != 0 ? blocks
 
 std::uint64_t SubscriberScan::skippedRecords() const { return blocks_.skippedRecords(); }
 
-void SubscriberScan::setMethod(ScanMethod method) { matcher_.setMethod(method); }
+void SubscriberScan::setMethod(ScanMethod method) {
+    method_ = method;
+    matcher_.setMethod(method);
+}
 
 ScanMethod SubscriberScan::method() const { return matcher_.method(); }
 

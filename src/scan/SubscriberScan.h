@@ -89,7 +89,8 @@ public:
     void setReadCall(LineBlockReader::ReadCall call) { blocks_.setReadCall(std::move(call)); }
 
     // How blocks are examined; the rows found are the same either way. For
-    // tests and benchmarks; call it before the first pass.
+    // tests and benchmarks; call it before open() when the scan has ranges,
+    // before the first pass otherwise.
     void setMethod(ScanMethod method);
     // The method in use once the first block has been examined.
     ScanMethod method() const;
@@ -109,6 +110,7 @@ private:
     bool rangesEnded_ = false;  // the ranges ended before this pass's block
     bool rangesChanged_ = false;
     int rangesReadError_ = 0;
+    ScanMethod method_ = ScanMethod::automatic;
     std::string tail_;
     BlockMatcher matcher_;
     ResultRowBuilder rowBuilder_;
