@@ -64,8 +64,8 @@ public:
 struct ParallelScanOptions {
     unsigned threads = 1;
     std::size_t windowSize = LineBlockReader::defaultWindowSize;
-    // Where to split, for tests: each offset is moved to the split point at
-    // or behind it. Empty: ranges of about rangeSize bytes (0: chosen from
+    // Where to split (tests; a scan that wants ranges of its own sizes):
+    // each offset is moved to the split point at or behind it. Empty: ranges of about rangeSize bytes (0: chosen from
     // the file's size and the threads).
     std::vector<std::uint64_t> splitNear;
     std::uint64_t rangeSize = 0;

@@ -64,6 +64,20 @@ void RangeRows::start(int descriptor, std::uint64_t size, std::size_t windowSize
     options.threads = std::max(ranges.threads, 1u);
     options.windowSize = windowSize;
     options.rangeSize = ranges.rangeSize;
+    // The passes take the ranges in file order, and the threads begin them
+    // together: the first ranges grow from a share of the range size to the
+    // whole over two ranges a thread, so that each is done about when the
+    // passes come to it, and no pass waits for much more than a range's
+    // time divided among the threads.
+    const std::uint64_t rampRanges = 2 * std::uint64_t{options.threads};
+    std::uint64_t offset = 0;
+    for (std::uint64_t range = 0; ranges.rangeSize != 0; ++range) {
+        offset += ranges.rangeSize * std::min(range + 1, rampRanges) / rampRanges;
+        if (offset >= size) {
+            break;
+        }
+        options.splitNear.push_back(offset);
+    }
     runner_ = std::thread([this, descriptor, size, options] {
         const ParallelScanResult result =
             runParallelScanOf(descriptor, size, workers_, [this](std::string_view bytes) { return write(bytes); },

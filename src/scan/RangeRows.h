@@ -31,7 +31,8 @@ namespace quorvale {
 // scan's own thread.
 struct ScanRanges {
     unsigned threads = 0;
-    // About this many bytes a range; 0: chosen from the file's size.
+    // About this many bytes a range, the first ones smaller; 0: as the
+    // runner chooses from the file's size.
     std::uint64_t rangeSize = 0;
 };
 

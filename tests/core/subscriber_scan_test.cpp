@@ -458,17 +458,33 @@ INSTANTIATE_TEST_SUITE_P(
                      {false, false, true}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {
-    const std::string file = awkwardFile(5, 80, true);
+// An awkward file of many small blocks for the scans that stop early, and
+// what a scan of it to the end saw: the rows, and the rows found before each
+// pass, the total behind the last.
+struct StoppingCase {
     testing::TempDir dir;
-    const std::string path = dir.write("subscriber.txt", file);
-    const SearchCriteria criteria = criteriaOf({{7, "smith"}});
-    const std::size_t window = smallestWindow(referenceRecords(file));
+    std::string file = awkwardFile(5, 80, true);
+    std::string path = dir.write("subscriber.txt", file);
+    SearchCriteria criteria = criteriaOf({{7, "smith"}});
+    std::size_t window = smallestWindow(referenceRecords(file));
     CollectingSink all;
-    RecordingHost counting(all);
-    ASSERT_TRUE(runScan(path, criteria, testTowns(), all, counting, window, scanRanges()));
+    RecordingHost counting{all};
+
+    bool scanToTheEnd(ScanRanges ranges) {
+        const bool opened = runScan(path, criteria, testTowns(), all, counting, window, ranges);
+        counting.rowsBefore.push_back(all.rows.size());
+        return opened;
+    }
+};
+
+TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {
+    StoppingCase c;
+    const std::string& path = c.path;
+    const SearchCriteria& criteria = c.criteria;
+    const std::size_t window = c.window;
+    const RecordingHost& counting = c.counting;
+    ASSERT_TRUE(c.scanToTheEnd(scanRanges()));
     ASSERT_GT(counting.seen.size(), 4u);
-    counting.rowsBefore.push_back(all.rows.size());
 
     for (const HostAnswer answer : {HostAnswer::stopAfterBlock, HostAnswer::stopNow}) {
         for (const int stopAt : {1, 3}) {
@@ -495,19 +511,13 @@ TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {
 // the blocks up to that one (stopAfterBlock) or before it (stopNow), however
 // far the ranges have examined ahead; the passes before it see the same rows.
 TEST(SubscriberScanRanges, StoppedAtEveryPassListsTheRowsOfTheSinglePass) {
-    const std::string file = awkwardFile(5, 80, true);
-    testing::TempDir dir;
-    const std::string path = dir.write("subscriber.txt", file);
-    const SearchCriteria criteria = criteriaOf({{7, "smith"}});
-    const std::size_t window = smallestWindow(referenceRecords(file));
-    CollectingSink all;
-    RecordingHost counting(all);
-    ASSERT_TRUE(runScan(path, criteria, testTowns(), all, counting, window));
-    ASSERT_GT(counting.seen.size(), 4u);
-    counting.rowsBefore.push_back(all.rows.size());
-    const int passes = static_cast<int>(counting.seen.size());
+    StoppingCase c;
+    ASSERT_TRUE(c.scanToTheEnd({}));
+    ASSERT_GT(c.counting.seen.size(), 4u);
+    const std::vector<std::size_t>& rowsBefore = c.counting.rowsBefore;
+    const int passes = static_cast<int>(c.counting.seen.size());
 
-    for (const ScanRanges ranges : {ScanRanges{1, 64}, ScanRanges{3, 200}, ScanRanges{4, window * 3}}) {
+    for (const ScanRanges ranges : {ScanRanges{1, 64}, ScanRanges{3, 200}, ScanRanges{4, c.window * 3}}) {
         for (const HostAnswer answer : {HostAnswer::stopAfterBlock, HostAnswer::stopNow}) {
             for (int stopAt = 1; stopAt <= passes; ++stopAt) {
                 const std::string context = std::to_string(ranges.threads) + " threads, ranges of " +
@@ -516,19 +526,17 @@ TEST(SubscriberScanRanges, StoppedAtEveryPassListsTheRowsOfTheSinglePass) {
                                             (answer == HostAnswer::stopNow ? " at once" : " after the block");
                 CollectingSink sink;
                 RecordingHost host(sink, stopAt, answer);
-                SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::mapped, ranges);
-                ASSERT_TRUE(scan.open(path));
+                SubscriberScan scan(c.criteria, testTowns(), sink, c.window, FileAccess::mapped, ranges);
+                ASSERT_TRUE(scan.open(c.path));
                 ASSERT_TRUE(scan.ranged());
                 while (scan.runPass(host)) {
                 }
                 ASSERT_EQ(host.seen.size(), static_cast<std::size_t>(stopAt)) << context;
-                EXPECT_EQ(host.rowsBefore, std::vector<std::size_t>(counting.rowsBefore.begin(),
-                                                                    counting.rowsBefore.begin() + stopAt))
+                EXPECT_EQ(host.rowsBefore, std::vector<std::size_t>(rowsBefore.begin(), rowsBefore.begin() + stopAt))
                     << context;
-                const std::size_t expected = answer == HostAnswer::stopNow ? counting.rowsBefore[stopAt - 1]
-                                                                           : counting.rowsBefore[stopAt];
-                EXPECT_EQ(sink.rows, std::vector<Row>(all.rows.begin(), all.rows.begin() + static_cast<long>(expected)))
-                    << context;
+                const std::size_t expected = answer == HostAnswer::stopNow ? rowsBefore[stopAt - 1] : rowsBefore[stopAt];
+                const auto firstRows = c.all.rows.begin();
+                EXPECT_EQ(sink.rows, std::vector<Row>(firstRows, firstRows + static_cast<long>(expected))) << context;
                 EXPECT_EQ(scan.matchCount(), expected) << context;
                 EXPECT_FALSE(scan.fileChanged()) << context;
             }
