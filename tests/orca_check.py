@@ -332,7 +332,7 @@ def other_orcas():
     return found.stdout.split()
 
 
-def start_orca(prefs, terminal, log, seconds=240):
+def start_orca(prefs, terminal, log, seconds=200):
     """Orca, once no other Orca of this user runs; None if one kept running.
 
     Orca refuses to start beside another (and --replace would kill that one,
