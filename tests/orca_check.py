@@ -276,9 +276,9 @@ def run_session(program, data, work):
         say.key("ctrl+a", rf"^{count} rows selected" if count is not None else r"rows selected", "Select all")
         say.key("ctrl+c", rf"^{rows} rows copied to the clipboard" if rows is not None else r"rows copied",
                 "Copy")
-        # Alt held until Orca has heard it, then F: a quick Alt+F reaches the
-        # menu bar as a shortcut at once, while Qt holds the Alt press back
-        # until Orca has answered, and the late Alt press closes the menu.
+        # Alt held until Orca has heard it, then F: after a quick Alt+F the
+        # window is activated anew just after the menu is shown, and the
+        # menu closes (not mended: see the README).
         start = log.mark()
         xdotool("keydown", "alt")
         check(log.wait_for(r"^left alt", start) is not None, "Alt heard")
