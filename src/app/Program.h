@@ -58,6 +58,9 @@ inline constexpr char loadingText[] = "Loading Town and Street tables...";
 
 // "%d records matching your search criteria".
 QString matchStatusText(int matchCount);
+// What Select all and Copy say to a screen reader: "1 row selected",
+// "12 rows copied to the clipboard".
+QString rowsDoneText(int rows, const char* done);
 
 class Program : private MainWindowHandler, private SearchDisplay {
 public:

@@ -39,6 +39,10 @@ struct FindRun {
 // "quorvale-find: " and the message, on standard error.
 void printError(std::string_view message);
 
+// A fault of the command line: the message, the usage and the hint to --help
+// on standard error; the exit status for it.
+int usageError(std::string_view problem);
+
 std::string describeError(int error);
 
 // Says what became of reading a data file: false, with the reason, when it
@@ -67,24 +71,24 @@ bool loadTables(const AppSettings& settings, const std::string& dataDirectory, b
 // Goes on until the output fails: nothing written after that could arrive.
 class BatchHost : public ScanHost {
 public:
-    explicit BatchHost(const ExportFile& out) : out_(out) {}
+    explicit BatchHost(const FormattedOutput& out) : out_(out) {}
     HostAnswer betweenBlocks(const ScanProgress&) override {
         return out_.error() == 0 ? HostAnswer::goOn : HostAnswer::stopNow;
     }
 
 private:
-    const ExportFile& out_;
+    const FormattedOutput& out_;
 };
 
 enum class OutputEnd { written, readerGone, failed };
 
 // Flushes and closes standard output. A reader that went away (EPIPE) ends
 // the run quietly; any other failure is reported.
-OutputEnd finishOutput(ExportFile& out);
+OutputEnd finishOutput(FormattedOutput& out);
 
 // The exit status of a run that found something or not, once the output is
 // finished: grep's (find/FindOptions.h).
-int finishWithStatus(ExportFile& out, bool found, bool filesRead);
+int finishWithStatus(FormattedOutput& out, bool found, bool filesRead);
 
 // The sink of one range of a search on threads: its rows in the run's format
 // (with `queryColumn`, the number of the set each meets, as makeRowSink has
@@ -107,7 +111,7 @@ struct ScanOutcome {
 // was read, as a count of part of it would be wrong; then what became of
 // reading the file is reported, and the exit status follows from `found`,
 // `tablesRead` and the output's end.
-int finishScan(const std::string& path, const ScanOutcome& scan, bool found, bool tablesRead, ExportFile& out,
+int finishScan(const std::string& path, const ScanOutcome& scan, bool found, bool tablesRead, FormattedOutput& out,
                const std::function<void()>& writeCounts = {});
 
 }  // namespace quorvale
