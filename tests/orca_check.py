@@ -276,9 +276,9 @@ def run_session(program, data, work):
         say.key("ctrl+a", rf"^{count} rows selected" if count is not None else r"rows selected", "Select all")
         say.key("ctrl+c", rf"^{rows} rows copied to the clipboard" if rows is not None else r"rows copied",
                 "Copy")
-        # Alt held until Orca has heard it, then F: a quick Alt+F reaches the
-        # menu bar as a shortcut at once, while Qt holds the Alt press back
-        # until Orca has answered, and the late Alt press closes the menu.
+        # Alt held until Orca has heard it, then F: after a quick Alt+F the
+        # window is activated anew just after the menu is shown, and the
+        # menu closes (not mended: see the README).
         start = log.mark()
         xdotool("keydown", "alt")
         check(log.wait_for(r"^left alt", start) is not None, "Alt heard")
@@ -326,6 +326,34 @@ def copy_terminal(master, path):
             log.write(data.replace(b"\r\n", b"\n"))
 
 
+def other_orcas():
+    """Orca runs once per user: another session's Orca (another check) must end first."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], stdout=subprocess.PIPE, text=True)
+    return found.stdout.split()
+
+
+def start_orca(prefs, terminal, log, seconds=200):
+    """Orca, once no other Orca of this user runs; None if one kept running.
+
+    Orca refuses to start beside another (and --replace would kill that one,
+    which belongs to some other session): wait for it to end, and start again
+    when another has slipped in between."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if other_orcas():
+            time.sleep(0.5)
+            continue
+        start = log.mark()
+        orca = subprocess.Popen(["orca", "-u", prefs, "--debug-file=" + terminal],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        while time.monotonic() < deadline and orca.poll() is None:
+            if log.wait_for(r"^Screen reader on", start, 0.5) is not None:
+                return orca
+        if orca.poll() is None:
+            return orca  # running, but silent until the deadline
+    return None
+
+
 def inside(program, data, work):
     """Under the session bus: the window manager, Orca, then the session."""
     window_manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -337,11 +365,14 @@ def inside(program, data, work):
     tty.setraw(terminal)
     copier = threading.Thread(target=copy_terminal, args=(master, os.path.join(work, "orca-debug.log")), daemon=True)
     copier.start()
-    orca = subprocess.Popen(["orca", "--replace", "-u", prefs, "--debug-file=" + os.ttyname(terminal)],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    orca = None
     try:
         log = SpeechLog(os.path.join(work, "orca-debug.log"))
-        if check(log.wait_for(r"^Screen reader on", 0, 60) is not None, "Orca has started"):
+        orca = start_orca(prefs, os.ttyname(terminal), log)
+        if orca is None:
+            print("orca_check: skipped: another Orca of this user kept running", file=sys.stderr)
+            return 77
+        if check(orca.poll() is None and log.wait_for(r"^Screen reader on", 0, 1) is not None, "Orca has started"):
             run_session(program, data, work)
     finally:
         stop(orca)

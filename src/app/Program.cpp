@@ -295,7 +295,8 @@ bool Program::runSearch() {
         state_.searchActive = 0;
         searchRun_.stopAfterBlock();
     });
-    const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, rows, options_.scanWindowSize);
+    const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, rows, options_.scanWindowSize,
+                                            options_.scanRanges);
     resultList_->publishRows();
     if (ending != RunState::stoppingNow) {
         // The final count: every row in the list, said once to a screen reader.

@@ -11,13 +11,11 @@
 // sets the size of the ranges it is split into, and QUORVALE_FIND_SHEET_ROWS,
 // another, the rows of an xlsx sheet (find/FindOutput.h).
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -34,6 +32,7 @@
 #include "find/Listings.h"
 #include "find/Queries.h"
 #include "find/SingleSearch.h"
+#include "scan/ParallelScan.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
@@ -56,15 +55,6 @@ bool encodeTexts(const FindOptions& options, const AppSettings& settings, const 
         return false;
     }
     return true;
-}
-
-// Threads that pay off: on a 15-core machine the searches of the benchmark
-// stop getting faster at about 8, where one core's share of the memory bus
-// is used up.
-constexpr unsigned mostUsefulThreads = 8;
-
-unsigned defaultThreadCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, mostUsefulThreads);
 }
 
 // The files the run reads, which --output must not name.
@@ -110,7 +100,7 @@ int runWithSettings(const FindOptions& options, const AppSettings& settings, con
         return exitTrouble;
     }
     const FindRun search{options,   settings, dataDirectory, subscriberPath, *codePage,
-                         format,    separator, options.threads.value_or(defaultThreadCount())};
+                         format,    separator, options.threads.value_or(defaultScanThreads())};
     return options.queriesFile ? runQueries(search, out) : runSingleSearch(search, form, std::move(criteria), out);
 }
 
