@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzSupport.h"
+#include "base/CodePage.h"
 #include "config/AppSettings.h"
-#include "config/CodePage.h"
 #include "config/XmlConfig.h"
+#include "FuzzSupport.h"
 
 namespace {
 

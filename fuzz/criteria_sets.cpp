@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/CodePage.h"
+#include "find/CriteriaSetFile.h"
 #include "FuzzSupport.h"
-#include "config/CodePage.h"
-#include "search/CriteriaSetFile.h"
 
 namespace {
 

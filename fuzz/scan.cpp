@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "FuzzSupport.h"
 #include "common/ReferenceBulk.h"
 #include "common/ReferenceScan.h"
-#include "search/ParallelScan.h"
-#include "search/SearchRanges.h"
-#include "search/SubscriberScan.h"
+#include "FuzzSupport.h"
+#include "scan/ParallelScan.h"
+#include "scan/SearchRanges.h"
+#include "scan/SubscriberScan.h"
 
 namespace {
 

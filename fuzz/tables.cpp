@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "base/DecimalText.h"
 #include "common/RecordingPickers.h"
 #include "common/ReferenceLines.h"
-#include "config/DecimalText.h"
 #include "directory/TownTable.h"
+#include "FuzzSupport.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "results/ResultLimit.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
-#include "search/SubscriberScan.h"
+#include "scan/SubscriberScan.h"
 #include "ui/UserDialogs.h"
 
 namespace quorvale {

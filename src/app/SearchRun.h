@@ -12,9 +12,8 @@
 
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
+#include "scan/SubscriberScan.h"
 #include "search/SearchCriteria.h"
-#include "search/SubscriberRecord.h"
-#include "search/SubscriberScan.h"
 
 namespace quorvale {
 

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/AsciiCase.h"
-#include "config/CodePage.h"
-#include "config/ReadableFile.h"
+#include "base/AsciiCase.h"
+#include "base/CodePage.h"
+#include "base/ReadableFile.h"
 
 namespace quorvale {
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/ReadableFile.h"
+#include "base/ReadableFile.h"
 
 namespace quorvale {
 

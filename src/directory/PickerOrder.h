@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 #include "directory/StringList.h"
 #include "directory/TownTable.h"
 

@@ -1,6 +1,6 @@
 #include "directory/TownTable.h"
 
-#include "config/DecimalText.h"
+#include "base/DecimalText.h"
 
 namespace quorvale {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/ResultCells.h"
+#include "base/ResultCells.h"
 
 namespace quorvale {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 #include "export/ExportLine.h"
-#include "search/SubscriberRecord.h"
+#include "search/RowSink.h"
 
 namespace quorvale {
 

@@ -9,6 +9,34 @@
 
 namespace quorvale {
 
+namespace {
+
+// The format's sink writes into a buffer of its own, whose bytes go to the
+// range's buffer once a block is examined.
+class FormattedRangeSink : public RangeRowSink {
+public:
+    FormattedRangeSink(const FindRun& run, bool queryColumn)
+        : format_(makeRowSink(run.format, rows_, run.codePage, run.separator, queryColumn)) {}
+    void appendRow(const ResultRow& row) override { format_->appendRow(row); }
+    void setQuery(std::uint32_t setNumber) override { format_->setQuery(static_cast<int>(setNumber)); }
+    void blockDone() override {
+        out().append(rows_);
+        rows_.clear();
+    }
+
+private:
+    std::string rows_;
+    std::unique_ptr<FormattedRowSink> format_;
+};
+
+class CountOnlyRangeSink : public RangeRowSink {
+public:
+    void appendRow(const ResultRow&) override {}
+    bool wantsRows() const override { return false; }
+};
+
+}  // namespace
+
 void printError(std::string_view message) {
     std::fprintf(stderr, "quorvale-find: %.*s\n", static_cast<int>(message.size()), message.data());
 }
@@ -78,6 +106,33 @@ int finishWithStatus(ExportFile& out, bool found, bool filesRead) {
         break;
     }
     return !filesRead ? exitTrouble : found ? exitFound : exitNotFound;
+}
+
+std::unique_ptr<RangeRowSink> makeRangeSink(const FindRun& run, bool queryColumn) {
+    if (run.options.count) {
+        return std::make_unique<CountOnlyRangeSink>();
+    }
+    return std::make_unique<FormattedRangeSink>(run, queryColumn);
+}
+
+ScanOutcome ScanOutcome::of(const ParallelScanResult& result) {
+    return {result.opened, result.openError, result.readError, result.changed, result.skippedRecords};
+}
+
+int finishScan(const std::string& path, const ScanOutcome& scan, bool found, bool tablesRead, ExportFile& out,
+               const std::function<void()>& writeCounts) {
+    if (!scan.opened) {
+        printError("cannot open " + path + ": " + describeError(scan.openError));
+        return exitTrouble;
+    }
+    if (writeCounts && scan.readError == 0 && !scan.changed) {
+        writeCounts();
+    }
+    const bool subscribersRead = reportReading(path, true, 0, scan.readError, scan.skipped, "record");
+    if (scan.changed) {
+        reportChanged(path);
+    }
+    return finishWithStatus(out, found, subscribersRead && tablesRead && !scan.changed);
 }
 
 }  // namespace quorvale

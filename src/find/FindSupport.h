@@ -1,21 +1,40 @@
 #pragma once
 // What quorvale-find's single search and its bulk search (--queries) share:
-// messages on standard error, the town and street tables, what became of
-// reading a data file, and the end of standard output.
+// what a run is given, messages on standard error, the town and street
+// tables, what became of reading a data file, the one way a scan ends and is
+// reported, and the end of standard output.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/CodePage.h"
 #include "config/AppSettings.h"
-#include "config/CodePage.h"
 #include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
 #include "export/ExportLine.h"
-#include "search/SubscriberScan.h"
+#include "export/RowFormats.h"
+#include "find/FindOptions.h"
+#include "scan/ParallelScan.h"
+#include "scan/SearchRanges.h"
+#include "scan/SubscriberScan.h"
 
 namespace quorvale {
+
+// A search of the subscriber file as the command line and the settings ask
+// for it; everything named must outlive the run.
+struct FindRun {
+    const FindOptions& options;
+    const AppSettings& settings;
+    const std::string& dataDirectory;
+    const std::string& subscriberPath;
+    const CodePage& codePage;
+    RowFormat format;
+    std::string_view separator;  // in the data code page
+    unsigned threads = 1;
+};
 
 // "quorvale-find: " and the message, on standard error.
 void printError(std::string_view message);
@@ -66,5 +85,29 @@ OutputEnd finishOutput(ExportFile& out);
 // The exit status of a run that found something or not, once the output is
 // finished: grep's (find/FindOptions.h).
 int finishWithStatus(ExportFile& out, bool found, bool filesRead);
+
+// The sink of one range of a search on threads: its rows in the run's format
+// (with `queryColumn`, the number of the set each meets, as makeRowSink has
+// it), or with --count none, only counted.
+std::unique_ptr<RangeRowSink> makeRangeSink(const FindRun& run, bool queryColumn);
+
+// What a scan of the subscriber file came to, in one pass or on threads.
+struct ScanOutcome {
+    bool opened = false;
+    int openError = 0;
+    int readError = 0;
+    bool changed = false;
+    std::uint64_t skipped = 0;
+
+    static ScanOutcome of(const ParallelScanResult& result);
+};
+
+// The end of every search: an unopened file is reported alone; otherwise
+// `writeCounts` (when given) writes the counts, but only when the whole file
+// was read, as a count of part of it would be wrong; then what became of
+// reading the file is reported, and the exit status follows from `found`,
+// `tablesRead` and the output's end.
+int finishScan(const std::string& path, const ScanOutcome& scan, bool found, bool tablesRead, ExportFile& out,
+               const std::function<void()>& writeCounts = {});
 
 }  // namespace quorvale

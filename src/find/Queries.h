@@ -6,30 +6,14 @@
 // the others a first column "query". With --count, one line per set: its
 // number, a tab and its count. The exit status is grep's (find/FindOptions.h).
 
-#include <string>
-#include <string_view>
-
-#include "config/AppSettings.h"
-#include "config/CodePage.h"
 #include "export/ExportLine.h"
-#include "export/RowFormats.h"
+#include "find/FindSupport.h"
 
 namespace quorvale {
 
-struct QueriesRun {
-    std::string setFile;  // "-" for standard input
-    const AppSettings& settings;
-    const std::string& dataDirectory;
-    const std::string& subscriberPath;
-    const CodePage& codePage;
-    RowFormat format;
-    std::string_view separator;  // in the data code page
-    bool countOnly = false;
-    unsigned threads = 1;
-};
-
-// Reads the sets, then scans the subscriber file once; faults and failures are
-// reported on standard error.
-int runQueries(const QueriesRun& run, ExportFile& out);
+// Reads the sets of run.options.queriesFile ("-" for standard input), then
+// scans the subscriber file once; faults and failures are reported on
+// standard error.
+int runQueries(const FindRun& run, ExportFile& out);
 
 }  // namespace quorvale

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "search/SubscriberRecord.h"
+#include "search/RowSink.h"
 
 namespace quorvale {
 

@@ -15,7 +15,7 @@
 #include "config/AppSettings.h"
 #include "export/ExportLine.h"
 #include "results/PlainArray.h"
-#include "search/SubscriberRecord.h"
+#include "search/RowSink.h"
 #include "ui/DataText.h"
 
 namespace quorvale {

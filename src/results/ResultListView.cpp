@@ -8,7 +8,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-#include "config/DecimalText.h"
+#include "base/DecimalText.h"
 #include "results/ResultList.h"
 
 namespace quorvale {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-#include "config/AsciiCase.h"
+#include "base/AsciiCase.h"
 
 namespace quorvale {
 

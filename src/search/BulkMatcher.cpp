@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "config/AsciiCase.h"
+#include "base/AsciiCase.h"
 #include "search/FieldRules.h"
 
 namespace quorvale {

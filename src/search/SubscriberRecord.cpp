@@ -5,8 +5,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "config/AsciiCase.h"
-#include "config/DecimalText.h"
+#include "base/AsciiCase.h"
+#include "base/DecimalText.h"
 
 namespace quorvale {
 

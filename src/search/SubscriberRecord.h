@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/ResultCells.h"
+#include "base/ResultCells.h"
 #include "directory/TownTable.h"
 #include "search/FieldRules.h"
 #include "search/SearchCriteria.h"
@@ -53,15 +53,6 @@ private:
     std::string nameCell_;
     std::string houseNumberCell_;
     ResultRow row_;
-};
-
-// Where matching rows go: the result list, standard output, a test.
-class RowSink {
-public:
-    virtual ~RowSink() = default;
-    virtual void appendRow(const ResultRow& row) = 0;
-    // A sink that only counts matches answers false: no row is composed for it.
-    virtual bool wantsRows() const { return true; }
 };
 
 }  // namespace quorvale

@@ -8,8 +8,8 @@
 
 #include <QString>
 
+#include "base/CodePage.h"
 #include "config/AppSettings.h"
-#include "config/CodePage.h"
 
 namespace quorvale {
 

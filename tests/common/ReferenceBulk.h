@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/ReferenceScan.h"
+#include "scan/ParallelScan.h"
 #include "search/BulkMatcher.h"
-#include "search/ParallelScan.h"
 
 namespace quorvale::testing {
 

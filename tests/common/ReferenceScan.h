@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "directory/TownTable.h"
+#include "search/RowSink.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
 

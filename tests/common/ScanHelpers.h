@@ -9,8 +9,8 @@
 #include <string>
 
 #include "directory/TownTable.h"
+#include "scan/SubscriberScan.h"
 #include "search/SearchCriteria.h"
-#include "search/SubscriberScan.h"
 
 namespace quorvale::testing {
 

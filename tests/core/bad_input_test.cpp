@@ -39,15 +39,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "RunProgram.h"
 #include "common/RecordingPickers.h"
 #include "common/ScanHelpers.h"
 #include "common/TempFile.h"
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
+#include "RunProgram.h"
+#include "scan/SubscriberScan.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
-#include "search/SubscriberScan.h"
 
 namespace quorvale {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/TempFile.h"
 #include "common/ReferenceBulk.h"
+#include "common/TempFile.h"
+#include "scan/SubscriberScan.h"
 #include "search/BulkMatcher.h"
-#include "search/SubscriberScan.h"
 
 namespace quorvale {
 namespace {

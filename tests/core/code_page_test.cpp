@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 
 namespace quorvale {
 namespace {

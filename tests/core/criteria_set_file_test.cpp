@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "config/CodePage.h"
-#include "search/CriteriaSetFile.h"
-#include "search/CriterionInput.h"
+#include "base/CodePage.h"
+#include "find/CriteriaSetFile.h"
+#include "find/CriterionInput.h"
 
 namespace quorvale {
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "config/DecimalText.h"
+#include "base/DecimalText.h"
 
 namespace quorvale {
 namespace {

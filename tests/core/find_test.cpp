@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "RunProgram.h"
-#include "StructuredText.h"
+#include "base/CodePage.h"
 #include "common/TempFile.h"
-#include "config/CodePage.h"
 #include "directory/LineBlockReader.h"
 #include "find/FindOptions.h"
+#include "RunProgram.h"
+#include "StructuredText.h"
 
 namespace quorvale {
 namespace {

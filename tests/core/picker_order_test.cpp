@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 #include "directory/PickerOrder.h"
 
 namespace quorvale {

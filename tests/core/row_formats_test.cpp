@@ -9,10 +9,10 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "StructuredText.h"
-#include "config/CodePage.h"
-#include "export/RowFormats.h"
+#include "base/CodePage.h"
 #include "export/ExportLine.h"
+#include "export/RowFormats.h"
+#include "StructuredText.h"
 
 namespace quorvale {
 namespace {

@@ -14,7 +14,7 @@
 #include "common/ReferenceScan.h"
 #include "common/ScanHelpers.h"
 #include "common/TempFile.h"
-#include "search/SubscriberScan.h"
+#include "scan/SubscriberScan.h"
 
 namespace quorvale {
 namespace testing {
@@ -753,8 +753,8 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 }  // namespace quorvale
 
-#include "search/ParallelScan.h"
-#include "search/SearchRanges.h"
+#include "scan/ParallelScan.h"
+#include "scan/SearchRanges.h"
 
 namespace quorvale {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/Pickers.h"
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 #include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
 #include "ui/DataText.h"

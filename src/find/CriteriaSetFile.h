@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/CodePage.h"
-#include "search/CriterionInput.h"
+#include "base/CodePage.h"
+#include "find/CriterionInput.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {

@@ -1,4 +1,4 @@
-#include "search/ParallelScan.h"
+#include "scan/ParallelScan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "search/RecordBlocks.h"
+#include "scan/RecordBlocks.h"
 #include "search/RecordBoundary.h"
 
 namespace quorvale {

@@ -1,4 +1,4 @@
-#include "config/ReadableFile.h"
+#include "base/ReadableFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

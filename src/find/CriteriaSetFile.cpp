@@ -1,4 +1,4 @@
-#include "search/CriteriaSetFile.h"
+#include "find/CriteriaSetFile.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/CodePage.h"
+#include "base/CodePage.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {

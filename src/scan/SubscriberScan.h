@@ -11,9 +11,10 @@
 #include <utility>
 
 #include "directory/LineBlockReader.h"
-#include "search/RecordBlocks.h"
 #include "directory/TownTable.h"
+#include "scan/RecordBlocks.h"
 #include "search/BlockMatcher.h"
+#include "search/RowSink.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
 

@@ -1,4 +1,4 @@
-#include "search/RecordBlocks.h"
+#include "scan/RecordBlocks.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "search/SubscriberScan.h"
+#include "scan/SubscriberScan.h"
 
 #include <algorithm>
 

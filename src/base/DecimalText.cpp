@@ -1,4 +1,4 @@
-#include "config/DecimalText.h"
+#include "base/DecimalText.h"
 
 #include <charconv>
 #include <limits>

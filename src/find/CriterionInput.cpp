@@ -1,8 +1,8 @@
-#include "search/CriterionInput.h"
+#include "find/CriterionInput.h"
 
 #include <limits>
 
-#include "config/DecimalText.h"
+#include "base/DecimalText.h"
 #include "directory/TownTable.h"
 
 namespace quorvale {

@@ -1,0 +1,19 @@
+#pragma once
+// Which settings quorvale-find reads: the file chosen as SettingsLocation.h
+// says, the defaults when there is none (said on standard error), and a stop
+// when the file is there but cannot be read or decoded.
+
+#include <string>
+
+#include "config/AppSettings.h"
+#include "find/FindOptions.h"
+
+namespace quorvale {
+
+// Reads the settings into `settings` and the folder of the data files'
+// default paths into `dataDirectory`; false, with the reason reported, when
+// the settings file is there but cannot be read.
+bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings,
+                  std::string& dataDirectory);
+
+}  // namespace quorvale

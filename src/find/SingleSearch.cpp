@@ -1,0 +1,150 @@
+#include "find/SingleSearch.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "directory/LineBlockReader.h"
+#include "export/RowFormats.h"
+#include "find/PlaceChoice.h"
+#include "scan/ParallelScan.h"
+#include "scan/RecordBlocks.h"
+#include "scan/SearchRanges.h"
+#include "scan/SubscriberScan.h"
+#include "search/RareByteSearch.h"
+#include "search/RowSink.h"
+
+namespace quorvale {
+
+namespace {
+
+// How a search writes its rows: the format's sink over `buffer`, or only
+// counting.
+struct SearchOutput {
+    bool countOnly;
+    FormattedRowSink& format;
+    std::string& buffer;
+    ExportFile& out;
+};
+
+struct CountedScan {
+    ScanOutcome outcome;
+    std::uint64_t matches = 0;
+};
+
+CountedScan scanInOnePass(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
+                          const SearchOutput& output) {
+    WritingRowSink writer(output.format, output.buffer, output.out);
+    CountOnlySink countSink;
+    BatchHost host(output.out);
+    SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer);
+    CountedScan counted;
+    counted.outcome.opened = scan.open(path);
+    counted.outcome.openError = scan.openError();
+    while (scan.runPass(host)) {
+    }
+    writer.writeOut();
+    counted.outcome.readError = scan.readError();
+    counted.outcome.changed = scan.fileChanged();
+    counted.outcome.skipped = scan.skippedRecords();
+    counted.matches = scan.matchCount();
+    return counted;
+}
+
+// The header, if any, is already in the search's buffer.
+CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, const TownTable& towns,
+                          const SearchOutput& output) {
+    SearchRangeWorkers workers(criteria, towns, [&] { return makeRangeSink(run, false); });
+    ParallelScanOptions options;
+    options.threads = run.threads;
+    if (const char* rangeSize = std::getenv("QUORVALE_FIND_RANGE_SIZE")) {
+        options.rangeSize = std::strtoull(rangeSize, nullptr, 10);
+    }
+    output.out.write(output.buffer);
+    output.buffer.clear();
+    const ParallelScanResult result = runParallelScan(
+        run.subscriberPath, workers, [&](std::string_view bytes) { return output.out.write(bytes); }, options);
+    return {ScanOutcome::of(result), workers.matchCount()};
+}
+
+}  // namespace
+
+int runSingleSearch(const FindRun& run, SearchFormValues form, ExportFile& out) {
+    const FindOptions& options = run.options;
+    // The count needs no names, so it does without the town and street files
+    // unless a town or a street is given by its name.
+    const bool namesGiven = (options.town && !isDecimal(*options.town)) ||
+                            (options.street && !isDecimal(*options.street));
+    Tables tables(run.codePage);
+    const bool tablesRead = (options.count && !namesGiven) ||
+                            loadTables(run.settings, run.dataDirectory, true, tables);
+    if (options.town) {
+        const TownChoice town = chooseTown(*options.town, tables.offers);
+        if (!town.fault.empty()) {
+            printError(town.fault);
+            return exitTrouble;
+        }
+        form.townNumber = town.number;
+        if (options.street) {
+            std::string fault;
+            const std::optional<int> street = chooseStreet(*options.street, town.number, *tables.towns,
+                                                           run.codePage, fault);
+            if (!street) {
+                printError(fault);
+                return exitTrouble;
+            }
+            form.streetPosition = *street + 1;
+        }
+    }
+    SearchCriteria criteria;
+    if (!collectCriteria(form, criteria)) {
+        std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
+        return exitTrouble;
+    }
+    std::string buffer;
+    const std::unique_ptr<FormattedRowSink> sink = makeRowSink(run.format, buffer, run.codePage, run.separator);
+    if (!options.count) {
+        sink->appendHeader();
+    }
+    const SearchOutput output{options.count, *sink, buffer, out};
+    const CountedScan scan = run.threads > 1 ? scanOnThreads(run, criteria, *tables.towns, output)
+                                             : scanInOnePass(run.subscriberPath, criteria, *tables.towns, output);
+    const auto writeCount = [&] { out.write(std::to_string(scan.matches) + "\n"); };
+    return finishScan(run.subscriberPath, scan.outcome, scan.matches > 0, tablesRead, out,
+                      options.count ? std::function<void()>(writeCount) : nullptr);
+}
+
+int readOnlyPass(const std::string& path, ExportFile& out) {
+    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
+    if (!blocks.open(path)) {
+        printError("cannot open " + path + ": " + describeError(blocks.openError()));
+        return exitTrouble;
+    }
+    std::uint64_t total = 0;
+    std::uint64_t lineFeeds = 0;
+    std::vector<std::uint64_t> marks;
+    while (blocks.hasMore()) {
+        total += blocks.next();
+        const std::size_t length = blocks.length();
+        marks.resize((length + 63) / 64);
+        markLineFeeds(reinterpret_cast<const unsigned char*>(blocks.text()), length, marks.data());
+        lineFeeds += marks.empty() ? 0 : static_cast<std::uint64_t>(__builtin_popcountll(marks.back()));
+        blocks.consume(length);
+    }
+    const int readError = blocks.readError();
+    blocks.close();
+    if (readError != 0) {
+        printError("error reading " + path + ": " + describeError(readError));
+        return exitTrouble;
+    }
+    // The marks are used, so that the work that made them stays.
+    asm volatile("" : : "r"(lineFeeds));
+    out.write(std::to_string(total) + "\n");
+    return finishOutput(out) == OutputEnd::failed ? exitTrouble : exitFound;
+}
+
+}  // namespace quorvale

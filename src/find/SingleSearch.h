@@ -1,0 +1,24 @@
+#pragma once
+// quorvale-find's one search: the criteria of the command line, the town and
+// the street found by number or name, the subscriber file scanned in one pass
+// or on the threads of the parallel scan (scan/ParallelScan.h), the rows in
+// the chosen format or, with --count, only their number. And --read-only,
+// the floor under every search: the file read through the search's blocks,
+// nothing examined.
+
+#include <string>
+
+#include "export/ExportLine.h"
+#include "find/FindSupport.h"
+#include "search/SearchCriteria.h"
+
+namespace quorvale {
+
+// Searches for the encoded criterion texts of `form` and the town and street
+// of run.options; the exit status is grep's (find/FindOptions.h).
+int runSingleSearch(const FindRun& run, SearchFormValues form, ExportFile& out);
+
+// Reads the whole file and writes its size; a test of the reading alone.
+int readOnlyPass(const std::string& path, ExportFile& out);
+
+}  // namespace quorvale
