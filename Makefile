@@ -108,11 +108,11 @@ bench: build
 # The packages as Debian builds its own (tools/build-packages): dpkg-buildflags'
 # flags, all hardening on, SOURCE_DATE_EPOCH from the last commit. A second
 # build from a copy of the sources in another folder must give the same
-# bytes; then lintian checks them.
+# bytes; then lintian checks them, its informational tags included.
 package: deps-package
 	@JOBS=$(JOBS) tools/build-packages . $(PACKAGE_BUILD) $(CMAKE_FLAGS)
 	@JOBS=$(JOBS) tools/compare-packages . $(PACKAGE_BUILD)
-	@echo "lintian $(PACKAGE_BUILD)/*.deb"; lintian --fail-on error,warning $(PACKAGE_BUILD)/*.deb
+	@echo "lintian $(PACKAGE_BUILD)/*.deb"; lintian -I --fail-on error,warning,info $(PACKAGE_BUILD)/*.deb
 
 clean:
 	rm -rf $(BUILD) $(CHECK_BUILD) $(GCC_BUILD) $(CLANG_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -2,7 +2,7 @@
 # Checks that the release being built is the newest one everywhere users see
 # releases: NEWS.md, the AppStream data (same version and date) and the
 # Debian changelog made from NEWS.md, which dpkg must read with every release
-# of NEWS.md in it, newest first.
+# of NEWS.md in it, each later than the one below it.
 #
 #   news_test.sh SOURCE_DIR VERSION
 set -euo pipefail
@@ -20,7 +20,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-sed -n 's/^## \([0-9][0-9.]*\) (\([0-9-]*\))$/\1 \2/p' "$news" > "$work/news-releases"
+sed -n 's/^## \([0-9][0-9.]*\) (\([0-9-]*\)\( [0-9:]*\)\{0,1\})$/\1 \2/p' "$news" > "$work/news-releases"
 [ -s "$work/news-releases" ] || fail "$news names no release"
 read -r news_version news_date < "$work/news-releases" || true
 [ "$news_version" = "$version" ] || fail "the newest release of NEWS.md is $news_version, the build's version $version"
@@ -37,6 +37,9 @@ if command -v dpkg-parsechangelog > /dev/null; then
   sed -n 's/^Version: //p' "$work/parsed" > "$work/changelog-versions"
   cut -d' ' -f1 "$work/news-releases" | diff - "$work/changelog-versions" > "$work/diff" ||
     { cat "$work/diff" >&2; fail "the changelog's releases are not those of $news"; }
+  # Each release later than the one before it (lintian refuses the same date).
+  sed -n 's/^Timestamp: //p' "$work/parsed" | awk 'NR > 1 && $1 >= previous { bad = 1 } { previous = $1 } END { exit bad }' ||
+    fail "the releases of $news are not each later than the one below it"
 fi
 # A version that NEWS.md does not have at its top is refused.
 if "$source_dir/tools/make-changelog" "$news" quorvale "0.0" "Test Builder <builder@example.org>" "$work/other.gz" 2> /dev/null; then
