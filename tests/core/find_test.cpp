@@ -223,6 +223,21 @@ TEST(FindSettings, ReadsConfigXmlBesideTheProgramWithoutConfigOption) {
     EXPECT_EQ(outcome.out, "012-3456/Anna  Berg/Springfield/High Street/-7/1234AB\r\n");
 }
 
+TEST(FindSettings, SettingsThatAreNotWellFormedAreNamedAndTheSearchGoesOnWithEmptySettings) {
+    // Empty settings take the data files from the settings file's folder and
+    // an empty separator.
+    testing::TempDir dir;
+    dir.write("town.txt", townFile);
+    dir.write("street.txt", streetFile);
+    dir.write("subscriber.txt", subscriberFile);
+    const std::string config = dir.write("config.xml", "<quorvale>\n  <export><file></export>\n</quorvale>\n");
+    const Outcome outcome = runFind({"--config", config, "--town", "12", "--street", "1"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "quorvale-find: " + config +
+                               ":2:19: not well-formed XML (Start-end tags mismatch); going on with empty settings\n");
+    EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB\r\n");
+}
+
 TEST(FindSettings, UsesTheConfiguredCodePage) {
     // 0xE9 is é in windows-1252 but й in windows-1251.
     const Directory directory("|", "<codepage>windows-1251</codepage>");

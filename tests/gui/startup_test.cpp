@@ -23,6 +23,7 @@
 
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
+#include "app/WindowSystem.h"
 #include "config/ProgramDirectory.h"
 #include "config/SettingsLocation.h"
 #include "results/ResultList.h"
@@ -418,6 +419,49 @@ private Q_SLOTS:
         QFETCH(QString, directory);
         QCOMPARE(QString::fromStdString(directoryOfPath(path.toStdString())), directory);
         QCOMPARE(QString::fromStdString(executableDirectory(nullptr)), QCoreApplication::applicationDirPath());
+    }
+
+    // Whether the window would find no display, from -platform and the
+    // variables; an empty text is "there is one, or no display is needed".
+    void noDisplayIsToldBeforeQtIsStarted_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("qpaPlatform");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<QString>("told");
+        const QString neither = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        QTest::newRow("nothing_set") << "" << "" << "" << "" << neither;
+        QTest::newRow("x_display") << "" << "" << ":0" << "" << "";
+        QTest::newRow("wayland_display") << "" << "" << "" << "wayland-0" << "";
+        QTest::newRow("offscreen_needs_none") << "" << "offscreen" << "" << "" << "";
+        QTest::newRow("xcb_without_display") << "" << "xcb" << "" << "wayland-0" << "DISPLAY is not set";
+        QTest::newRow("wayland_without_display") << "" << "wayland" << ":0" << "" << "WAYLAND_DISPLAY is not set";
+        QTest::newRow("xcb_with_options") << "" << "xcb:nograb" << ":0" << "" << "";
+        QTest::newRow("argument_before_variable") << "offscreen" << "xcb" << "" << "" << "";
+        QTest::newRow("argument_xcb") << "xcb" << "offscreen" << "" << "" << "DISPLAY is not set";
+    }
+    void noDisplayIsToldBeforeQtIsStarted() {
+        QFETCH(QString, argument);
+        QFETCH(QString, qpaPlatform);
+        QFETCH(QString, display);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(QString, told);
+        const auto given = [](const QString& value) {
+            return value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString());
+        };
+        const WindowSystemEnvironment environment{given(argument), given(qpaPlatform), given(display),
+                                                  given(waylandDisplay)};
+        const std::optional<std::string> missing = missingDisplay(environment);
+        QCOMPARE(QString::fromStdString(missing.value_or("")),
+                 told.isEmpty() ? QString() : QStringLiteral("quorvale: no display to open the window on: ") + told);
+    }
+
+    void platformArgumentIsReadFromTheCommandLine() {
+        const char* const arguments[] = {"quorvale", "--config", "a.xml", "-platform", "minimal", nullptr};
+        QCOMPARE(QString::fromStdString(WindowSystemEnvironment::fromProcess(5, arguments).platformArgument.value_or("")),
+                 QStringLiteral("minimal"));
+        const char* const without[] = {"quorvale", "-platform", nullptr};
+        QVERIFY(!WindowSystemEnvironment::fromProcess(2, without).platformArgument.has_value());
     }
 };
 
