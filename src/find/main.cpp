@@ -7,7 +7,8 @@
 // every error (a subscriber file that changed during the search among them).
 // The subscriber file is examined on threads (scan/ParallelScan.h) unless
 // --threads 1; the QUORVALE_FIND_RANGE_SIZE environment variable, a test aid,
-// sets the size of the ranges it is split into.
+// sets the size of the ranges it is split into, and QUORVALE_FIND_PAUSE_AT
+// another one stops a search at a chosen point (find/FindSupport.h).
 
 #include <algorithm>
 #include <csignal>

@@ -1,11 +1,11 @@
 // Start-up on a program directory of its own, the main window as it opens,
 // the main loop and shutdown.
 
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,11 +34,8 @@ using namespace quorvale::testing;
 
 namespace {
 
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+// More turns of the idle event loop than start-up and the exit take.
+constexpr int idleTurnLimit = 50;
 
 QStringList columnTitles(ResultList& list) {
     QStringList titles;
@@ -383,19 +380,25 @@ private Q_SLOTS:
         QCOMPARE(program.run(), 0);
     }
 
-    // The idle program waits for events: the event loop runs, Exit ends it.
+    // The idle program waits for events: in the 400 ms before Exit its event
+    // loop goes round only the few times that its own events ask for, where
+    // a loop that polls goes round without end. Counted in the loop's turns
+    // (the dispatcher's aboutToBlock), which do not grow on a slow or busy
+    // machine, not in CPU or wall time, which do.
     void idleLoopWaitsUntilExit() {
         ProgramDirectory directory;
         Program program(directory.path());
         program.startUp();
-        QTimer::singleShot(400, [&program] { program.window().action(exitCommand)->trigger(); });
-        const double cpuBefore = processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        QVERIFY(dispatcher != nullptr);
+        int turns = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&turns] { ++turns; });
+        QTimer::singleShot(400, Qt::PreciseTimer, &program.window(),
+                           [&program] { program.window().action(exitCommand)->trigger(); });
         QCOMPARE(program.run(), 0);
-        const double cpuUsed = processCpuSeconds() - cpuBefore;
-        QVERIFY(wall.elapsed() >= 390);
-        QVERIFY2(cpuUsed < 0.2, qPrintable(QString::number(cpuUsed)));
+        QObject::disconnect(counting);
+        QVERIFY2(turns >= 1 && turns <= idleTurnLimit, qPrintable(QString::number(turns)));
         QVERIFY(program.state().quitRequested);
     }
 
