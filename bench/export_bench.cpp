@@ -46,7 +46,7 @@ public:
         std::fprintf(stderr, "export_bench: message \"%s\": %s\n", qPrintable(caption), qPrintable(text));
         ++messages;
     }
-    QString chooseSaveFile() override { return path_; }
+    QString chooseSaveFile(const QString&) override { return path_; }
 
     int messages = 0;
 

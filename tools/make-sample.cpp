@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "SampleNames.h"
+#include "base/ResultCells.h"
 
 namespace {
 
@@ -895,12 +896,6 @@ void writeTextFile(const std::filesystem::path& path, const std::string& text) {
 }
 
 std::string configXml(const std::filesystem::path& directory) {
-    struct Column {
-        const char* name;
-        int size;
-    };
-    constexpr Column columns[] = {{"Phone", 85}, {"Name", 140}, {"Town", 95}, {"Street", 115}, {"No.", 38}, {"Postal code", 60}};
-
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!-- Settings for the sample directory in this folder, written by quorvale-sample. -->\n"
@@ -924,12 +919,12 @@ std::string configXml(const std::filesystem::path& directory) {
         "  </data>\n"
         "  <interface>\n"
         "    <listview>\n";
-    for (std::size_t i = 0; i < std::size(columns); ++i) {
-        const std::string element = "column" + std::to_string(i + 1);
+    for (const quorvale::ResultColumn& column : quorvale::resultColumns) {
+        const std::string element = "column" + std::to_string(column.cell + 1);
         xml += "      <" + element + ">\n";
-        xml += std::string("        <name>") + columns[i].name + "</name>\n";
-        xml += "        <size>" + std::to_string(columns[i].size) + "</size>\n";
-        xml += "        <index>" + std::to_string(i) + "</index>\n";
+        xml += "        <name>" + std::string(column.title) + "</name>\n";
+        xml += "        <size>" + std::to_string(column.width) + "</size>\n";
+        xml += "        <index>" + std::to_string(column.cell) + "</index>\n";
         xml += "      </" + element + ">\n";
     }
     xml +=

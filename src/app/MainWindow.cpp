@@ -1,12 +1,16 @@
 #include "app/MainWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -20,6 +24,7 @@
 #include "app/ControlIds.h"
 #include "app/PickerAccessible.h"
 #include "ui/DataText.h"
+#include "ui/FocusMark.h"
 #include "ui/WindowColours.h"
 #include "ui_mainDialog.h"
 
@@ -92,6 +97,21 @@ void keepDefaultColours(QWidget& widget) {
     widget.setPalette(palette);
 }
 
+// A picker and its drop-down list are 154 dialog units high in the template.
+constexpr int pickerDropDownHeight = 250;
+
+// The picker drops a list below it, down to the template's drop-down height,
+// rather than a menu over the whole screen; a list holding more entries than
+// fit shows a vertical scroll bar.
+void setUpDropDown(QComboBox& picker) {
+    picker.setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    // The list view kept the policy of the menu style it was made for.
+    picker.view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // An entry is as high as a line of its text, rounded up.
+    const int rowHeight = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(picker.font()).height())));
+    picker.setMaxVisibleItems(std::max(1, (pickerDropDownHeight - picker.height()) / rowHeight));
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
@@ -123,19 +143,20 @@ MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
     // A text too long for the status panel is cut at its end.
     ui_->statusText->setIndent(0);
 
-    // The pickers drop a list of 14 entries below them, as high as the
-    // template's drop-down, rather than a menu over the whole screen.
     for (QComboBox* picker : {ui_->townPicker, ui_->streetPicker}) {
-        picker->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        setUpDropDown(*picker);
     }
 
-    // Enter on the button itself presses nothing; in a form field it presses Find.
+    // Enter presses Find from a form field and on the button itself (the
+    // event filter); as no default button, Find is not pressed from the list.
     ui_->findButton->setAutoDefault(false);
     ui_->findButton->setDefault(false);
+    ui_->findButton->installEventFilter(this);
 
     setUpShortcuts();
 
     applyColours();
+    new FocusMark(*ui_->dialogArea);
     connectCommands();
     setFixedSize(sizeHint());
 }
@@ -245,14 +266,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && key->modifiers() == Qt::NoModifier && watched != ui_->resultView && watched != ui_->findButton &&
-        watched->isWidgetType()) {
-        const auto fields = formFields();
-        if (std::find(fields.begin(), fields.end(), static_cast<QWidget*>(watched)) != fields.end()) {
-            handler_.command(findButtonId, noNotification);
-            return true;
+    if (pressesFind(watched, *key)) {
+        // A held key presses once: its repeats would cancel the search it started.
+        if (!key->isAutoRepeat()) {
+            if (watched == ui_->findButton) {
+                ui_->findButton->click();
+            } else {
+                handler_.command(findButtonId, noNotification);
+            }
         }
+        return true;
     }
     // A typed space never reaches the postal code; pasted text is not filtered.
     if (watched == ui_->postalCodeEdit && key->text() == QStringLiteral(" ")) {
@@ -265,6 +288,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::pressesFind(const QObject* watched, const QKeyEvent& key) const {
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    // The keypad's Enter comes with the keypad modifier.
+    if (!enter || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !watched->isWidgetType()) {
+        return false;
+    }
+    // On the focused Find button Enter presses it, as Space does.
+    if (watched == ui_->findButton) {
+        return true;
+    }
+    const auto fields = formFields();
+    return std::find(fields.begin(), fields.end(), static_cast<const QWidget*>(watched)) != fields.end();
 }
 
 QPushButton& MainWindow::findButton() const { return *ui_->findButton; }

@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -83,6 +84,8 @@ private:
     void setUpShortcuts();
     // The pickers, edits and the check box of the search form.
     std::vector<QWidget*> formFields() const;
+    // Enter in a form field or on the Find button.
+    bool pressesFind(const QObject* watched, const QKeyEvent& key) const;
 
     MainWindowHandler& handler_;
     std::unique_ptr<Ui::MainDialog> ui_;

@@ -24,12 +24,17 @@
 #include "results/ResultListView.h"
 #include "scan/SubscriberScan.h"
 #include "ui/UserDialogs.h"
+#include "ui/WindowExposure.h"
 
 namespace quorvale {
 
 namespace {
 
 const QString captionText = QStringLiteral("Quorvale");
+
+// How long start-up waits for the window to be exposed before it loads the
+// tables anyway (a window started minimised is not exposed at all).
+constexpr std::chrono::milliseconds exposeWaitLimit(1000);
 
 }  // namespace
 
@@ -72,8 +77,13 @@ void Program::startUp() {
     // Now with its frame.
     window_->centreOnScreen();
     window_->findButton().setFocus();
-    // Let the window paint while the tables load.
-    QCoreApplication::processEvents();
+    // The window reads "Loading Town and Street tables..." while they load,
+    // which handles no events: under a window manager it is exposed only
+    // some time after show().
+    paintOnceExposed(*window_, exposeWaitLimit);
+    if (options_.beforeTablesLoad) {
+        options_.beforeTablesLoad();
+    }
 
     SortedTownPicker townPicker(window_->townPicker(), dataText_);
     loadTowns(townFilePath(state_.settings, state_.settingsLocation.dataDirectory), *state_.towns, townPicker);
@@ -112,7 +122,8 @@ void Program::closeRequested() {
 }
 
 void Program::dispatchCommand(int commandId, int notification) {
-    const ExportContext exportContext{*resultList_, *resultListView_, state_.settings, dataText_, *progressWindow_, dialogs(), *window_};
+    const ExportContext exportContext{*resultList_, *resultListView_, state_.settings, dataText_, *progressWindow_,
+                                      dialogs(),    *window_,         &saveFolder_};
     switch (commandId) {
     case townPickerId:
         if (notification == selectionChangeNotification) {

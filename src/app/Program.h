@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ struct ProgramOptions {
     // How much the result list may hold; by default a share of the physical
     // memory, read at start-up.
     std::optional<ResultLimit> resultLimit = std::nullopt;
+    // Called at start-up once the window is painted, just before the town
+    // and street tables load: lets a test look at the window then.
+    std::function<void()> beforeTablesLoad = {};
 };
 
 inline constexpr char notSearchingText[] = "Not searching";
@@ -115,6 +119,8 @@ private:
     SearchRun searchRun_;
     // Find was clicked while a run was stopping: it is handled once the run has ended.
     bool findAfterRun_ = false;
+    // The folder of the last file saved in this run; nothing keeps it after the program ends.
+    QString saveFolder_;
 };
 
 }  // namespace quorvale

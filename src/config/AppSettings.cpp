@@ -8,12 +8,12 @@ std::string_view dataCodepageName(const AppSettings& settings) {
 
 namespace {
 
-std::string dataFilePath(const std::string& configured, const std::string& programDirectory,
+std::string dataFilePath(const std::string& configured, const std::string& dataDirectory,
                          std::string_view defaultName) {
     if (!configured.empty()) {
         return configured;
     }
-    std::string path = programDirectory;
+    std::string path = dataDirectory;
     path += '/';
     path += defaultName;
     return path;
@@ -21,16 +21,16 @@ std::string dataFilePath(const std::string& configured, const std::string& progr
 
 }  // namespace
 
-std::string townFilePath(const AppSettings& settings, const std::string& programDirectory) {
-    return dataFilePath(settings.townFile, programDirectory, "town.txt");
+std::string townFilePath(const AppSettings& settings, const std::string& dataDirectory) {
+    return dataFilePath(settings.townFile, dataDirectory, "town.txt");
 }
 
-std::string streetFilePath(const AppSettings& settings, const std::string& programDirectory) {
-    return dataFilePath(settings.streetFile, programDirectory, "street.txt");
+std::string streetFilePath(const AppSettings& settings, const std::string& dataDirectory) {
+    return dataFilePath(settings.streetFile, dataDirectory, "street.txt");
 }
 
-std::string subscriberFilePath(const AppSettings& settings, const std::string& programDirectory) {
-    return dataFilePath(settings.subscriberFile, programDirectory, "subscriber.txt");
+std::string subscriberFilePath(const AppSettings& settings, const std::string& dataDirectory) {
+    return dataFilePath(settings.subscriberFile, dataDirectory, "subscriber.txt");
 }
 
 }  // namespace quorvale

@@ -63,9 +63,10 @@ class XmlConfig;
 void readSettings(const XmlConfig& config, AppSettings& settings);
 
 // The data files' paths: as configured, or else "town.txt", "street.txt" and
-// "subscriber.txt" in the program directory.
-std::string townFilePath(const AppSettings& settings, const std::string& programDirectory);
-std::string streetFilePath(const AppSettings& settings, const std::string& programDirectory);
-std::string subscriberFilePath(const AppSettings& settings, const std::string& programDirectory);
+// "subscriber.txt" in `dataDirectory`, the folder the settings came from
+// (SettingsLocation::dataDirectory; the program directory by default).
+std::string townFilePath(const AppSettings& settings, const std::string& dataDirectory);
+std::string streetFilePath(const AppSettings& settings, const std::string& dataDirectory);
+std::string subscriberFilePath(const AppSettings& settings, const std::string& dataDirectory);
 
 }  // namespace quorvale

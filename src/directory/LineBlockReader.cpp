@@ -17,7 +17,6 @@ LineBlockReader::LineBlockReader(std::size_t windowSize, FileAccess access)
 LineBlockReader::~LineBlockReader() { close(); }
 
 void LineBlockReader::reset() {
-    filePosition_ = 0;
     pendingLength_ = 0;
     request_ = windowSize_;
     droppedByRead_ = 0;
@@ -26,9 +25,7 @@ void LineBlockReader::reset() {
     skippingLongLine_ = false;
     skippedLines_ = 0;
     changed_ = false;
-    blockStart_ = 0;
-    finalBlock_.clear();
-    finalBlockCopied_ = false;
+    bytesLostAtClose_ = false;
 }
 
 bool LineBlockReader::open(const std::string& path) {
@@ -61,12 +58,15 @@ bool LineBlockReader::open(const std::string& path) {
     // A hole of a file on tmpfs gets memory of its own when it is touched
     // through a mapping (read() leaves it a hole): such files are read.
     const bool holes = static_cast<std::int64_t>(status.st_blocks) * 512 < fileSize_;
-    if (wantedAccess_ == FileAccess::mapped && !readCall_ && !holes &&
-        mapping_.map(descriptor_, 0, static_cast<std::uint64_t>(fileSize_))) {
-        return true;
+    if (wantedAccess_ == FileAccess::mapped && !readCall_ && !holes) {
+        auto mapped = std::make_unique<MappedSource>();
+        if (mapped->map(descriptor_, 0, partEnd_)) {
+            mapping_ = mapped->mapping();
+            source_ = std::move(mapped);
+            return true;
+        }
     }
-    window_ = std::make_unique<char[]>(windowSize_ + copyAlignment + 1);  // zero-filled
-    start_ = alignedStart(0);
+    source_ = std::make_unique<ReadSource>(descriptor_, windowSize_, readCall_);
     return true;
 }
 
@@ -83,79 +83,25 @@ bool LineBlockReader::openPart(int descriptor, std::uint64_t begin, std::uint64_
     if (own < 0) {
         return false;
     }
-    if (!mapping_.map(own, begin, end - begin)) {
+    auto mapped = std::make_unique<MappedSource>();
+    if (!mapped->map(own, begin, end)) {
         ::close(own);
         return false;
     }
+    mapping_ = mapped->mapping();
+    source_ = std::move(mapped);
     descriptor_ = own;
     fileSize_ = static_cast<std::int64_t>(end - begin);
     sizeAtOpen_ = static_cast<std::int64_t>(status.st_size);
     remaining_ = fileSize_;
     reset();
-    filePosition_ = begin;
-    blockStart_ = begin;
     partEnd_ = end;
     return true;
 }
 
-const char* LineBlockReader::blockText() const {
-    if (!mapping_.mapped()) {
-        return window_.get() + start_;
-    }
-    return finalBlockCopied_ ? finalBlock_.data() : mapping_.at(blockStart_);
-}
+const char* LineBlockReader::blockText() const { return source_ ? source_->text() : nullptr; }
 
-std::size_t LineBlockReader::alignedStart(std::size_t pendingLength) const {
-    // A read whose destination lies 1 to 31 bytes ahead of the file offset's
-    // place in its page is copied from the page cache about five times slower
-    // on this kind of machine. The next read lands at start + pendingLength:
-    // put it at the offset's residue modulo 64 and it never does.
-    const auto base = reinterpret_cast<std::uintptr_t>(window_.get());
-    return static_cast<std::size_t>((filePosition_ - base - pendingLength) % copyAlignment);
-}
-
-std::size_t LineBlockReader::readInto(char* destination, std::size_t count) {
-    std::size_t delivered = 0;
-    while (delivered < count) {
-        void* const target = destination + delivered;
-        const ssize_t got = readCall_ ? readCall_(descriptor_, target, count - delivered)
-                                      : ::read(descriptor_, target, count - delivered);
-        if (got > 0) {
-            delivered += static_cast<std::size_t>(got);
-            filePosition_ += static_cast<std::uint64_t>(got);
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            readError_ = errno;
-            break;
-        }
-    }
-    return delivered;
-}
-
-bool LineBlockReader::fileShrank() const {
-    struct stat status {};
-    return mapping_.faulted() ||
-           (::fstat(descriptor_, &status) == 0 && static_cast<std::uint64_t>(status.st_size) < partEnd_);
-}
-
-// The bytes of this pass behind the pending text: read into the window, or
-// the next part of the mapping taken into the view.
-std::size_t LineBlockReader::deliver() {
-    if (!mapping_.mapped()) {
-        char* window = window_.get() + start_;
-        const std::size_t delivered = readInto(window + pendingLength_, request_);
-        window[pendingLength_ + delivered] = '\0';
-        return delivered;
-    }
-    const std::uint64_t wanted = std::min<std::uint64_t>(request_, partEnd_ - filePosition_);
-    if (wanted > 0 && (!mapping_.readAhead(filePosition_ + wanted) || fileShrank())) {
-        changed_ = true;
-        return 0;
-    }
-    filePosition_ += wanted;
-    return static_cast<std::size_t>(wanted);
-}
+bool LineBlockReader::fileShrank() const { return partShrank(descriptor_, partEnd_, bytesLost()); }
 
 // After a read that delivered nothing: whether the pending text is the file's
 // last line, every byte up to the size taken at open having arrived and the
@@ -163,11 +109,8 @@ std::size_t LineBlockReader::deliver() {
 // changed is noted.
 bool LineBlockReader::finishReading() {
     bool cut = readError_ == 0 && (changed_ || remaining_ > static_cast<std::int64_t>(pendingLength_));
-    if (mapping_.mapped() && pendingLength_ > 0 && !cut) {
-        // Copied, then checked: a page that went away meanwhile reads as NUL
-        // bytes and has marked the mapping.
-        finalBlock_.assign(mapping_.at(blockStart_), pendingLength_);
-        finalBlockCopied_ = true;
+    if (pendingLength_ > 0 && !cut) {
+        source_->keepFinal(pendingLength_);
     }
     cut = cut || (descriptor_ >= 0 && fileShrank());
     noteSizeChange();
@@ -188,23 +131,18 @@ void LineBlockReader::noteSizeChange() {
     changed_ = size < static_cast<std::int64_t>(partEnd_) || (reachesFileEnd && size != sizeAtOpen_);
 }
 
-void LineBlockReader::dropFront(std::size_t count) {
-    if (mapping_.mapped()) {
-        blockStart_ += count;
-        return;
-    }
-    char* window = window_.get() + start_;
-    std::memmove(window, window + count, blockLength_);
-    window[blockLength_] = '\0';
-}
-
 std::size_t LineBlockReader::readBlock() {
     droppedByRead_ = 0;
     if (descriptor_ < 0) {
         blockLength_ = 0;
         return 0;
     }
-    const std::size_t delivered = deliver();
+    const BlockSource::Delivery delivery = source_->deliver(pendingLength_, request_);
+    if (delivery.readError != 0) {
+        readError_ = delivery.readError;
+    }
+    changed_ = changed_ || delivery.changed;
+    const std::size_t delivered = delivery.bytes;
     blockLength_ = pendingLength_ + delivered;
 
     if (delivered == 0) {
@@ -212,11 +150,7 @@ std::size_t LineBlockReader::readBlock() {
         atEnd_ = true;
         if (!finishReading()) {
             blockLength_ = 0;
-            finalBlockCopied_ = mapping_.mapped();
-            finalBlock_.clear();
-            if (!mapping_.mapped()) {
-                window_[start_] = '\0';
-            }
+            source_->clear();
         }
         remaining_ = 0;
         pendingLength_ = 0;
@@ -233,7 +167,7 @@ std::size_t LineBlockReader::readBlock() {
         skippingLongLine_ = lineFeed == nullptr;
         remaining_ -= static_cast<std::int64_t>(droppedByRead_);
         blockLength_ -= droppedByRead_;
-        dropFront(droppedByRead_);
+        source_->dropFront(droppedByRead_, blockLength_);
     }
     return delivered;
 }
@@ -255,15 +189,7 @@ void LineBlockReader::consume(std::size_t n) {
         n = blockLength_;
     }
     pendingLength_ = blockLength_ - n;
-    if (mapping_.mapped()) {
-        blockStart_ += n;
-        mapping_.releaseBefore(blockStart_);
-    } else {
-        const char* block = blockText();
-        start_ = alignedStart(pendingLength_);
-        std::memmove(window_.get() + start_, block + n, pendingLength_);
-        window_[start_ + pendingLength_] = '\0';
-    }
+    source_->carry(n, pendingLength_);
     remaining_ -= static_cast<std::int64_t>(n);
     request_ = droppedByRead_ + n;
     blockLength_ = pendingLength_;
@@ -276,64 +202,12 @@ void LineBlockReader::close() {
         descriptor_ = -1;
         remaining_ = 0;
     }
-    mapping_.unmap();
-    window_.reset();
-    start_ = 0;
+    bytesLostAtClose_ = bytesLost();
+    mapping_ = nullptr;
+    source_.reset();
     pendingLength_ = 0;
     request_ = 0;
     blockLength_ = 0;
-    finalBlock_.clear();
-    finalBlock_.shrink_to_fit();
-    finalBlockCopied_ = false;
-}
-
-bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,
-                 std::size_t windowSize, const std::function<void()>& skippedLine) {
-    LineBlockReader reader(windowSize);
-    return forEachLine(reader, path, handler, skippedLine);
-}
-
-bool forEachLine(LineBlockReader& reader, const std::string& path,
-                 const std::function<void(std::string_view line)>& handler,
-                 const std::function<void()>& skippedLine) {
-    if (!reader.open(path)) {
-        return false;
-    }
-    while (reader.hasMore()) {
-        reader.readBlock();
-        const char* text = reader.blockText();
-        const std::size_t length = reader.blockLength();
-        std::size_t position = 0;
-        while (position < length) {
-            const void* found = std::memchr(text + position, '\n', length - position);
-            std::size_t end;
-            if (found != nullptr) {
-                end = static_cast<std::size_t>(static_cast<const char*>(found) - text);
-            } else if (reader.atEnd()) {
-                end = length;
-            } else {
-                break;
-            }
-            // Only a CR before an LF goes with it: the file's end takes none,
-            // as the record boundary rule of the subscriber file does.
-            std::size_t lineEnd = end;
-            if (found != nullptr && lineEnd > position && text[lineEnd - 1] == '\r') {
-                --lineEnd;
-            }
-            handler(std::string_view(text + position, lineEnd - position));
-            position = end + 1;
-        }
-        if (reader.atEnd()) {
-            break;
-        }
-        const std::uint64_t skippedBefore = reader.skippedLines();
-        reader.consume(position > length ? length : position);
-        if (skippedLine && reader.skippedLines() != skippedBefore) {
-            skippedLine();
-        }
-    }
-    reader.close();
-    return true;
 }
 
 }  // namespace quorvale

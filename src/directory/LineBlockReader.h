@@ -4,30 +4,24 @@
 // completed by the next read; the caller parses each block in place and says
 // how many bytes it used.
 //
-// Two ways of getting the bytes, with the same passes: the read path copies
-// them into the window with read(); the mapped path hands out each block as a
-// view of the file mapped into memory (no copy), the block boundaries, the
-// requests and the skipping of long lines being exactly those of the read
-// path for the same window size. What cannot be mapped (an empty file, a file
-// with holes, a refused mmap, a replaced read call) takes the read path.
+// The reader is one pass core over two block sources (directory/BlockSource.h),
+// one of them chosen at open: the read path copies the bytes into the window
+// with read(); the mapped path hands out each block as a view of the file
+// mapped into memory (no copy), the block boundaries, the requests and the
+// skipping of long lines being exactly those of the read path for the same
+// window size, as the core makes them. What cannot be mapped (an empty file,
+// a file with holes, a refused mmap, a replaced read call) takes the read
+// path. forEachLine (directory/ForEachLine.h) reads a file line by line.
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <sys/types.h>
 #include <utility>
 
-#include "directory/FileMapping.h"
+#include "directory/BlockSource.h"
 
 namespace quorvale {
-
-enum class FileAccess {
-    read,    // read() into the window
-    mapped,  // views of the mapped file where it can be mapped, else read()
-};
 
 class LineBlockReader {
 public:
@@ -49,7 +43,7 @@ public:
     // The open file's descriptor, -1 when none is open (for openPart).
     int descriptor() const { return descriptor_; }
     // How the open file is read: FileAccess::mapped only when it was mapped.
-    FileAccess access() const { return mapping_.mapped() ? FileAccess::mapped : FileAccess::read; }
+    FileAccess access() const { return source_ ? source_->access() : FileAccess::read; }
 
     // The size taken at open; -1 after a failed open.
     std::int64_t fileSize() const { return fileSize_; }
@@ -98,24 +92,18 @@ public:
     // Bytes of the mapping were found gone (the file was cut under it) and
     // read as NUL bytes from then on: what was read since may be no text of
     // the file.
-    bool bytesLost() const { return mapping_.faulted(); }
+    // Kept after close().
+    bool bytesLost() const { return mapping_ != nullptr ? mapping_->faulted() : bytesLostAtClose_; }
 
     // The call that reads from the file, ::read unless replaced; tests put a
     // failing or recording one here.
-    using ReadCall = std::function<ssize_t(int descriptor, void* buffer, std::size_t count)>;
+    using ReadCall = FileReadCall;
     void setReadCall(ReadCall call) { readCall_ = std::move(call); }
 
 private:
-    // The block text starts up to this many bytes into the window's memory.
-    static constexpr std::size_t copyAlignment = 64;
-
-    std::size_t alignedStart(std::size_t pendingLength) const;
-    std::size_t readInto(char* destination, std::size_t count);
-    std::size_t deliver();
     bool finishReading();
     bool fileShrank() const;
     void noteSizeChange();
-    void dropFront(std::size_t count);
     void reset();
 
     std::size_t windowSize_;
@@ -125,9 +113,8 @@ private:
     int readError_ = 0;
     std::int64_t fileSize_ = -1;
     std::int64_t remaining_ = -1;
-    std::unique_ptr<char[]> window_;
-    std::size_t start_ = 0;           // where the block text begins in window_
-    std::uint64_t filePosition_ = 0;  // bytes read from the file so far
+    std::unique_ptr<BlockSource> source_;
+    const FileMapping* mapping_ = nullptr;  // the source's, when it is mapped
     std::size_t pendingLength_ = 0;
     std::size_t request_ = 0;        // bytes the next read asks for: those consumed by the pass before
     std::size_t droppedByRead_ = 0;  // bytes of a skipped line that the latest read dropped
@@ -136,33 +123,11 @@ private:
     bool skippingLongLine_ = false;
     std::uint64_t skippedLines_ = 0;
     bool changed_ = false;
-    // The mapped path: the file offset of the block text, where the part read
-    // ends, the whole file's size at open, and the final block, copied so that
-    // it can be checked after it was read.
-    FileMapping mapping_;
-    std::uint64_t blockStart_ = 0;
+    bool bytesLostAtClose_ = false;
+    // Where the part read ends, and the whole file's size at open.
     std::uint64_t partEnd_ = 0;
     std::int64_t sizeAtOpen_ = -1;
-    std::string finalBlock_;
-    bool finalBlockCopied_ = false;
     ReadCall readCall_;
 };
-
-// The plain line rule: a line ends at LF; one CR before the LF is removed; the
-// file's end ends its last line, which keeps a final CR, as no LF follows it.
-// Opens `path`, hands every line to `handler` in file order and closes; false
-// when the file cannot be opened.
-// A line too long for the window is not handed over; `skippedLine`, when given,
-// is called in its place, so that callers counting lines can count it.
-bool forEachLine(const std::string& path, const std::function<void(std::string_view line)>& handler,
-                 std::size_t windowSize = LineBlockReader::defaultWindowSize,
-                 const std::function<void()>& skippedLine = {});
-
-// The same through the caller's reader, with its window and its read call;
-// afterwards the reader still tells openError(), readError() and
-// skippedLines(), so that the caller can say whether the file was read whole.
-bool forEachLine(LineBlockReader& reader, const std::string& path,
-                 const std::function<void(std::string_view line)>& handler,
-                 const std::function<void()>& skippedLine = {});
 
 }  // namespace quorvale

@@ -1,6 +1,7 @@
 #include "directory/TownTable.h"
 
 #include "base/DecimalText.h"
+#include "directory/ForEachLine.h"
 
 namespace quorvale {
 

@@ -35,7 +35,8 @@ public:
     bool open(const std::string& path);
     // Whether open() created the file rather than emptying one that was there.
     bool createdFile() const { return created_; }
-    // Takes ownership of an already open descriptor (standard output).
+    // Writes to an already open descriptor (standard output), which stays
+    // the caller's: close() flushes but does not close it.
     void adopt(int descriptor);
     bool writeLine(const CellTexts& cells, std::string_view separator);
     bool write(std::string_view bytes);

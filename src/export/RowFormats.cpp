@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view structuredLineEnd = "\n";
 constexpr std::string_view csvLineEnd = "\r\n";
 
-// The six cells as the exports write them.
+// The cells as the exports write them.
 std::array<std::string_view, resultCellCount> exportCells(const ResultRow& row) {
     std::array<std::string_view, resultCellCount> cells;
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -136,11 +136,11 @@ void DelimitedRowSink::appendHeader() {
         out_.append(queryColumnName);
         out_ += delimiter_;
     }
-    for (std::size_t i = 0; i < std::size(rowColumnNames); ++i) {
-        if (i > 0) {
+    for (const ResultColumn& column : resultColumns) {
+        if (column.cell != 0) {
             out_ += delimiter_;
         }
-        out_.append(rowColumnNames[i]);
+        out_.append(column.key);
     }
     out_.append(lineEnd_);
 }
@@ -204,7 +204,7 @@ JsonLinesSink::JsonLinesSink(std::string& out, const CodePage& codePage, bool qu
         // A comma before every key but the first. Not assigned from a literal:
         // GCC 12 at -O3 sees an overlapping copy there (a false -Wrestrict).
         keys_[i].assign(i == 0 ? 0 : 1, ',');
-        appendJsonString(keys_[i], rowColumnNames[i]);
+        appendJsonString(keys_[i], resultColumns[i].key);
         keys_[i] += ":\"";
     }
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/CodePage.h"
+#include "base/ResultCells.h"
 #include "export/ExportLine.h"
 #include "search/RowSink.h"
 
@@ -33,10 +34,9 @@ std::optional<RowFormat> rowFormatNamed(std::string_view name);
 // The name --format takes for `format`; empty for one that has none.
 std::string_view rowFormatName(RowFormat format);
 
-// The names of the structured formats' columns, in order.
+// The name of the structured formats' first column in a run over several
+// criteria sets; the others are the keys of resultColumns (base/ResultCells.h).
 inline constexpr std::string_view queryColumnName = "query";
-inline constexpr std::string_view rowColumnNames[] = {"phone", "name", "town", "street", "house_number",
-                                                      "postal_code"};
 
 // A sink that formats every row into `out`. The rows of a run over several
 // criteria sets carry the set's number: setQuery() tells the number of the

@@ -1,10 +1,12 @@
 #include "find/FindOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <getopt.h>
 #include <string>
 #include <vector>
 
+#include "base/ResultCells.h"
 #include "config/SettingsLocation.h"
 
 #ifndef QUORVALE_VERSION
@@ -51,10 +53,12 @@ constexpr std::string_view help =
     "                      default is the same lines in UTF-8, LF, a line break\n"
     "                      inside a cell shown as a blank);\n"
     "                      tsv: tab-separated, \\t \\n \\r \\\\ escaped; csv: RFC 4180;\n"
-    "                      jsonl: one JSON object a line; these three in UTF-8,\n"
-    "                      with the columns phone name town street house_number\n"
-    "                      postal_code. Every cell is cut to 255 bytes, as the\n"
-    "                      window's exports cut it.\n"
+    "                      jsonl: one JSON object a line; these three in UTF-8,\n";
+
+// Behind the formats: the columns, as resultColumns names them.
+constexpr std::string_view helpAfterColumns = ". Every cell is cut to 255 bytes, as the window's exports cut it.";
+
+constexpr std::string_view helpAfterFormats =
     "  --count             print only the number of matching records (with\n"
     "                      --queries: per search, its number, a tab, its count)\n"
     "  --list-towns        print the towns the town picker offers, in its order,\n"
@@ -336,8 +340,43 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
 
 std::string_view usageLine() { return usage; }
 
+namespace {
+
+// `text` as lines of at most helpWidth characters, each indented by the
+// width of the option column.
+std::string wrappedDescription(std::string_view text) {
+    constexpr std::size_t helpWidth = 78;
+    const std::string indent(22, ' ');
+    std::string lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > helpWidth) {
+            lines += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + std::string(word);
+        at = end + 1;
+    }
+    return lines + indent + line + "\n";
+}
+
+std::string columnsHelp() {
+    std::string text = "with the columns";
+    for (const ResultColumn& column : resultColumns) {
+        text += ' ';
+        text += column.key;
+    }
+    return wrappedDescription(text + std::string(helpAfterColumns));
+}
+
+}  // namespace
+
 std::string_view helpText() {
-    static const std::string text = std::string(help) + std::string(settingsOrderHelp) +
+    static const std::string text = std::string(help) + columnsHelp() + std::string(helpAfterFormats) +
+                                    std::string(settingsOrderHelp) +
                                     "When there is no settings file, that is said on standard error and the\n"
                                     "defaults are used.\n";
     return text;

@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include "export/ExportLine.h"
@@ -69,6 +70,9 @@ void writeSearch(const ExportContext& context, const QString& path, const std::s
     }
     context.progress.closeProgress();
     if (file.close()) {
+        if (context.saveFolder != nullptr) {
+            *context.saveFolder = QFileInfo(path).absolutePath();
+        }
         return;
     }
     // Nothing may pass for a saved search. A file that was there before is
@@ -125,7 +129,8 @@ void saveSearchToFile(const ExportContext& context) {
                                         .arg(context.dataText.name()));
         return;
     }
-    context.dialogs.askForSaveFile(&context.mainWindow, [context, separator](const QString& path) {
+    const QString folder = context.saveFolder != nullptr ? *context.saveFolder : QString();
+    context.dialogs.askForSaveFile(&context.mainWindow, folder, [context, separator](const QString& path) {
         writeSearch(context, path, separator);
     });
 }

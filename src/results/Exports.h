@@ -8,6 +8,7 @@
 
 #include "config/AppSettings.h"
 
+class QString;
 class QWidget;
 
 namespace quorvale {
@@ -28,6 +29,10 @@ struct ExportContext {
     ProgressWindow& progress;
     UserDialogs& dialogs;
     QWidget& mainWindow;
+    // The folder of the last file saved in this run, where the save dialog
+    // opens (the working folder while it is empty); none: always the
+    // working folder.
+    QString* saveFolder = nullptr;
 };
 
 // The selected rows among the first 5000 when more than 5000 are selected
@@ -36,8 +41,8 @@ struct ExportContext {
 // separator is the settings' text as it stands.
 void copySelectionToClipboard(const ExportContext& context);
 
-// Asks for a file without holding up the program, then writes every row to
-// it: cells joined by the file separator in the data code page, CR LF after
+// Asks for a file without holding up the program, in the folder of the last
+// file saved, then writes every row to it: cells joined by the file separator in the data code page, CR LF after
 // each line, the data's bytes unchanged. An existing file is replaced without
 // a question. A file that cannot be opened or written is reported in a
 // message box; a file that the export created and could not finish is removed.

@@ -5,6 +5,8 @@
 
 #include <QBrush>
 
+#include "export/ExportLine.h"
+
 namespace quorvale {
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// The six-column result list as a table model: every row's cells kept as the
+// The result list as a table model, a column per result cell: every row's cells kept as the
 // data's bytes in one arena. Rows appended during a search reach the views in
 // one insertion per refresh (publishRows). The model knows no view: how the
 // list is shown and what is selected is ResultListView's.
@@ -12,8 +12,7 @@
 #include <QColor>
 #include <QStringList>
 
-#include "config/AppSettings.h"
-#include "export/ExportLine.h"
+#include "base/ResultCells.h"
 #include "results/PlainArray.h"
 #include "search/RowSink.h"
 #include "ui/DataText.h"
@@ -62,7 +61,7 @@ private:
     QStringList titles_;
     PlainArray<char> bytes_;
     PlainArray<std::uint64_t> rowStarts_;
-    // Per row, where each of its six cells ends, from the row's start.
+    // Per row, where each of its cells ends, from the row's start.
     PlainArray<std::uint16_t> cellEnds_;
     int shownRows_ = 0;
 };

@@ -21,7 +21,7 @@ public:
     // header, a fixed row height, headers that do not sort.
     ResultListView(QTableView& view, ResultList& list);
 
-    // Titles, widths and display order of the six columns.
+    // Titles, widths and display order of the columns.
     void setUpColumns(const AppSettings& settings);
 
     // Selects every row (after publishing the stored ones).

@@ -1,6 +1,6 @@
 #pragma once
 // One record of the subscriber file, its test against the criteria, and the
-// six-cell row a matching record becomes.
+// row of result cells a matching record becomes.
 
 #include <array>
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace quorvale {
 
@@ -14,21 +15,31 @@ namespace {
 // No question before an existing file is replaced, no extension added, and
 // the one filter, which matches .txt in any case of its letters. Qt's own
 // dialog rather than the desktop's, which may match the pattern by case.
-void setUpSaveDialog(QFileDialog& dialog) {
+// It opens in `folder`, or the working folder, never in one that Qt's
+// dialog remembers from an earlier run.
+void setUpSaveDialog(QFileDialog& dialog, const QString& folder) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(QString());
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilter(QStringLiteral("Delimited file (*.txt)"));
+    dialog.setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
 }
 
 }  // namespace
 
-void UserDialogs::askForSaveFile(QWidget*, std::function<void(const QString&)> chosen) {
-    const QString path = chooseSaveFile();
+void UserDialogs::askForSaveFile(QWidget*, const QString& folder, std::function<void(const QString&)> chosen) {
+    const QString path = chooseSaveFile(folder);
     if (!path.isEmpty()) {
         chosen(path);
+    }
+}
+
+StandardDialogs::StandardDialogs() {
+    // No file can be made under /dev/null: Qt's settings are neither read nor written.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     }
 }
 
@@ -41,23 +52,24 @@ void StandardDialogs::showMessage(QWidget* owner, const QString& caption, const 
     box.exec();
 }
 
-QString StandardDialogs::chooseSaveFile() {
+QString StandardDialogs::chooseSaveFile(const QString& folder) {
     QFileDialog dialog;
-    setUpSaveDialog(dialog);
+    setUpSaveDialog(dialog, folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
     return dialog.selectedFiles().constFirst();
 }
 
-void StandardDialogs::askForSaveFile(QWidget* owner, std::function<void(const QString&)> chosen) {
+void StandardDialogs::askForSaveFile(QWidget* owner, const QString& folder,
+                                     std::function<void(const QString&)> chosen) {
     if (saveDialog_ && saveDialog_->isVisible()) {
         saveDialog_->raise();
         saveDialog_->activateWindow();
         return;
     }
     auto* dialog = new QFileDialog(owner);
-    setUpSaveDialog(*dialog);
+    setUpSaveDialog(*dialog, folder);
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, owner, chosen = std::move(chosen)] {

@@ -14,6 +14,10 @@ inline const QColor staticColour(0, 168, 58);
 inline const QColor dialogTextColour(255, 255, 255);
 inline const QColor progressChunkColour(31, 90, 19);
 inline const QColor progressBackgroundColour(0, 168, 58);
+// The ring around the focused control: the progress bar's dark green, edged
+// with the text colour next to the control.
+inline const QColor focusMarkColour = progressChunkColour;
+inline const QColor focusMarkEdgeColour = dialogTextColour;
 
 // Background in the dialog colour, white text.
 void paintAsDialog(QWidget& widget);

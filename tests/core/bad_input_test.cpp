@@ -39,6 +39,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/DataDirectory.h"
 #include "common/RecordingPickers.h"
 #include "common/ScanHelpers.h"
 #include "common/TempFile.h"
@@ -305,10 +306,8 @@ class BadInputForFind : public ::testing::TestWithParam<BadInputCase> {};
 
 // A config.xml beside the files that names them, with "|" as the separator.
 std::string writeConfig(const testing::TempDir& dir, const DirectoryFiles& files) {
-    return dir.write(
-        "config.xml", "<quorvale><export><file><seperator>|</seperator></file></export><data><location><town.txt>" +
-                          files.towns + "</town.txt><street.txt>" + files.streets + "</street.txt><subscriber.txt>" +
-                          files.subscribers + "</subscriber.txt></location></data></quorvale>");
+    return dir.write("config.xml",
+                     testing::settingsXml("|", testing::locationXml(files.towns, files.streets, files.subscribers)));
 }
 
 TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {

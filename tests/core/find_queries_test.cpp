@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RunProgram.h"
+#include "common/DataDirectory.h"
 #include "common/TempFile.h"
 
 namespace quorvale {
@@ -34,30 +35,18 @@ constexpr std::string_view subscribers =
     "099-3456;007;0;;;;1234AB;Other;;\n"
     "000-0;0;0;;;;;;;\n";
 
-// A directory with the three data files and settings naming them, the file
-// separator "|".
-class QueryDirectory {
+// The data files and settings naming them, the file separator "|".
+class QueryDirectory : public testing::DataDirectory {
 public:
-    QueryDirectory() {
-        const std::string xml = "<?xml version=\"1.0\"?><quorvale><export><file><seperator>|</seperator></file>"
-                                "</export><data><location><town.txt>" + dir.write("towns.dat", towns) +
-                                "</town.txt><street.txt>" + dir.write("streets.dat", streets) +
-                                "</street.txt><subscriber.txt>" + dir.write("subscribers.dat", subscribers) +
-                                "</subscriber.txt></location></data></quorvale>";
-        configPath = dir.write("settings.xml", xml);
-    }
+    QueryDirectory() : DataDirectory({towns, streets, subscribers}, "|") {}
 
     Outcome find(std::vector<std::string> arguments, const std::optional<std::string>& input = std::nullopt) const {
-        arguments.insert(arguments.begin(), {"--config", configPath});
-        return runProgram(QUORVALE_FIND_EXE, arguments, {}, {}, input);
+        return runProgram(QUORVALE_FIND_EXE, withConfig(std::move(arguments)), {}, {}, input);
     }
     Outcome findSets(std::string_view sets, std::vector<std::string> more = {}) const {
         more.insert(more.begin(), {"--queries", dir.write("sets.tsv", sets)});
         return find(more);
     }
-
-    testing::TempDir dir;
-    std::string configPath;
 };
 
 const QueryDirectory& directory() {

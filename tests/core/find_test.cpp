@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "common/DataDirectory.h"
 #include "common/TempFile.h"
 #include "directory/LineBlockReader.h"
 #include "find/FindOptions.h"
@@ -81,38 +82,25 @@ constexpr std::string_view subscriberFile =
     "099-3456;007;0;;;;1234AB;Other;;\n"
     "000-0;0;0;;;;;;;\n";
 
-std::string configXml(std::string_view separator, std::string_view dataLocation,
-                      std::string_view extraData = "") {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quorvale>";
-    xml += "<export><file><seperator>" + std::string(separator) + "</seperator></file></export>";
-    xml += "<data>" + std::string(dataLocation) + std::string(extraData) + "</data>";
-    xml += "</quorvale>\n";
-    return xml;
-}
+using testing::AsProgramDirectory;
+using testing::locationXml;
+using testing::settingsXml;
 
-// A directory with the three data files and a config.xml naming them by
-// absolute paths.
-class Directory {
+constexpr testing::DataFiles dataFiles{townFile, streetFile, subscriberFile};
+
+// The data files and settings naming them by absolute paths, and
+// quorvale-find run on them.
+class Directory : public testing::DataDirectory {
 public:
     explicit Directory(std::string_view separator = "", std::string_view extraData = "",
-                       std::string_view subscribers = subscriberFile) {
-        const std::string towns = dir.write("towns.dat", townFile);
-        const std::string streets = dir.write("streets.dat", streetFile);
-        subscriberPath = dir.write("subscribers.dat", subscribers);
-        const std::string location = "<location><town.txt>" + towns + "</town.txt><street.txt>" + streets +
-                                     "</street.txt><subscriber.txt>" + subscriberPath +
-                                     "</subscriber.txt></location>";
-        configPath = dir.write("settings.xml", configXml(separator, location, extraData));
-    }
+                       std::string_view subscribers = subscriberFile)
+        : Directory({townFile, streetFile, subscribers}, separator, extraData) {}
+    Directory(const testing::DataFiles& files, std::string_view separator, std::string_view extraData = "")
+        : DataDirectory(files, separator, extraData) {}
 
     Outcome find(std::vector<std::string> arguments, const OutputTarget& target = {}) const {
-        arguments.insert(arguments.begin(), {"--config", configPath});
-        return runFind(arguments, target);
+        return runFind(withConfig(std::move(arguments)), target);
     }
-
-    testing::TempDir dir;
-    std::string configPath;
-    std::string subscriberPath;
 };
 
 // The first cell of every line.
@@ -201,24 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FindSettings, TakesTheDefaultDataNamesFromTheConfigFilesFolder) {
-    testing::TempDir dir;
-    dir.write("town.txt", townFile);
-    dir.write("street.txt", streetFile);
-    dir.write("subscriber.txt", subscriberFile);
-    const std::string config = dir.write("config.xml", configXml(";", ""));
-    const Outcome outcome = runFind({"--config", config, "--town", "12", "--street", "1"});
+    const testing::DataDirectory directory(dataFiles, AsProgramDirectory{settingsXml(";", "")});
+    const Outcome outcome = runFind(directory.withConfig({"--town", "12", "--street", "1"}));
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "012-3456;Anna  Berg;Springfield;High Street;-7;1234AB\r\n");
 }
 
 TEST(FindSettings, ReadsConfigXmlBesideTheProgramWithoutConfigOption) {
-    testing::TempDir dir;
+    const testing::DataDirectory directory(dataFiles, AsProgramDirectory{settingsXml("/", "")});
+    const testing::TempDir& dir = directory.dir;
     const std::string program = dir.file("quorvale-find");
     std::filesystem::copy_file(QUORVALE_FIND_EXE, program);
-    dir.write("town.txt", townFile);
-    dir.write("street.txt", streetFile);
-    dir.write("subscriber.txt", subscriberFile);
-    dir.write("config.xml", configXml("/", ""));
     // No user's settings to come first.
     const ScopedVariable xdg("XDG_CONFIG_HOME", dir.file("no-user-settings"));
     const Outcome outcome = runProgram(program, {"--surname", "berg"});
@@ -372,13 +353,11 @@ TEST(FindSettings, DecodesAnEightBitConfigAndRefusesOneItCannotDecode) {
     };
     for (const Case& c : cases) {
         const Directory directory;
-        std::string xml = configXml(c.separator, "");
+        std::string xml = settingsXml(c.separator, "");
         xml.replace(xml.find("UTF-8"), 5, c.encoding);
-        const std::string location = "<data><location><town.txt>" + directory.dir.file("towns.dat") +
-                                     "</town.txt><street.txt>" + directory.dir.file("streets.dat") +
-                                     "</street.txt><subscriber.txt>" + directory.subscriberPath +
-                                     "</subscriber.txt></location></data>";
-        xml.replace(xml.find("<data></data>"), 13, location);
+        xml.replace(xml.find("<data></data>"), 13,
+                    "<data>" + locationXml(directory.townPath, directory.streetPath, directory.subscriberPath) +
+                        "</data>");
         const std::string path = directory.dir.write("settings.xml", xml);
         const Outcome outcome = runFind({"--config", path, "--town", "7"});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.encoding << ": " << outcome.err;
@@ -470,27 +449,8 @@ constexpr std::string_view awkwardSubscriberFile =
 
 constexpr std::string_view savedSeparator = "\xC2\xA4";  // ¤ in UTF-8, 0xA4 in windows-1252
 
-class NamedDirectory {
-public:
-    NamedDirectory() {
-        const std::string location = "<location><town.txt>" + dir.write("towns.dat", namedTownFile) +
-                                     "</town.txt><street.txt>" + dir.write("streets.dat", namedStreetFile) +
-                                     "</street.txt><subscriber.txt>" +
-                                     dir.write("subscribers.dat", awkwardSubscriberFile) +
-                                     "</subscriber.txt></location>";
-        configPath = dir.write("settings.xml", configXml(savedSeparator, location));
-    }
-    Outcome find(std::vector<std::string> arguments, const OutputTarget& target = {}) const {
-        arguments.insert(arguments.begin(), {"--config", configPath});
-        return runFind(arguments, target);
-    }
-
-    testing::TempDir dir;
-    std::string configPath;
-};
-
-const NamedDirectory& namedDirectory() {
-    static const NamedDirectory directory;
+const Directory& namedDirectory() {
+    static const Directory directory({namedTownFile, namedStreetFile, awkwardSubscriberFile}, savedSeparator);
     return directory;
 }
 
@@ -681,7 +641,7 @@ std::string readableLines(const Table& saved) {
 }
 
 TEST(FindTerminal, ATerminalGetsReadableLinesAndAPipeTheSavedBytes) {
-    const NamedDirectory& directory = namedDirectory();
+    const Directory& directory = namedDirectory();
     const Outcome terminal = directory.find({"--area", "012"}, OutputTarget{std::nullopt, false, true});
     EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
     EXPECT_EQ(terminal.out, readableLines(savedAwkwardRows()));
@@ -696,7 +656,7 @@ TEST(FindTerminal, ATerminalGetsReadableLinesAndAPipeTheSavedBytes) {
 }
 
 TEST(FindTerminal, ListingsAreUtf8OnATerminalAndInTheCodePageThroughAPipe) {
-    const NamedDirectory& directory = namedDirectory();
+    const Directory& directory = namedDirectory();
     const Outcome terminal = directory.find({"--list-streets", "12"}, OutputTarget{std::nullopt, false, true});
     EXPECT_NE(terminal.out.find("5\tCaf\xC3\xA9 Stra\xC3\x9F" "e\n"), std::string::npos) << terminal.out;
     const Outcome pipe = directory.find({"--list-streets", "12"});
@@ -840,12 +800,10 @@ TEST(FindHelp, TheLongFormsOfTheConventionsGiveTheSameRows) {
 }
 
 TEST(FindSettings, WithoutAnySettingsFileItSaysSoOnceAndUsesTheDefaults) {
-    testing::TempDir dir;
+    const testing::DataDirectory directory(dataFiles, AsProgramDirectory{});
+    const testing::TempDir& dir = directory.dir;
     const std::string program = dir.file("quorvale-find");
     std::filesystem::copy_file(QUORVALE_FIND_EXE, program);
-    dir.write("town.txt", townFile);
-    dir.write("street.txt", streetFile);
-    dir.write("subscriber.txt", subscriberFile);
     const ScopedVariable xdg("XDG_CONFIG_HOME", dir.file("xdg"));
     const Outcome outcome = runProgram(program, {"--surname", "berg"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -890,15 +848,14 @@ class FindSettingsChoice : public ::testing::TestWithParam<FindSettingsCase> {};
 
 TEST_P(FindSettingsChoice, UsesTheFirstSettingsFileThatApplies) {
     const FindSettingsCase& testCase = GetParam();
-    testing::TempDir dir;
-    const std::string data = "<location><town.txt>" + dir.write("towns.dat", townFile) + "</town.txt><street.txt>" +
-                             dir.write("streets.dat", streetFile) + "</street.txt><subscriber.txt>" +
-                             dir.write("subscribers.dat", subscriberFile) + "</subscriber.txt></location>";
+    const Directory directory;
+    const testing::TempDir& dir = directory.dir;
+    const std::string data = locationXml(directory.townPath, directory.streetPath, directory.subscriberPath);
     if (*testCase.userFolder != '\0') {
         std::filesystem::create_directories(dir.path() / testCase.userFolder);
-        dir.write(std::string(testCase.userFolder) + "/config.xml", configXml("=U=", data));
+        dir.write(std::string(testCase.userFolder) + "/config.xml", settingsXml("=U=", data));
     }
-    const std::string named = dir.write("named.xml", configXml("=C=", data));
+    const std::string named = dir.write("named.xml", settingsXml("=C=", data));
     const ScopedVariable xdg("XDG_CONFIG_HOME",
                              testCase.xdgConfigHomeSet ? std::optional<std::string>(dir.file("xdg")) : std::nullopt);
     const ScopedVariable home("HOME", dir.file("home"));
@@ -933,7 +890,7 @@ TEST(FindSettings, DataFilesTheUsersSettingsDoNotNameAreLookedForBesideThem) {
     testing::TempDir dir;
     const std::filesystem::path folder = dir.path() / "quorvale";
     std::filesystem::create_directories(folder);
-    dir.write("quorvale/config.xml", configXml(";", ""));
+    dir.write("quorvale/config.xml", settingsXml(";", ""));
     dir.write("quorvale/town.txt", townFile);
     dir.write("quorvale/street.txt", streetFile);
     dir.write("quorvale/subscriber.txt", subscriberFile);

@@ -14,6 +14,7 @@
 #include "common/ReferenceLines.h"
 #include "common/TempFile.h"
 #include "directory/FileMapping.h"
+#include "directory/ForEachLine.h"
 #include "directory/LineBlockReader.h"
 
 namespace quorvale {

@@ -17,6 +17,8 @@
 #include <QWidget>
 
 #include "app/Program.h"
+#include "base/ResultCells.h"
+#include "common/DataDirectory.h"
 #include "common/TempFile.h"
 #include "ui/UserDialogs.h"
 
@@ -29,19 +31,21 @@ struct ShownMessage {
 };
 
 // Records every message box instead of showing it; answers the save dialog
-// from a list of paths (empty: cancelled).
+// with a path (empty: cancelled) and records the folder it was opened in.
 class RecordingDialogs : public UserDialogs {
 public:
     void showMessage(QWidget* owner, const QString& caption, const QString& text) override {
         messages.push_back({owner, caption, text});
     }
-    QString chooseSaveFile() override {
+    QString chooseSaveFile(const QString& folder) override {
         ++saveDialogsShown;
+        saveFolders.append(folder);
         return saveAnswer;
     }
 
     std::vector<ShownMessage> messages;
     int saveDialogsShown = 0;
+    QStringList saveFolders;
     QString saveAnswer;
 };
 
@@ -62,15 +66,31 @@ inline std::string columnXml(int number, const std::string& name, const std::str
            ">";
 }
 
-// config.xml with six titled columns in the given display order.
-inline std::string configXml(const std::vector<std::string>& indexes = {"0", "1", "2", "3", "4", "5"},
+// The display order of the columns as given: column i at place i.
+inline std::vector<std::string> columnsInCellOrder() {
+    std::vector<std::string> indexes;
+    for (const ResultColumn& column : resultColumns) {
+        indexes.push_back(std::to_string(column.cell));
+    }
+    return indexes;
+}
+
+// The titles a config.xml written by configXml gives the columns, in cell order.
+inline QStringList configuredTitles() {
+    QStringList titles;
+    for (const ResultColumn& column : resultColumns) {
+        titles << QString::fromUtf8(column.title.data(), static_cast<qsizetype>(column.title.size()));
+    }
+    return titles;
+}
+
+// config.xml with every column titled, in the given display order.
+inline std::string configXml(const std::vector<std::string>& indexes = columnsInCellOrder(),
                              const std::string& extraData = "") {
-    const std::vector<std::pair<std::string, std::string>> columns = {
-        {"Phone", "90"}, {"Name", "140"}, {"Town", "80"}, {"Street", "100"}, {"No.", "40"}, {"Postal code", "70"}};
     std::string columnsXml;
-    for (int i = 0; i < 6; ++i) {
-        columnsXml += columnXml(i + 1, columns[static_cast<std::size_t>(i)].first,
-                                columns[static_cast<std::size_t>(i)].second, indexes[static_cast<std::size_t>(i)]);
+    for (const ResultColumn& column : resultColumns) {
+        columnsXml += columnXml(column.cell + 1, std::string(column.title), std::to_string(column.width),
+                                indexes.at(static_cast<std::size_t>(column.cell)));
     }
     return "<?xml version=\"1.0\"?>\n<quorvale><export><file><seperator>;</seperator></file>"
            "<clipboard><seperator>|</seperator></clipboard></export><data>" +
@@ -102,20 +122,12 @@ inline std::string subscribers(int count, const std::vector<std::string>& surnam
     return text;
 }
 
-// A program directory holding config.xml and the three data files.
-struct ProgramDirectory {
-    TempDir dir;
-
+// A program directory holding config.xml (none when `config` is empty) and
+// the three data files.
+struct ProgramDirectory : DataDirectory {
     explicit ProgramDirectory(const std::string& subscriberText = subscribers(40, {"Smith", "Jones"}),
-                              const std::string& config = configXml()) {
-        if (!config.empty()) {
-            dir.write("config.xml", config);
-        }
-        dir.write("town.txt", fixtureTowns);
-        dir.write("street.txt", fixtureStreets);
-        dir.write("subscriber.txt", subscriberText);
-    }
-    std::string path() const { return dir.path().string(); }
+                              const std::string& config = configXml())
+        : DataDirectory({fixtureTowns, fixtureStreets, subscriberText}, AsProgramDirectory{config}) {}
 };
 
 // Runs `action` at every turn of event processing while a search runs: each

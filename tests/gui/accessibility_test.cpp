@@ -86,11 +86,11 @@ private Q_SLOTS:
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&program_->window().resultView());
         QAccessibleTableInterface* table = list->tableInterface();
         QVERIFY(table != nullptr);
-        QCOMPARE(table->columnCount(), 6);
+        QCOMPARE(table->columnCount(), int(resultCellCount));
         QCOMPARE(table->rowCount(), 15);
-        const QStringList titles = {"Phone", "Name", "Town", "Street", "No.", "Postal code"};
+        const QStringList titles = configuredTitles();
         const QStringList firstRow = {"020-100000", "Anna  Smith", "zeta", "Station Road", "-", "1000AB"};
-        for (int column = 0; column < 6; ++column) {
+        for (int column = 0; column < firstRow.size(); ++column) {
             QAccessibleInterface* cell = table->cellAt(0, column);
             QVERIFY(cell != nullptr);
             QCOMPARE(cell->text(QAccessible::Name), firstRow[column]);

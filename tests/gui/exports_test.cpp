@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableView>
 #include <QtTest>
 
@@ -563,6 +564,82 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(readFile(directory_->dir.file("a.txt")), std::string("old\n"));
         QDir::setCurrent(previousDirectory);
+    }
+
+    // The save dialog opens in the folder of the last file saved in this
+    // run: the working folder (an empty folder) before the first save; a
+    // cancel or a save that failed leaves it; the next run starts afresh.
+    void saveDialogOpensInTheFolderOfTheLastSavedFile() {
+        start(exportConfig(";", "|"));
+        appendRows(smallRows);
+        const TempDir first;
+        const TempDir second;
+        const QString firstFolder = QString::fromStdString(first.path().string());
+        const QString secondFolder = QString::fromStdString(second.path().string());
+        struct Save {
+            QString answer;
+            QString folderOpened;
+        };
+        const std::vector<Save> saves = {
+            {firstFolder + "/a.txt", QString()},
+            {QString(), firstFolder},                             // cancelled
+            {secondFolder + "/b.txt", firstFolder},
+            {firstFolder + "/no such folder/c.txt", secondFolder},  // cannot be written
+            {firstFolder + "/d.txt", secondFolder},
+            {QString(), firstFolder},
+        };
+        QStringList expected;
+        for (const Save& save : saves) {
+            dialogs_.saveAnswer = save.answer;
+            program_->dispatchCommand(saveSearchCommand);
+            expected << save.folderOpened;
+        }
+        QCOMPARE(dialogs_.saveFolders, expected);
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QVERIFY(std::filesystem::exists(first.path() / "a.txt"));
+        QVERIFY(std::filesystem::exists(second.path() / "b.txt"));
+        QVERIFY(std::filesystem::exists(first.path() / "d.txt"));
+
+        // Nothing is kept for the next run.
+        RecordingDialogs nextDialogs;
+        Program next(directory_->path(), ProgramOptions{.dialogs = &nextDialogs});
+        next.startUp();
+        next.dispatchCommand(saveSearchCommand);
+        QCOMPARE(nextDialogs.saveFolders, QStringList{QString()});
+    }
+
+    // The real dialog opens in the working folder, then in the folder of
+    // the file saved last.
+    void standardSaveDialogOpensInTheFolderOfTheLastSavedFile() {
+        directory_ = std::make_unique<ProgramDirectory>(subscribers(10, {"Smith"}), exportConfig(";", "|"));
+        const TempDir elsewhere;
+        const QString previousDirectory = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(directory_->path()));
+        program_ = std::make_unique<Program>(directory_->path());
+        program_->startUp();
+
+        program_->window().action(saveSearchCommand)->trigger();
+        QPointer<QFileDialog> dialog = openFileDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(QString::fromStdString(directory_->path())).absolutePath());
+        // The user goes to another folder and saves there.
+        dialog->setDirectory(QString::fromStdString(elsewhere.path().string()));
+        typeFileName(*dialog, QStringLiteral("saved.txt"));
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own is protected
+        QTRY_VERIFY(dialog.isNull());
+        QTRY_VERIFY(std::filesystem::exists(elsewhere.path() / "saved.txt"));
+
+        program_->window().action(saveSearchCommand)->trigger();
+        dialog = openFileDialog();
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->directory().absolutePath(), QDir(QString::fromStdString(elsewhere.path().string())).absolutePath());
+        dialog->reject();
+        QTRY_VERIFY(dialog.isNull());
+        QDir::setCurrent(previousDirectory);
+        // Qt's dialog kept nothing of its own for the next run.
+        const QSettings qtSettings(QSettings::UserScope, QStringLiteral("QtProject"));
+        QVERIFY2(!QFileInfo::exists(qtSettings.fileName()), qPrintable(qtSettings.fileName()));
+        QVERIFY(qtSettings.value(QStringLiteral("FileDialog/lastVisited")).isNull());
     }
 
     void exitWithTheSaveDialogOpenEndsTheProgram() {

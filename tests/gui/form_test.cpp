@@ -5,9 +5,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "GuiFixture.h"
+#include "app/Pickers.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;
@@ -28,6 +31,36 @@ int entryOf(const QComboBox& box, const QString& text) {
         qFatal("no entry %s", qPrintable(text));
     }
     return index;
+}
+
+struct PopupLook {
+    // The list's lower edge, from the picker's top.
+    int bottom = 0;
+    int rowHeight = 0;
+    int rowsShown = 0;
+    Qt::ScrollBarPolicy scrollBarPolicy = Qt::ScrollBarAlwaysOff;
+    bool scrollBarShown = false;
+    bool lastRowReachable = false;
+};
+
+// Drops the picker's list, reads how it looks and closes it again.
+PopupLook popupOf(QComboBox& picker) {
+    picker.showPopup();
+    QAbstractItemView& view = *picker.view();
+    PopupLook look;
+    const QWidget& popup = *view.window();
+    look.bottom = popup.geometry().bottom() + 1 - picker.mapToGlobal(QPoint(0, 0)).y();
+    look.rowHeight = view.sizeHintForRow(0);
+    for (int row = 0; row < picker.count(); ++row) {
+        look.rowsShown += view.viewport()->rect().contains(view.visualRect(picker.model()->index(row, 0))) ? 1 : 0;
+    }
+    look.scrollBarPolicy = view.verticalScrollBarPolicy();
+    look.scrollBarShown = view.verticalScrollBar()->isVisible();
+    view.scrollTo(picker.model()->index(picker.count() - 1, 0));
+    look.lastRowReachable =
+        view.viewport()->rect().contains(view.visualRect(picker.model()->index(picker.count() - 1, 0)));
+    picker.hidePopup();
+    return look;
 }
 
 }  // namespace
@@ -143,6 +176,62 @@ private Q_SLOTS:
         QLineEdit& surname = program_->window().surnameEdit();
         QTest::keyClicks(&surname, " de Vries ");
         QCOMPARE(surname.text(), QStringLiteral(" de Vries "));
+    }
+
+
+    // The drop-down list reaches down to about the template's drop-down
+    // height, 154 dialog units (250 pixels) from the picker's top, and shows
+    // a vertical scroll bar exactly when it holds more entries than it shows.
+    void pickerListsScrollWhenTheyHoldMoreThanTheyShow_data() {
+        QTest::addColumn<bool>("townPicker");
+        // Street picker: entries against those a full list shows.
+        QTest::addColumn<int>("entriesBeyondShown");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("town picker, 2,006 entries") << true << 0 << true;
+        QTest::newRow("street picker, first entry only") << false << -1000 << false;
+        QTest::newRow("street picker, one fewer than shown") << false << -1 << false;
+        QTest::newRow("street picker, as many as shown") << false << 0 << false;
+        QTest::newRow("street picker, one more than shown") << false << 1 << true;
+        QTest::newRow("street picker, 100 more") << false << 100 << true;
+    }
+    void pickerListsScrollWhenTheyHoldMoreThanTheyShow() {
+        QFETCH(bool, townPicker);
+        QFETCH(int, entriesBeyondShown);
+        QFETCH(bool, scrolls);
+        std::string towns = fixtureTowns;
+        for (int n = 0; n < 2000; ++n) {
+            towns += std::to_string(100 + n) + ";Town " + std::to_string(n) + "\n";
+        }
+        ProgramDirectory directory;
+        directory.dir.write("town.txt", towns);
+        Program program(directory.path());
+        program.startUp();
+        QComboBox& townBox = program.window().townPicker();
+        QCOMPARE(townBox.count(), 2006);
+        const PopupLook full = popupOf(townBox);
+        const int dropDownBottom = 250;
+        QVERIFY2(full.bottom <= dropDownBottom && full.bottom > dropDownBottom - full.rowHeight,
+                 qPrintable(QString::number(full.bottom)));
+        QVERIFY(full.scrollBarShown);
+        QVERIFY(full.rowsShown >= 14);
+
+        QComboBox& picker = townPicker ? townBox : program.window().streetPicker();
+        if (!townPicker) {
+            StringList streets;
+            for (int n = 0; n < std::max(0, full.rowsShown + entriesBeyondShown - 1); ++n) {
+                const std::string name = "Street " + std::to_string(n);
+                streets.append(name);
+            }
+            listStreets(picker, streets, program.dataText());
+            QCOMPARE(picker.count(), std::max(1, full.rowsShown + entriesBeyondShown));
+        }
+        const PopupLook look = popupOf(picker);
+        QCOMPARE(look.scrollBarPolicy, Qt::ScrollBarAsNeeded);
+        QCOMPARE(look.scrollBarShown, scrolls);
+        QVERIFY2(look.bottom <= dropDownBottom, qPrintable(QString::number(look.bottom)));
+        // Every entry can be reached: all are shown, or the bar scrolls to the last.
+        QCOMPARE(look.rowsShown, std::min(picker.count(), full.rowsShown));
+        QCOMPARE(look.lastRowReachable, true);
     }
 
 private:

@@ -1,7 +1,7 @@
 // How the main window looks: the dialog font and its metrics, every text of
 // the template whole in its control, the status panel's cut, the controls
-// that keep the platform's colours, the focus at start, and the list's
-// one-line cells.
+// that keep the platform's colours, the focus at start and its mark, and the
+// list's one-line cells.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,6 +156,78 @@ private Q_SLOTS:
         window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window()));
         QCOMPARE(QApplication::focusWidget(), &window().findButton());
+    }
+
+    // The focused control has a ring in the dialog's colours around it: a
+    // pixel of the text colour next to it, then the dark green; it follows
+    // the focus and leaves the form as it was behind it.
+    void focusedControlIsRingedInTheDialogsColours_data() {
+        QTest::addColumn<int>("controlId");
+        QTest::newRow("town picker") << int(townPickerId);
+        QTest::newRow("area code") << int(areaCodeEditId);
+        QTest::newRow("number") << int(numberEditId);
+        QTest::newRow("street picker") << int(streetPickerId);
+        QTest::newRow("postal code") << int(postalCodeEditId);
+        QTest::newRow("surname") << int(surnameEditId);
+        QTest::newRow("keep results") << int(keepResultsBoxId);
+        QTest::newRow("find") << int(findButtonId);
+        QTest::newRow("list") << int(resultListId);
+    }
+    void focusedControlIsRingedInTheDialogsColours() {
+        QFETCH(int, controlId);
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        QWidget* control = window().control(controlId);
+        QVERIFY(control != nullptr);
+        QWidget& area = *window().centralWidget();
+        // Another control has the focus: the form around this one as it is.
+        QWidget& other = controlId == findButtonId ? static_cast<QWidget&>(window().surnameEdit())
+                                                   : static_cast<QWidget&>(window().findButton());
+        other.setFocus();
+        const QImage before = area.grab().toImage();
+        control->setFocus();
+        QCOMPARE(QApplication::focusWidget(), control);
+        const QImage ringed = area.grab().toImage();
+
+        // On each side that lies in the window, across the middle of that side.
+        const QRect box = control->geometry();
+        struct Side {
+            QPoint edge;      // the pixel next to the control
+            QPoint outward;   // one pixel further out
+        };
+        const std::vector<Side> sides = {
+            {QPoint(box.left() - 1, box.center().y()), QPoint(-1, 0)},
+            {QPoint(box.right() + 1, box.center().y()), QPoint(1, 0)},
+            {QPoint(box.center().x(), box.top() - 1), QPoint(0, -1)},
+            {QPoint(box.center().x(), box.bottom() + 1), QPoint(0, 1)},
+        };
+        int sidesSeen = 0;
+        for (const Side& side : sides) {
+            const QPoint far = side.edge + 2 * side.outward;
+            if (!ringed.rect().contains(far)) {
+                continue;
+            }
+            ++sidesSeen;
+            QCOMPARE(QColor(ringed.pixel(side.edge)), dialogTextColour);
+            QCOMPARE(QColor(ringed.pixel(side.edge + side.outward)), progressChunkColour);
+            QCOMPARE(QColor(ringed.pixel(far)), progressChunkColour);
+            // Beyond the ring the form is as it was.
+            const QPoint beyond = far + side.outward;
+            if (ringed.rect().contains(beyond)) {
+                QCOMPARE(ringed.pixel(beyond), before.pixel(beyond));
+            }
+        }
+        QVERIFY(sidesSeen >= 3);
+
+        // The ring follows the focus: around this control no more.
+        other.setFocus();
+        const QImage after = area.grab().toImage();
+        for (const Side& side : sides) {
+            const QPoint far = side.edge + 2 * side.outward;
+            if (after.rect().contains(far)) {
+                QCOMPARE(after.pixel(side.edge + side.outward), before.pixel(side.edge + side.outward));
+            }
+        }
     }
 
     // Only what the list shows: the bytes stay as they are.

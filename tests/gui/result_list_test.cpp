@@ -1,13 +1,18 @@
 // The result list and its view: columns from the settings, stripes, selection, cells read
-// back as bytes, rows reaching the view in one insertion per refresh.
+// back as bytes, rows reaching the view in one insertion per refresh, the keys
+// that move through the rows, tooltips on cut cells.
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolTip>
 #include <QtTest>
 
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
+#include "results/ResultTableView.h"
 #include "ui/DataText.h"
 
 using namespace quorvale;
@@ -39,7 +44,7 @@ class ResultListTest : public QObject {
 private Q_SLOTS:
     void init() {
         list_ = std::make_unique<ResultList>(dataText_);
-        view_ = std::make_unique<QTableView>();
+        view_ = std::make_unique<ResultTableView>();
         listView_ = std::make_unique<ResultListView>(*view_, *list_);
     }
     void cleanup() {
@@ -225,10 +230,142 @@ private Q_SLOTS:
         QCOMPARE(list_->cellText(0, 0), std::string_view("020-2"));
     }
 
+
+    // Home and End go to the first and last row, keeping the column, and
+    // select as the other moves do; Shift extends the selection from the
+    // anchor, Ctrl moves without selecting.
+    void homeAndEndMoveToTheFirstAndLastRow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("currentRow");
+        QTest::addColumn<QList<int>>("selected");
+        const int none = int(Qt::NoModifier);
+        const int shift = int(Qt::ShiftModifier);
+        const int control = int(Qt::ControlModifier);
+        QTest::newRow("Home") << int(Qt::Key_Home) << none << 0 << QList<int>{0};
+        QTest::newRow("End") << int(Qt::Key_End) << none << 9 << QList<int>{9};
+        QTest::newRow("Shift+Home") << int(Qt::Key_Home) << shift << 0 << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("Shift+End") << int(Qt::Key_End) << shift << 9 << QList<int>{5, 6, 7, 8, 9};
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << control << 0 << QList<int>{5};
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << control << 9 << QList<int>{5};
+    }
+    void homeAndEndMoveToTheFirstAndLastRow() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, currentRow);
+        QFETCH(QList<int>, selected);
+        for (int row = 0; row < 10; ++row) {
+            list_->appendRow(makeRow("020-" + std::to_string(row), "Anna Berg"));
+        }
+        list_->publishRows();
+        listView_->setUpColumns(columnSettings({"0", "1", "2", "3", "4", "5"}, {"90", "90", "90", "90", "40", "70"}));
+        view_->resize(500, 120);
+        view_->show();
+        view_->setFocus();
+        // Row 5 picked with a click on its street.
+        const QRect picked = view_->visualRect(list_->index(5, 3));
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, picked.center());
+        QCOMPARE(listView_->selectedCount(), 1);
+
+        QTest::keyClick(view_.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(view_->currentIndex().row(), currentRow);
+        if (modifiers != int(Qt::ControlModifier)) {
+            QCOMPARE(view_->currentIndex().column(), 3);
+        }
+        QList<int> selectedRows;
+        for (int row = 0; row < 10; ++row) {
+            if (listView_->isRowSelected(row)) {
+                selectedRows << row;
+            }
+        }
+        QCOMPARE(selectedRows, selected);
+        // The row moved to is in view.
+        QVERIFY(view_->viewport()->rect().contains(view_->visualRect(view_->currentIndex())));
+    }
+
+    void homeAndEndOnAnEmptyListSelectNothing() {
+        view_->show();
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
+            QTest::keyClick(view_.get(), key);
+            QVERIFY(!view_->currentIndex().isValid());
+            QCOMPARE(listView_->selectedCount(), 0);
+        }
+    }
+
+    // A cell cut at its column's edge shows its whole text (as the list
+    // shows it, line breaks as blanks) as a tooltip; a whole cell shows none.
+    void cutCellShowsItsWholeTextAsATooltip_data() {
+        QTest::addColumn<QByteArray>("name");
+        // The name column's width: a number of pixels, or its text's width
+        // (-1) or one pixel less (-2).
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("toolTip");
+        const QByteArray longName = "Hendrika Elisabeth Wilhelmina  van der Zwaluwenburg-Oosterhout";
+        QTest::newRow("long name cut") << longName << 140 << QString::fromLatin1(longName);
+        QTest::newRow("short name whole") << QByteArray("Anna  Berg") << 140 << QString();
+        QTest::newRow("column as wide as its text") << longName << -1 << QString();
+        QTest::newRow("one pixel narrower") << longName << -2 << QString::fromLatin1(longName);
+        QTest::newRow("line break shown as a blank")
+            << QByteArray("Hendrika\nElisabeth Wilhelmina  van der Zwaluwenburg")
+            << 140 << QStringLiteral("Hendrika Elisabeth Wilhelmina  van der Zwaluwenburg");
+        QTest::newRow("decoded from the code page")
+            << QByteArray("Ren\xe9" "e Fran\xe7" "oise  M\xfc" "ller-L\xfc" "denscheid-Oberhausen") << 140
+            << QStringLiteral("Renée Françoise  Müller-Lüdenscheid-Oberhausen");
+    }
+    void cutCellShowsItsWholeTextAsATooltip() {
+        QFETCH(QByteArray, name);
+        QFETCH(int, width);
+        QFETCH(QString, toolTip);
+        list_->appendRow(makeRow("020-1", name.toStdString()));
+        list_->publishRows();
+        listView_->setUpColumns(columnSettings({"0", "1", "2", "3", "4", "5"}, {"90", "140", "90", "90", "40", "70"}));
+        view_->resize(560, 120);
+        view_->show();
+        if (width < 0) {
+            view_->resizeColumnToContents(1);
+            view_->horizontalHeader()->resizeSection(1, view_->columnWidth(1) + width + 1);
+        } else {
+            view_->horizontalHeader()->resizeSection(1, width);
+        }
+        hideToolTip();
+        QVERIFY(!QToolTip::isVisible());
+        askForToolTip(view_->visualRect(list_->index(0, 1)).center());
+        QCOMPARE(QToolTip::isVisible(), !toolTip.isEmpty());
+        if (!toolTip.isEmpty()) {
+            QCOMPARE(QToolTip::text(), toolTip);
+        }
+        // The cell beside it is whole; below the last row there is no cell.
+        hideToolTip();
+        askForToolTip(view_->visualRect(list_->index(0, 0)).center());
+        QVERIFY(!QToolTip::isVisible());
+        askForToolTip(view_->visualRect(list_->index(0, 1)).center() + QPoint(0, 3 * view_->rowHeight(0)));
+        QVERIFY(!QToolTip::isVisible());
+        // What the exports read is the cell's bytes.
+        QCOMPARE(list_->cellText(0, 1), std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+        hideToolTip();
+    }
+
 private:
+    // What hovering the viewport at `position` long enough does.
+    void askForToolTip(const QPoint& position) {
+        QHelpEvent event(QEvent::ToolTip, position, view_->viewport()->mapToGlobal(position));
+        QApplication::sendEvent(view_->viewport(), &event);
+    }
+    // A mouse press puts a shown tooltip away at once (it leaves on a timer
+    // otherwise); on the header, which does not sort, it changes nothing.
+    void hideToolTip() {
+        QWidget* header = view_->horizontalHeader()->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), header->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), header->mapToGlobal(QPointF(2, 2)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(header, &release);
+    }
+
     DataText dataText_{"windows-1252"};
     std::unique_ptr<ResultList> list_;
-    std::unique_ptr<QTableView> view_;
+    std::unique_ptr<ResultTableView> view_;
     std::unique_ptr<ResultListView> listView_;
 };
 

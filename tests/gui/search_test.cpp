@@ -187,6 +187,49 @@ private Q_SLOTS:
         QVERIFY(window().isVisible());
     }
 
+    // The keys that press the focused Find button start a search and, on
+    // the button reading "Cancel", stop it after the block in hand.
+    void keysOnTheFindButtonStartAndCancel_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+    void keysOnTheFindButtonStartAndCancel() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const auto press = [&](QWidget& target) {
+            QTest::keyClick(&target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        };
+        QPushButton& find = window().findButton();
+        window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        find.setFocus();
+        press(find);
+        QCOMPARE(program_->resultList().rowCount(), smithCount);
+        QCOMPARE(status(*program_), matchStatusText(smithCount));
+
+        int turns = 0;
+        QString captionAfterKey;
+        EveryTurn cancel(*program_, [&](int turn) {
+            turns = turn;
+            if (turn == 2) {
+                press(find);
+                captionAfterKey = find.text();
+            }
+        });
+        press(find);
+        QCOMPARE(turns, 2);
+        QCOMPARE(captionAfterKey, QStringLiteral("Find"));
+        const int rows = program_->resultList().rowCount();
+        QVERIFY2(rows > 0 && rows < smithCount, qPrintable(QString::number(rows)));
+        QCOMPARE(status(*program_), matchStatusText(rows));
+        QCOMPARE(find.text(), QStringLiteral("Find"));
+        QVERIFY(dialogs_.messages.empty());
+    }
+
     // Cancel acts on the press: a release that comes passes later, or after
     // the focus has moved, or never (another program's grab took it), loses
     // nothing, and is no second command. A later click still starts a search.

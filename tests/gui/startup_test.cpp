@@ -27,6 +27,7 @@
 #include "config/ProgramDirectory.h"
 #include "config/SettingsLocation.h"
 #include "results/ResultList.h"
+#include "results/ResultTableView.h"
 #include "ui/WindowColours.h"
 
 using namespace quorvale;
@@ -66,8 +67,7 @@ private Q_SLOTS:
         QCOMPARE(window.streetPicker().count(), 1);
         QCOMPARE(window.findButton().text(), QStringLiteral("Find"));
         QCOMPARE(window.progressBar().value(), 0);
-        QCOMPARE(columnTitles(program.resultList()),
-                 QStringList({"Phone", "Name", "Town", "Street", "No.", "Postal code"}));
+        QCOMPARE(columnTitles(program.resultList()), configuredTitles());
         QCOMPARE(window.resultView().horizontalHeader()->sectionSize(1), 140);
         QCOMPARE(program.state().settings.fileSeparator, std::string(";"));
         QCOMPARE(program.state().towns->record(11)->name, std::string("Alpha"));
@@ -101,7 +101,7 @@ private Q_SLOTS:
 
         const QString configPath = QString::fromStdString(directory.path() + "/config.xml");
         if (refused) {
-            QCOMPARE(columnTitles(program.resultList()), QStringList({"", "", "", "", "", ""}));
+            QCOMPARE(columnTitles(program.resultList()), QStringList(resultCellCount, QString()));
             QCOMPARE(program.state().settings.fileSeparator, std::string());
             QCOMPARE(shownMessages(dialogs, &program.window()),
                      QStringList{QStringLiteral("Quorvale: The settings in %1 are not used: the encoding it declares, "
@@ -110,8 +110,9 @@ private Q_SLOTS:
                                                 "...).")
                                      .arg(configPath)});
         } else {
-            QCOMPARE(columnTitles(program.resultList()),
-                     QStringList({"Phone", "Name", title, "Street", "No.", "Postal code"}));
+            QStringList titles = configuredTitles();
+            titles[townCell] = title;
+            QCOMPARE(columnTitles(program.resultList()), titles);
             QCOMPARE(program.state().settings.fileSeparator, std::string(";"));
             QVERIFY(dialogs.messages.empty());
         }
@@ -128,9 +129,11 @@ private Q_SLOTS:
         TempDir user;
         std::filesystem::create_directories(user.path() / "quorvale");
         std::string columns;
-        const char* titles[] = {"Nummer", "Naam", "Plaats", "Straat", "Nr.", "Postcode"};
-        for (int i = 0; i < 6; ++i) {
-            columns += columnXml(i + 1, titles[i], "50", std::to_string(i));
+        QStringList titles;
+        for (const ResultColumn& column : resultColumns) {
+            const std::string title = "User's " + std::string(column.key);
+            columns += columnXml(column.cell + 1, title, "50", std::to_string(column.cell));
+            titles << QString::fromStdString(title);
         }
         user.write("quorvale/config.xml",
                    "<quorvale><interface><listview>" + columns + "</listview></interface></quorvale>");
@@ -149,8 +152,7 @@ private Q_SLOTS:
         Program program(directory.path(), std::move(location));
         program.startUp();
         QCOMPARE(program.state().settingsLocation.source, SettingsSource::user);
-        QCOMPARE(columnTitles(program.resultList()),
-                 QStringList({"Nummer", "Naam", "Plaats", "Straat", "Nr.", "Postcode"}));
+        QCOMPARE(columnTitles(program.resultList()), titles);
         QCOMPARE(program.window().townPicker().count(), 2);
         QCOMPARE(program.window().townPicker().itemText(1), QStringLiteral("Userville"));
     }
@@ -176,10 +178,10 @@ private Q_SLOTS:
         QCOMPARE(window.townPicker().itemData(0).toInt(), 0);
         QCOMPARE(window.streetPicker().count(), 1);
         QCOMPARE(window.streetPicker().itemText(0), QStringLiteral("(Search in all streets)"));
-        QCOMPARE(program.resultList().columnCount(), 6);
+        QCOMPARE(program.resultList().columnCount(), int(resultCellCount));
         if (!withConfig) {
-            QCOMPARE(columnTitles(program.resultList()), QStringList({"", "", "", "", "", ""}));
-            for (int column = 0; column < 6; ++column) {
+            QCOMPARE(columnTitles(program.resultList()), QStringList(resultCellCount, QString()));
+            for (int column = 0; column < resultCellCount; ++column) {
                 QCOMPARE(window.resultView().horizontalHeader()->sectionSize(column), 0);
             }
         }
@@ -198,6 +200,8 @@ private Q_SLOTS:
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!window.windowIcon().isNull());
+        // The list moves and shows tooltips as a report list does.
+        QVERIFY(qobject_cast<ResultTableView*>(&window.resultView()) != nullptr);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(window.frameGeometry().center(), screen.center());
 
@@ -306,9 +310,10 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), &window.keepResultsBox());
     }
 
-    // On the Find button Enter and Esc press nothing; in a form field Enter
-    // presses Find (with an empty form, Find shows its message).
-    void enterPressesFindFromTheFormOnly() {
+    // Enter presses Find in a form field and on the focused button (with an
+    // empty form, Find shows its message); Esc presses nothing, nor does
+    // Enter on the list. A held Enter presses once.
+    void enterPressesFindFromTheFormAndTheButton() {
         ProgramDirectory directory;
         RecordingDialogs dialogs;
         Program program(directory.path(), {.dialogs = &dialogs});
@@ -317,9 +322,7 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.findButton().setFocus();
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(&window.findButton(), key);
-        }
+        QTest::keyClick(&window.findButton(), Qt::Key_Escape);
         window.surnameEdit().setFocus();
         QTest::keyClick(&window.surnameEdit(), Qt::Key_Escape);
         window.resultView().setFocus();
@@ -330,13 +333,20 @@ private Q_SLOTS:
 
         const QList<QWidget*> fields = {&window.townPicker(),     &window.areaCodeEdit(), &window.numberEdit(),
                                         &window.streetPicker(),   &window.postalCodeEdit(), &window.surnameEdit(),
-                                        &window.keepResultsBox()};
+                                        &window.keepResultsBox(), &window.findButton()};
         std::size_t pressed = 0;
         for (QWidget* field : fields) {
-            field->setFocus();
-            QTest::keyClick(field, ++pressed % 2 == 0 ? Qt::Key_Return : Qt::Key_Enter);
-            QCOMPARE(dialogs.messages.size(), pressed);
-            QCOMPARE(dialogs.messages.back().text, QStringLiteral("You must enter at least 1 search argument"));
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                field->setFocus();
+                // The keypad's Enter comes with the keypad modifier.
+                QTest::keyClick(field, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+                QCOMPARE(dialogs.messages.size(), ++pressed);
+                QCOMPARE(dialogs.messages.back().text, QStringLiteral("You must enter at least 1 search argument"));
+                // The key's repeats while it is held press nothing more.
+                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(field, &repeat);
+                QCOMPARE(dialogs.messages.size(), pressed);
+            }
         }
 
         // With a surname, Enter in its edit searches.
