@@ -5,7 +5,10 @@
 //
 //   gui_search_bench --dir PROGRAM_DIR [--area CODE] [--number DIGITS]
 //                    [--town NUMBER] [--street POSITION] [--postal CODE]
-//                    [--surname TEXT] [--keep]
+//                    [--surname TEXT] [--keep] [--threads N]
+//
+// --threads: the threads of the search's ranges, 0 for the search's own
+// passes examining every block (the program's default otherwise).
 
 #include <chrono>
 #include <cstdio>
@@ -38,7 +41,8 @@ long statusKilobytes(const std::string& key) {
 
 int usage() {
     std::fputs("usage: gui_search_bench --dir PROGRAM_DIR [--area CODE] [--number DIGITS] [--town NUMBER]\n"
-               "                        [--street POSITION] [--postal CODE] [--surname TEXT] [--keep]\n",
+               "                        [--street POSITION] [--postal CODE] [--surname TEXT] [--keep]\n"
+               "                        [--threads N]\n",
                stderr);
     return 2;
 }
@@ -56,6 +60,7 @@ int main(int argc, char* argv[]) {
     int town = 0;
     int street = 0;
     bool keep = false;
+    quorvale::ProgramOptions options;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& option = arguments[i];
         if (option == "--keep") {
@@ -80,6 +85,8 @@ int main(int argc, char* argv[]) {
             postal = value;
         } else if (option == "--surname") {
             surname = value;
+        } else if (option == "--threads") {
+            options.scanRanges.threads = value.toUInt();
         } else {
             return usage();
         }
@@ -90,7 +97,7 @@ int main(int argc, char* argv[]) {
 
     using Clock = std::chrono::steady_clock;
     const Clock::time_point started = Clock::now();
-    quorvale::Program program(directory.toStdString());
+    quorvale::Program program(directory.toStdString(), options);
     program.startUp();
     const double startupSeconds = std::chrono::duration<double>(Clock::now() - started).count();
     quorvale::MainWindow& window = program.window();

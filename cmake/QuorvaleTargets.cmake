@@ -30,7 +30,7 @@ endfunction()
 # GTEST registers each GoogleTest case with CTest, named by its case alone;
 # QT registers the executable as one test that runs on the offscreen platform.
 function(quorvale_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "GTEST;QT" "" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "GTEST;QT" "TEST_PREFIX" "SOURCES;LIBRARIES")
   if(arg_GTEST STREQUAL arg_QT)
     message(FATAL_ERROR "quorvale_add_test(${name}): give GTEST or QT")
   endif()
@@ -46,7 +46,7 @@ function(quorvale_add_test name)
     # gtest_discover_tests runs the cases through the target's emulator: the
     # one way it has to put a command before them.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QUORVALE_OWN_HOME})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_PREFIX "${arg_TEST_PREFIX}")
   else()
     add_test(NAME ${name} COMMAND ${QUORVALE_OWN_HOME} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

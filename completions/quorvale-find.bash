@@ -1,5 +1,5 @@
 # bash completion for quorvale-find: its options, the values of --format and
-# file names for --config and --queries.
+# file names for --config, --queries and --output.
 
 _quorvale_find() {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -12,13 +12,13 @@ _quorvale_find() {
         prev=${COMP_WORDS[COMP_CWORD-2]}
     fi
     case $prev in
-        --config | --queries)
+        --config | --queries | --output | -o)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "saved tsv csv jsonl" -- "$cur"))
+            COMPREPLY=($(compgen -W "text saved tsv csv jsonl xlsx" -- "$cur"))
             return
             ;;
         --area | --number | --town | --street | --postal | --surname | --list-streets | --threads)
@@ -26,8 +26,8 @@ _quorvale_find() {
             return
             ;;
     esac
-    local options="--config --area --number --town --street --postal --surname --queries --format --count
-        --threads --list-towns --list-streets --read-only-pass --help --version -h -V"
+    local options="--config --area --number --town --street --postal --surname --queries --format --output
+        --count --threads --list-towns --list-streets --read-only-pass --help --version -h -o -V"
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
 }
 

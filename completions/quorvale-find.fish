@@ -1,5 +1,5 @@
 # fish completion for quorvale-find: its options, the values of --format and
-# file names for --config and --queries.
+# file names for --config, --queries and --output.
 
 complete -c quorvale-find -f
 complete -c quorvale-find -l config -r -F -d 'Read the settings from FILE'
@@ -10,7 +10,8 @@ complete -c quorvale-find -l street -x -d 'Street index or name within the town'
 complete -c quorvale-find -l postal -x -d 'Postal code'
 complete -c quorvale-find -l surname -x -d 'Surname'
 complete -c quorvale-find -l queries -r -F -d 'Many searches in one pass, from FILE'
-complete -c quorvale-find -l format -x -a 'saved tsv csv jsonl' -d 'Output format'
+complete -c quorvale-find -l format -x -a 'text saved tsv csv jsonl xlsx' -d 'Output format'
+complete -c quorvale-find -s o -l output -r -F -d 'Write to FILE instead of standard output'
 complete -c quorvale-find -l count -d 'Print only the number of matching records'
 complete -c quorvale-find -l threads -x -d 'Threads to examine the subscriber file on'
 complete -c quorvale-find -l list-towns -d 'Print the towns the town picker offers'

@@ -52,6 +52,7 @@ QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& 
     value("surname", options.surname);
     value("list-streets", options.listStreetsOf);
     value("queries", options.queriesFile);
+    value("output", options.output);
     if (options.format) {
         arguments.push_back("--format=" + formatName(*options.format));
     }

@@ -4,8 +4,9 @@
 Starts the program on a small directory of its own, finds the surname edit by
 its accessible name, types a surname into it, presses Find and reads the rows
 of the list "Results" (cells and column headers) back over AT-SPI, as Orca
-would. Checks the names of every form control and that the status panel's new
-count reaches the bus as a name change.
+would. Checks the names of every form control, that the status panel is the
+window's status bar, whose new count reaches the bus as a name change, and
+that the end of the search is announced once through the status bar's notice.
 
     /usr/bin/python3 tests/atspi_check.py PROGRAM
 
@@ -24,6 +25,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from virtual_display import start_display
 
 try:
     import pyatspi
@@ -137,23 +140,6 @@ def named(nodes, name, role):
     return None
 
 
-def start_display():
-    """An Xvfb of its own; returns the process and the display name."""
-    if shutil.which("Xvfb") is None:
-        return None, None
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        server.kill()
-        return None, None
-    return server, ":" + number
-
-
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--inside":
         return check_program(sys.argv[2])
@@ -194,22 +180,31 @@ def check_program(program_file):
                            QT_QPA_PLATFORM="xcb")
         program = subprocess.Popen([os.path.join(work, "quorvale")], env=environment)
 
+        renamed = []
         announced = []
 
         def on_name_change(event):
             try:
-                if event.source.getRole() == pyatspi.ROLE_LABEL:
+                if event.source.getRole() == pyatspi.ROLE_STATUS_BAR:
+                    renamed.append(event.source.name)
+            except Exception:
+                pass
+
+        def on_shown(event):
+            try:
+                if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
                     announced.append(event.source.name)
             except Exception:
                 pass
 
         pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
+        pyatspi.Registry.registerEventListener(on_shown, "object:state-changed:showing")
 
         app = wait_for(lambda: find_application(program.pid))
         if not check(app is not None, "the program's application on the accessibility bus"):
             return 1
-        status = wait_for(lambda: named(descendants(app), "Not searching", pyatspi.ROLE_LABEL))
-        check(status is not None, 'a label "Not searching" (the status panel after start-up)')
+        status = wait_for(lambda: named(descendants(app), "Not searching", pyatspi.ROLE_STATUS_BAR))
+        check(status is not None, 'a status bar "Not searching" (the status panel after start-up)')
         nodes = descendants(app)
         for name, role in CONTROL_NAMES.items():
             check(named(nodes, name, role) is not None, f'a {pyatspi.Role(role)} named "{name}"')
@@ -220,6 +215,14 @@ def check_program(program_file):
         if not (check(surname is not None, "the surname edit") and check(find is not None, "the Find button")
                 and check(table is not None, "the result list")):
             return 1
+        # The empty list: its header children and column descriptions carry
+        # the titles. (Table.GetColumnHeader answers nothing here: Qt's bridge
+        # finds a column's header through the cell of the first row.)
+        headers = [table.getChildAtIndex(i) for i in range(table.childCount)]
+        titles = [child.name for child in headers if child.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
+        check(titles == TITLES, f"the empty list's column headers {TITLES} (saw {titles})")
+        descriptions = [table.queryTable().getColumnDescription(column) for column in range(6)]
+        check(descriptions == TITLES, f"the empty list's column descriptions {TITLES} (saw {descriptions})")
         surname.queryEditableText().setTextContents("Smith")
         check(wait_for(lambda: surname.queryText().getText(0, -1) == "Smith", 5), 'the surname edit holds "Smith"')
         action = find.queryAction()
@@ -228,10 +231,11 @@ def check_program(program_file):
         action.doAction(press[0] if press else 0)
 
         final = "2 records matching your search criteria"
-        check(wait_for(lambda: named(descendants(app), final, pyatspi.ROLE_LABEL)) is not None,
+        check(wait_for(lambda: named(descendants(app), final, pyatspi.ROLE_STATUS_BAR)) is not None,
               f'the status panel reads "{final}"')
-        pump(0.5)
-        check(final in announced, f'a name change to "{final}" reached the bus (saw {announced})')
+        check(wait_for(lambda: final in renamed, 5), f'a name change to "{final}" reached the bus (saw {renamed})')
+        check(wait_for(lambda: announced, 5) and announced == [final],
+              f'the end of the search announced once as "{final}" (saw {announced})')
 
         cells = table.queryTable()
         check(cells.nColumns == 6, f"6 columns (saw {cells.nColumns})")

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,7 +23,9 @@
 #include <QValidator>
 
 #include "app/ControlIds.h"
+#include "app/MenuAccessible.h"
 #include "app/PickerAccessible.h"
+#include "app/StatusAccessible.h"
 #include "ui/DataText.h"
 #include "ui/FocusMark.h"
 #include "ui/WindowColours.h"
@@ -97,6 +100,15 @@ void keepDefaultColours(QWidget& widget) {
     widget.setPalette(palette);
 }
 
+// Qt makes a widget's interface as the form is built, before the widget is
+// given its own: dropped, the next query makes it anew.
+void dropCachedInterface(QWidget& widget) {
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget);
+    if (made != nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
 // A picker and its drop-down list are 154 dialog units high in the template.
 constexpr int pickerDropDownHeight = 250;
 
@@ -154,6 +166,7 @@ MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
     ui_->findButton->installEventFilter(this);
 
     setUpShortcuts();
+    setUpAccessibility();
 
     applyColours();
     new FocusMark(*ui_->dialogArea);
@@ -193,6 +206,31 @@ void MainWindow::setUpShortcuts() {
     }
     ui_->copySelectionAction->setShortcut(Qt::CTRL | Qt::Key_C);
     ui_->selectAllAction->setShortcut(Qt::CTRL | Qt::Key_A);
+}
+
+void MainWindow::setUpAccessibility() {
+    for (QComboBox* picker : {ui_->townPicker, ui_->streetPicker}) {
+        announcePickedEntries(*picker);
+    }
+    // An edit reports the first position of its caret the first time it is
+    // placed, which is inside its first focus-in, before the focus itself is
+    // reported; a screen reader then moves to the edit without saying its
+    // name. Placed now, before any reader listens, the caret is reported
+    // only when it moves.
+    for (QLineEdit* edit : {ui_->areaCodeEdit, ui_->numberEdit, ui_->postalCodeEdit, ui_->surnameEdit}) {
+        edit->setCursorPosition(0);
+    }
+    markAsStatusBar(*ui_->statusText);
+    for (QMenu* menu : {ui_->fileMenu, ui_->editMenu}) {
+        describeMenuItems(*menu);
+    }
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui_->townPicker, ui_->streetPicker, ui_->statusText}) {
+        dropCachedInterface(*widget);
+    }
+}
+
+void MainWindow::announce(const QString& text) {
+    announceInStatusBar(*ui_->statusText, text);
 }
 
 std::vector<QWidget*> MainWindow::formFields() const {

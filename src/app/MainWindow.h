@@ -68,6 +68,9 @@ public:
     // Shows `text` in the status panel: centred where it fits, otherwise from
     // its start, cut at its end.
     void setStatusText(const QString& text);
+    // Says `text` once to a screen reader, through the status panel's notice:
+    // the end of a search, what Select all and Copy did.
+    void announce(const QString& text);
 
     // The widget with that control number, or nullptr.
     QWidget* control(int controlId) const;
@@ -82,6 +85,7 @@ private:
     void applyColours();
     void connectCommands();
     void setUpShortcuts();
+    void setUpAccessibility();
     // The pickers, edits and the check box of the search form.
     std::vector<QWidget*> formFields() const;
     // Enter in a form field or on the Find button.

@@ -1,6 +1,10 @@
 #include "app/Pickers.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QList>
+#include <QStandardItemModel>
 #include <QSignalBlocker>
 #include <QStringList>
 
@@ -8,27 +12,47 @@
 
 namespace quorvale {
 
+SortedTownPicker::~SortedTownPicker() {
+    flush();
+}
+
 void SortedTownPicker::addTown(std::string_view name, int number) {
-    const QSignalBlocker blocker(box_);
-    const QString text = dataText_.decode(name);
-    // Behind every entry that sorts before it or equal to it.
-    int low = 0;
-    int high = box_.count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (QString::compare(box_.itemText(middle), text, Qt::CaseInsensitive) <= 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    box_.insertItem(low, text, number);
+    offers_.push_back(Offer{dataText_.decode(name), number});
 }
 
 void SortedTownPicker::insertFirstEntry(std::string_view text) {
     const QSignalBlocker blocker(box_);
     box_.insertItem(0, dataText_.decode(text), 0);
     box_.setCurrentIndex(0);
+    // Behind the current entry, so that it stays where it is.
+    flush();
+}
+
+void SortedTownPicker::flush() {
+    if (offers_.empty()) {
+        return;
+    }
+    // Stable: equal names keep the order they were offered in.
+    std::stable_sort(offers_.begin(), offers_.end(), [](const Offer& left, const Offer& right) {
+        return QString::compare(left.name, right.name, Qt::CaseInsensitive) < 0;
+    });
+    const QSignalBlocker blocker(box_);
+    auto* model = qobject_cast<QStandardItemModel*>(box_.model());
+    if (model != nullptr) {
+        QList<QStandardItem*> items;
+        items.reserve(static_cast<qsizetype>(offers_.size()));
+        for (const Offer& offer : offers_) {
+            auto* item = new QStandardItem(offer.name);
+            item->setData(offer.number, Qt::UserRole);
+            items.append(item);
+        }
+        model->invisibleRootItem()->insertRows(model->rowCount(), items);
+    } else {
+        for (const Offer& offer : offers_) {
+            box_.addItem(offer.name, offer.number);
+        }
+    }
+    offers_.clear();
 }
 
 void StreetPickerBox::insertFirstEntry(std::string_view text) {

@@ -42,6 +42,11 @@ QString matchStatusText(int matchCount) {
     return QStringLiteral("%1 records matching your search criteria").arg(matchCount);
 }
 
+QString rowsDoneText(int rows, const char* done) {
+    const QString unit = rows == 1 ? QStringLiteral("row") : QStringLiteral("rows");
+    return QStringLiteral("%1 %2 %3").arg(rows).arg(unit, QLatin1String(done));
+}
+
 Program::Program(std::string programDirectory, ProgramOptions options)
     : Program(programDirectory, locateSettings(std::nullopt, programDirectory, SettingsEnvironment{}),
               std::move(options)) {}
@@ -143,10 +148,11 @@ void Program::dispatchCommand(int commandId, int notification) {
         requestQuit();
         break;
     case copySelectionCommand:
-        copySelectionToClipboard(exportContext);
+        window_->announce(rowsDoneText(copySelectionToClipboard(exportContext), "copied to the clipboard"));
         break;
     case selectAllCommand:
         resultListView_->selectAllRows();
+        window_->announce(rowsDoneText(resultListView_->selectedCount(), "selected"));
         break;
     default:
         break;
@@ -295,11 +301,13 @@ bool Program::runSearch() {
         state_.searchActive = 0;
         searchRun_.stopAfterBlock();
     });
-    const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, rows, options_.scanWindowSize);
+    const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, rows, options_.scanWindowSize,
+                                            options_.scanRanges);
     resultList_->publishRows();
     if (ending != RunState::stoppingNow) {
-        // The final count: every row in the list.
+        // The final count: every row in the list, said once to a screen reader.
         setStatusText(matchStatusText(matchCount()));
+        window_->announce(matchStatusText(matchCount()));
     }
     window_->progressBar().setValue(0);
     state_.searchActive = 0;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,11 @@ class UserDialogs;
 struct ProgramOptions {
     // The read window of a search.
     std::size_t scanWindowSize = LineBlockReader::defaultWindowSize;
+    // The threads and ranges that examine the subscriber file during a
+    // search; threads 0: the search's own passes examine it. Ranges of 8 MB
+    // (the first ones smaller): a pass may have to wait for its range, and
+    // the event loop with it; smaller ones cost more to set up than they save.
+    ScanRanges scanRanges = {defaultScanThreads(), std::uint64_t{8} << 20};
     // The message boxes and the file dialog; nullptr for the standard ones.
     UserDialogs* dialogs = nullptr;
     // How often a search at most refreshes the list, the status text and the
@@ -52,6 +58,9 @@ inline constexpr char loadingText[] = "Loading Town and Street tables...";
 
 // "%d records matching your search criteria".
 QString matchStatusText(int matchCount);
+// What Select all and Copy say to a screen reader: "1 row selected",
+// "12 rows copied to the clipboard".
+QString rowsDoneText(int rows, const char* done);
 
 class Program : private MainWindowHandler, private SearchDisplay {
 public:

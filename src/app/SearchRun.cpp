@@ -13,13 +13,13 @@ SearchRun::SearchRun(SearchDisplay& display, std::chrono::nanoseconds refreshInt
 }
 
 RunState SearchRun::run(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
-                        RowSink& rows, std::size_t windowSize) {
+                        RowSink& rows, std::size_t windowSize, ScanRanges ranges) {
     stats_ = SearchRunStats();
     state_ = RunState::searching;
     lastTurn_ = now_();
     lastRefresh_ = lastTurn_;
     {
-        SubscriberScan scan(criteria, towns, rows, windowSize);
+        SubscriberScan scan(criteria, towns, rows, windowSize, FileAccess::mapped, ranges);
         if (scan.open(path)) {
             while (scan.runPass(*this)) {
             }

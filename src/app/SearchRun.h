@@ -54,8 +54,10 @@ public:
     // Scans `path` block by block until the file ends or a command stops the
     // run; a file that cannot be opened is an empty one. Returns the state the
     // run ended in: `searching` when the file was read to its end.
+    // With `ranges`, the file is examined by parallel ranges while the passes
+    // stay those of one reader (SubscriberScan).
     RunState run(const std::string& path, const SearchCriteria& criteria, const TownTable& towns, RowSink& rows,
-                 std::size_t windowSize = LineBlockReader::defaultWindowSize);
+                 std::size_t windowSize = LineBlockReader::defaultWindowSize, ScanRanges ranges = {});
 
     RunState state() const { return state_; }
     bool isRunning() const { return state_ != RunState::idle; }

@@ -116,16 +116,18 @@ bool nextUtf8(std::string_view text, std::size_t& position, char32_t& character)
 
 }  // namespace
 
-bool isValidUtf8(std::string_view text) {
+std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
     std::size_t position = 0;
     char32_t character = 0;
     while (position < text.size()) {
         if (!nextUtf8(text, position, character)) {
-            return false;
+            return position;
         }
     }
-    return true;
+    return std::nullopt;
 }
+
+bool isValidUtf8(std::string_view text) { return !firstInvalidUtf8(text); }
 
 std::optional<CodePage> CodePage::named(std::string_view name) {
     // An empty name would mean the locale's charset to iconv, and a "//" suffix

@@ -13,6 +13,9 @@ namespace quorvale {
 // True when `text` is well-formed UTF-8: shortest forms, no surrogates,
 // nothing above U+10FFFF.
 bool isValidUtf8(std::string_view text);
+// Where the first sequence that is not well-formed UTF-8 begins (an offset
+// into `text`), or nothing when all of `text` is.
+std::optional<std::size_t> firstInvalidUtf8(std::string_view text);
 
 class CodePage {
 public:

@@ -62,8 +62,8 @@ void ReadSource::carry(std::size_t used, std::size_t pending) {
     window_[start_ + pending] = '\0';
 }
 
-bool MappedSource::map(int descriptor, std::uint64_t begin, std::uint64_t end) {
-    if (!mapping_.map(descriptor, begin, end - begin)) {
+bool MappedSource::map(int descriptor, std::uint64_t begin, std::uint64_t end, bool sparse) {
+    if (!mapping_.map(descriptor, begin, end - begin, sparse)) {
         return false;
     }
     descriptor_ = descriptor;

@@ -21,6 +21,9 @@ namespace quorvale {
 enum class FileAccess {
     read,    // read() into the window
     mapped,  // views of the mapped file where it can be mapped, else read()
+    // As mapped, for a caller that looks at a few bytes of each block only:
+    // the pages touched come in one by one, none is read ahead.
+    mappedSparse,
 };
 
 // The call that reads from a file; ::read when empty.
@@ -40,6 +43,8 @@ public:
     // The block text: the `pending` bytes carried from the pass before,
     // followed by what the latest deliver() brought.
     virtual const char* text() const = 0;
+    // The file offset of text()[0], the block text being `length` bytes.
+    virtual std::uint64_t textOffset(std::size_t length) const = 0;
     // Up to `request` bytes of the file behind the `pending` bytes of the
     // block text; none at the end of the file or the part.
     virtual Delivery deliver(std::size_t pending, std::size_t request) = 0;
@@ -71,6 +76,7 @@ public:
 
     FileAccess access() const override { return FileAccess::read; }
     const char* text() const override { return window_.get() + start_; }
+    std::uint64_t textOffset(std::size_t length) const override { return position_ - length; }
     Delivery deliver(std::size_t pending, std::size_t request) override;
     void dropFront(std::size_t count, std::size_t kept) override;
     void carry(std::size_t used, std::size_t pending) override;
@@ -93,12 +99,13 @@ private:
 
 class MappedSource final : public BlockSource {
 public:
-    // Maps [begin, end) of the file open on `descriptor`; false when it
-    // cannot be mapped.
-    bool map(int descriptor, std::uint64_t begin, std::uint64_t end);
+    // Maps [begin, end) of the file open on `descriptor`, sparse or not
+    // (FileMapping::map); false when it cannot be mapped.
+    bool map(int descriptor, std::uint64_t begin, std::uint64_t end, bool sparse = false);
 
     FileAccess access() const override { return FileAccess::mapped; }
     const char* text() const override;
+    std::uint64_t textOffset(std::size_t) const override { return blockStart_; }
     Delivery deliver(std::size_t pending, std::size_t request) override;
     void dropFront(std::size_t count, std::size_t) override { blockStart_ += count; }
     void carry(std::size_t used, std::size_t pending) override;

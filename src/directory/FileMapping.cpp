@@ -105,7 +105,7 @@ void giveUpGuardSlot(int index) {
 
 FileMapping::~FileMapping() { unmap(); }
 
-bool FileMapping::map(int descriptor, std::uint64_t offset, std::uint64_t length) {
+bool FileMapping::map(int descriptor, std::uint64_t offset, std::uint64_t length, bool sparse) {
     unmap();
     if (length == 0 || !installBusGuard()) {
         return false;
@@ -135,7 +135,12 @@ bool FileMapping::map(int descriptor, std::uint64_t offset, std::uint64_t length
     aheadTo_ = offset;
     releasedTo_ = pageStart;
     populate_ = true;
+    sparse_ = sparse;
     faulted_ = false;
+    if (sparse_) {
+        // No fault-around: a touched byte maps its one page.
+        ::madvise(base_, mappedLength_, MADV_RANDOM);
+    }
     return true;
 }
 
@@ -153,7 +158,7 @@ void FileMapping::unmap() {
 }
 
 bool FileMapping::readAhead(std::uint64_t offset) {
-    if (base_ == nullptr || offset <= aheadTo_) {
+    if (base_ == nullptr || offset <= aheadTo_ || sparse_) {
         return true;
     }
     // Ahead of what is asked for by one step, so that the pages are in place

@@ -22,8 +22,10 @@ public:
     FileMapping& operator=(const FileMapping&) = delete;
 
     // Maps bytes [offset, offset + length) of `descriptor`; false (nothing
-    // mapped) when length is 0 or the system refuses.
-    bool map(int descriptor, std::uint64_t offset, std::uint64_t length);
+    // mapped) when length is 0 or the system refuses. `sparse`: the reader
+    // looks at a few bytes here and there, so pages come in one by one as
+    // they are touched, and nothing is read ahead.
+    bool map(int descriptor, std::uint64_t offset, std::uint64_t length, bool sparse = false);
     void unmap();
     bool mapped() const { return base_ != nullptr; }
 
@@ -52,6 +54,7 @@ private:
     std::uint64_t releasedTo_ = 0;   // pages before here given back
     int slot_ = -1;                  // in the handler's table
     bool populate_ = true;           // MADV_POPULATE_READ works here
+    bool sparse_ = false;
     bool faulted_ = false;           // as faulted() was at unmap()
 };
 

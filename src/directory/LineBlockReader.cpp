@@ -58,9 +58,9 @@ bool LineBlockReader::open(const std::string& path) {
     // A hole of a file on tmpfs gets memory of its own when it is touched
     // through a mapping (read() leaves it a hole): such files are read.
     const bool holes = static_cast<std::int64_t>(status.st_blocks) * 512 < fileSize_;
-    if (wantedAccess_ == FileAccess::mapped && !readCall_ && !holes) {
+    if (wantedAccess_ != FileAccess::read && !readCall_ && !holes) {
         auto mapped = std::make_unique<MappedSource>();
-        if (mapped->map(descriptor_, 0, partEnd_)) {
+        if (mapped->map(descriptor_, 0, partEnd_, wantedAccess_ == FileAccess::mappedSparse)) {
             mapping_ = mapped->mapping();
             source_ = std::move(mapped);
             return true;

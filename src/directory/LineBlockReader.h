@@ -42,7 +42,8 @@ public:
     bool openPart(int descriptor, std::uint64_t begin, std::uint64_t end);
     // The open file's descriptor, -1 when none is open (for openPart).
     int descriptor() const { return descriptor_; }
-    // How the open file is read: FileAccess::mapped only when it was mapped.
+    // How the open file is read: FileAccess::mapped only when it was mapped
+    // (sparse or not).
     FileAccess access() const { return source_ ? source_->access() : FileAccess::read; }
 
     // The size taken at open; -1 after a failed open.
@@ -66,6 +67,8 @@ public:
     // there, or nothing.
     const char* blockText() const;
     std::size_t blockLength() const { return blockLength_; }
+    // The file offset of blockText()[0].
+    std::uint64_t blockOffset() const { return source_ ? source_->textOffset(blockLength_) : 0; }
 
     // True after the read that found nothing more to read.
     bool atEnd() const { return atEnd_; }

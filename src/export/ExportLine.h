@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/ResultCells.h"
+#include "export/FormattedOutput.h"
 
 namespace quorvale {
 
@@ -24,10 +25,10 @@ void appendExportLine(std::string& out, const CellTexts& cells, std::string_view
 
 // A delimited file being written, with every failure kept: open, write and
 // close each report it, and error() tells the errno.
-class ExportFile {
+class ExportFile : public FormattedOutput {
 public:
     ExportFile() = default;
-    ~ExportFile();
+    ~ExportFile() override;
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
 
@@ -39,10 +40,10 @@ public:
     // the caller's: close() flushes but does not close it.
     void adopt(int descriptor);
     bool writeLine(const CellTexts& cells, std::string_view separator);
-    bool write(std::string_view bytes);
+    bool write(std::string_view bytes) override;
     // Flushes and closes; false when any write or the close failed.
-    bool close();
-    int error() const { return error_; }
+    bool close() override;
+    int error() const override { return error_; }
 
 private:
     bool flush();

@@ -6,6 +6,9 @@
 #include <iterator>
 #include <utility>
 
+#include "export/TextRowSink.h"
+#include "export/XlsxBook.h"
+
 namespace quorvale {
 
 namespace {
@@ -13,63 +16,61 @@ namespace {
 constexpr std::string_view structuredLineEnd = "\n";
 constexpr std::string_view csvLineEnd = "\r\n";
 
-// The cells as the exports write them.
-std::array<std::string_view, resultCellCount> exportCells(const ResultRow& row) {
-    std::array<std::string_view, resultCellCount> cells;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        cells[i] = exportCell(row.cells[i]);
-    }
-    return cells;
-}
-
-// Every line break inside a cell (CR LF, LF or CR alone) as one blank.
-void appendWithoutLineBreaks(std::string& out, std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out += ' ';
-            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-}
-
 }  // namespace
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, RowFormat>, 4> namedFormats{{
-    {"saved", RowFormat::saved},
-    {"tsv", RowFormat::tsv},
-    {"csv", RowFormat::csv},
-    {"jsonl", RowFormat::jsonl},
+constexpr std::array<NamedRowFormat, 6> namedFormats{{
+    {"text", RowFormat::text,
+     "the default, on a terminal and in a pipe alike: the saved line in UTF-8, one row a line ended by LF, the "
+     "cells joined by the file separator, a line break inside a cell shown as a blank, and no control character "
+     "written as it is: C0 controls but tab, DEL and C1 controls (the code page's undefined bytes among them) as "
+     "\\xHH, a backslash as \\\\"},
+    {"saved", RowFormat::saved,
+     "the line the window's Save search writes, in the data files' code page, CR LF (a pipe received it by "
+     "default before text became the default)"},
+    {"tsv", RowFormat::tsv, "UTF-8, tab-separated, a header line; \\t \\n \\r \\\\ escaped"},
+    {"csv", RowFormat::csv, "UTF-8, RFC 4180, a header line"},
+    {"jsonl", RowFormat::jsonl, "UTF-8, one JSON object a line"},
+    {"xlsx", RowFormat::xlsx,
+     "a workbook, only to a file (--output, or a standard output that is a file): the header bold and frozen "
+     "with a filter, every cell a string (never a number, a date or a formula), a further sheet after 1,048,575 "
+     "rows"},
 }};
 
 }  // namespace
 
+std::span<const NamedRowFormat> namedRowFormats() { return namedFormats; }
+
 std::optional<RowFormat> rowFormatNamed(std::string_view name) {
-    for (const auto& [formatName, format] : namedFormats) {
-        if (formatName == name) {
-            return format;
+    for (const NamedRowFormat& named : namedFormats) {
+        if (named.name == name) {
+            return named.format;
         }
     }
     return std::nullopt;
 }
 
 std::string_view rowFormatName(RowFormat format) {
-    for (const auto& [formatName, named] : namedFormats) {
-        if (named == format) {
-            return formatName;
+    for (const NamedRowFormat& named : namedFormats) {
+        if (named.format == format) {
+            return named.name;
         }
     }
     return {};
 }
 
-StructuredRowSink::StructuredRowSink(std::string& out, const CodePage& codePage, bool queryColumn)
-    : FormattedRowSink(out, queryColumn), codePage_(codePage) {
+std::string rowFormatNameList(std::string_view lastJoin) {
+    std::string list;
+    for (std::size_t i = 0; i < namedFormats.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == namedFormats.size() ? std::string(lastJoin) : ", ";
+        list += namedFormats[i].name;
+    }
+    return list;
+}
+
+StructuredRowSink::StructuredRowSink(std::string& out, const CodePage& codePage, const RowColumns& columns)
+    : FormattedRowSink(out, columns), codePage_(codePage) {
     for (std::size_t byte = 0; byte < text_.size(); ++byte) {
         const auto bytes = std::string(1, static_cast<char>(byte));
         text_[byte] = codePage.toUtf8(bytes);
@@ -103,72 +104,30 @@ void StructuredRowSink::appendCell(std::string_view cell) {
     }
 }
 
-void SavedLineSink::appendRow(const ResultRow& row) {
-    if (queryColumn()) {
-        out_.append(query());
-        out_.append(separator_);
-    }
-    appendExportLine(out_, exportCells(row), separator_, fileLineEnd);
-}
-
-ReadableLineSink::ReadableLineSink(std::string& out, const CodePage& codePage, std::string_view separator,
-                                   bool queryColumn)
-    : FormattedRowSink(out, queryColumn), codePage_(codePage), separator_(codePage.toUtf8(separator)) {}
-
-void ReadableLineSink::appendRow(const ResultRow& row) {
-    if (queryColumn()) {
-        out_.append(query());
-        out_.append(separator_);
-    }
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        if (i > 0) {
-            out_.append(separator_);
-        }
-        decoded_.clear();
-        codePage_.appendUtf8(exportCell(row.cells[i]), decoded_);
-        appendWithoutLineBreaks(out_, decoded_);
-    }
-    out_.append(clipboardLineEnd);
+void SavedLineSink::appendCells(std::span<const std::string_view> cells) {
+    appendLine(number(), cells, separator_, fileLineEnd, [&](std::string_view cell) { out_.append(exportCell(cell)); });
 }
 
 void DelimitedRowSink::appendHeader() {
-    if (queryColumn()) {
-        out_.append(queryColumnName);
-        out_ += delimiter_;
-    }
-    for (const ResultColumn& column : resultColumns) {
-        if (column.cell != 0) {
-            out_ += delimiter_;
-        }
-        out_.append(column.key);
-    }
-    out_.append(lineEnd_);
+    appendLine(columns().numberColumn, columns().cellColumns, std::string_view(&delimiter_, 1), lineEnd_,
+               [&](std::string_view name) { out_.append(name); });
 }
 
-void DelimitedRowSink::appendRow(const ResultRow& row) {
-    if (queryColumn()) {
-        out_.append(query());
-        out_ += delimiter_;
-    }
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
-        if (i > 0) {
-            out_ += delimiter_;
-        }
-        appendField(row.cells[i]);
-    }
-    out_.append(lineEnd_);
+void DelimitedRowSink::appendCells(std::span<const std::string_view> cells) {
+    appendLine(number(), cells, std::string_view(&delimiter_, 1), lineEnd_,
+               [&](std::string_view cell) { appendField(cell); });
 }
 
-TsvSink::TsvSink(std::string& out, const CodePage& codePage, bool queryColumn)
-    : DelimitedRowSink(out, codePage, queryColumn, '\t', structuredLineEnd) {
+TsvSink::TsvSink(std::string& out, const CodePage& codePage, const RowColumns& columns)
+    : DelimitedRowSink(out, codePage, columns, '\t', structuredLineEnd) {
     escapeCharacter(u'\t', "\\t");
     escapeCharacter(u'\n', "\\n");
     escapeCharacter(u'\r', "\\r");
     escapeCharacter(u'\\', "\\\\");
 }
 
-CsvSink::CsvSink(std::string& out, const CodePage& codePage, bool queryColumn)
-    : DelimitedRowSink(out, codePage, queryColumn, ',', csvLineEnd) {
+CsvSink::CsvSink(std::string& out, const CodePage& codePage, const RowColumns& columns)
+    : DelimitedRowSink(out, codePage, columns, ',', csvLineEnd) {
     escapeCharacter(u'"', "\"\"");
     for (std::size_t byte = 0; byte < needsQuotes_.size(); ++byte) {
         const char16_t character = codePage.toUnicode(static_cast<unsigned char>(byte));
@@ -191,8 +150,8 @@ void CsvSink::appendField(std::string_view cell) {
     }
 }
 
-JsonLinesSink::JsonLinesSink(std::string& out, const CodePage& codePage, bool queryColumn)
-    : StructuredRowSink(out, codePage, queryColumn) {
+JsonLinesSink::JsonLinesSink(std::string& out, const CodePage& codePage, const RowColumns& columns)
+    : StructuredRowSink(out, codePage, columns), keys_(columns.cellColumns.size()) {
     for (char16_t character = 0; character < 0x20; ++character) {
         std::string escaped;
         appendJsonString(escaped, std::string(1, static_cast<char>(character)));
@@ -201,25 +160,25 @@ JsonLinesSink::JsonLinesSink(std::string& out, const CodePage& codePage, bool qu
     escapeCharacter(u'"', "\\\"");
     escapeCharacter(u'\\', "\\\\");
     for (std::size_t i = 0; i < keys_.size(); ++i) {
-        // A comma before every key but the first. Not assigned from a literal:
-        // GCC 12 at -O3 sees an overlapping copy there (a false -Wrestrict).
-        keys_[i].assign(i == 0 ? 0 : 1, ',');
-        appendJsonString(keys_[i], resultColumns[i].key);
+        // A comma before every key but the first, or after the number. Not
+        // assigned from a literal: GCC 12 at -O3 sees an overlapping copy
+        // there (a false -Wrestrict).
+        keys_[i].assign(i == 0 && !hasNumber() ? 0 : 1, ',');
+        appendJsonString(keys_[i], columns.cellColumns[i]);
         keys_[i] += ":\"";
     }
 }
 
-void JsonLinesSink::appendRow(const ResultRow& row) {
+void JsonLinesSink::appendCells(std::span<const std::string_view> cells) {
     out_ += '{';
-    if (queryColumn()) {
-        appendJsonString(out_, queryColumnName);
+    if (hasNumber()) {
+        appendJsonString(out_, columns().numberColumn);
         out_ += ':';
-        out_.append(query());
-        out_ += ',';
+        out_.append(number());
     }
-    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         out_.append(keys_[i]);
-        appendCell(row.cells[i]);
+        appendCell(cells[i]);
         out_ += '"';
     }
     out_ += '}';
@@ -234,26 +193,33 @@ void WritingRowSink::appendRow(const ResultRow& row) {
 }
 
 bool WritingRowSink::writeOut() {
-    const bool written = file_.write(buffer_);
+    const bool written = output_.write(buffer_);
     buffer_.clear();
     return written;
 }
 
 std::unique_ptr<FormattedRowSink> makeRowSink(RowFormat format, std::string& out, const CodePage& codePage,
-                                              std::string_view separator, bool queryColumn) {
+                                              std::string_view separator, const RowColumns& columns) {
     switch (format) {
     case RowFormat::saved:
-        return std::make_unique<SavedLineSink>(out, separator, queryColumn);
-    case RowFormat::readable:
-        return std::make_unique<ReadableLineSink>(out, codePage, separator, queryColumn);
+        return std::make_unique<SavedLineSink>(out, separator, columns);
+    case RowFormat::text:
+        return std::make_unique<TextRowSink>(out, codePage, separator, columns);
     case RowFormat::tsv:
-        return std::make_unique<TsvSink>(out, codePage, queryColumn);
+        return std::make_unique<TsvSink>(out, codePage, columns);
     case RowFormat::csv:
-        return std::make_unique<CsvSink>(out, codePage, queryColumn);
+        return std::make_unique<CsvSink>(out, codePage, columns);
     case RowFormat::jsonl:
-        return std::make_unique<JsonLinesSink>(out, codePage, queryColumn);
+        return std::make_unique<JsonLinesSink>(out, codePage, columns);
+    case RowFormat::xlsx:
+        return std::make_unique<XlsxRowSink>(out, codePage, columns);
     }
     return nullptr;
+}
+
+std::unique_ptr<FormattedRowSink> makeRowSink(RowFormat format, std::string& out, const CodePage& codePage,
+                                              std::string_view separator, bool queryColumn) {
+    return makeRowSink(format, out, codePage, separator, queryColumn ? queryRowColumns : resultRowColumns);
 }
 
 void appendJsonString(std::string& out, std::string_view text) {

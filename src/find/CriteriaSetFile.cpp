@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "base/AsciiCase.h"
+
 namespace quorvale {
 
 namespace {
@@ -33,6 +35,24 @@ void forEachCell(std::string_view line, Take take) {
         }
         line.remove_prefix(tab + 1);
     }
+}
+
+// A column's name as the criteria name it: without the blanks around it, A to
+// Z as a to z.
+std::string columnKey(std::string_view name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    name = name.substr(first, name.find_last_not_of(' ') + 1 - first);
+    std::string key(name);
+    std::transform(key.begin(), key.end(), key.begin(), asciiLower);
+    return key;
+}
+
+std::string hexByte(unsigned char byte) {
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    return {'0', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
 }
 
 }  // namespace
@@ -86,6 +106,19 @@ void CriteriaSetParser::takeLine(std::string_view line, bool endedByLineFeed) {
     if (endedByLineFeed && !line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
+    std::size_t column = 1;
+    if (!headerTaken_ && line.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        line.remove_prefix(byteOrderMark.size());
+        column += byteOrderMark.size();
+    }
+    // Bytes that are not UTF-8 would otherwise be taken for characters that
+    // the code page cannot write: the file's encoding is the fault to name.
+    if (const std::optional<std::size_t> invalid = firstInvalidUtf8(line)) {
+        failAt("line " + std::to_string(lineNumber_) + " is not UTF-8 (byte " +
+               hexByte(static_cast<unsigned char>(line[*invalid])) + " at column " +
+               std::to_string(column + *invalid) + "); save the file as UTF-8");
+        return;
+    }
     if (!headerTaken_) {
         takeHeader(line);
     } else {
@@ -95,9 +128,6 @@ void CriteriaSetParser::takeLine(std::string_view line, bool endedByLineFeed) {
 
 void CriteriaSetParser::takeHeader(std::string_view line) {
     headerTaken_ = true;
-    if (line.substr(0, byteOrderMark.size()) == byteOrderMark) {
-        line.remove_prefix(byteOrderMark.size());
-    }
     if (line.empty()) {
         failAt("the first line names no column: it names the criteria columns (" + columnList() + ")");
         return;
@@ -106,7 +136,7 @@ void CriteriaSetParser::takeHeader(std::string_view line) {
         if (fault_) {
             return;
         }
-        const std::optional<std::size_t> criterion = criterionNamed(name);
+        const std::optional<std::size_t> criterion = criterionNamed(columnKey(name));
         if (!criterion) {
             failAt("unknown column \"" + std::string(name) + "\" (the columns are " + columnList() + ")");
         } else if (std::find(columns_.begin(), columns_.end(), *criterion) != columns_.end()) {

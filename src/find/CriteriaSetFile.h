@@ -2,9 +2,10 @@
 // The file of criteria sets that a bulk search answers in one pass: UTF-8
 // text, cells separated by tabs, lines ended by LF (a CR before the LF is
 // dropped, so files from Windows read the same; a UTF-8 byte-order mark before
-// the first line is passed over). The first line names the columns, each one
-// of the criteria of criterionRules (area, number, town, street, postal,
-// surname) and none twice. Every further line is one criteria set, numbered
+// the first line is passed over); a line that is not UTF-8 is a fault of its
+// own. The first line names the columns, each one of the criteria of
+// criterionRules (area, number, town, street, postal, surname), in any case
+// and with blanks around it or not, and none twice. Every further line is one criteria set, numbered
 // from 1 in file order: its cells fill the criteria of their columns, an empty
 // cell or a missing one at the end leaves that criterion out. Each set is
 // checked and converted as quorvale-find's own options are (a town number from

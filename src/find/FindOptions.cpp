@@ -43,28 +43,28 @@ constexpr std::string_view help =
     "                      street, postal, surname; the town and the street by\n"
     "                      number and index), every further line is one search.\n"
     "                      Each row is written after the number of its search\n"
-    "                      (the saved format: the number and the separator; the\n"
+    "                      (text and saved: the number and the separator; the\n"
     "                      others: a first column query)\n"
     "\n"
     "Output:\n"
-    "  --format FORMAT     saved: the line the window's Save search writes, in\n"
-    "                      the data files' code page, CR LF (the default when\n"
-    "                      the output is not a terminal; on a terminal the\n"
-    "                      default is the same lines in UTF-8, LF, a line break\n"
-    "                      inside a cell shown as a blank);\n"
-    "                      tsv: tab-separated, \\t \\n \\r \\\\ escaped; csv: RFC 4180;\n"
-    "                      jsonl: one JSON object a line; these three in UTF-8,\n";
+    "  --format FORMAT     how the rows are written:\n";
 
-// Behind the formats: the columns, as resultColumns names them.
+// Behind the formats, whose texts are the table of namedRowFormats: the
+// columns, as resultColumns names them.
 constexpr std::string_view helpAfterColumns = ". Every cell is cut to 255 bytes, as the window's exports cut it.";
 
 constexpr std::string_view helpAfterFormats =
+    "  -o, --output FILE   write to FILE instead of standard output: to a\n"
+    "                      temporary file beside it, renamed over FILE when the\n"
+    "                      run succeeds (FILE stays as it was when it fails);\n"
+    "                      never one of the data files or the settings file\n"
     "  --count             print only the number of matching records (with\n"
     "                      --queries: per search, its number, a tab, its count)\n"
     "  --list-towns        print the towns the town picker offers, in its order,\n"
-    "                      as NUMBER<TAB>NAME\n"
-    "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME\n"
-    "                      (names in UTF-8, or in the code page with --format saved)\n"
+    "                      as NUMBER<TAB>NAME (text, saved) or in the columns\n"
+    "                      number and name (tsv, csv, jsonl, xlsx)\n"
+    "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME, or in\n"
+    "                      the columns index and name\n"
     "  --threads N         examine the subscriber file on N threads (1 to 256;\n"
     "                      default: one per core, at most 8); the output is the\n"
     "                      same for every N, and 1 reads the file in one pass\n"
@@ -111,9 +111,10 @@ enum OptionId : int {
     optionReadOnlyPass,
     optionQueries,
     optionThreads,
+    optionOutput = 'o',
 };
 
-constexpr std::array<option, 17> longOptions{{
+constexpr std::array<option, 18> longOptions{{
     {"config", required_argument, nullptr, optionConfig},
     {"area", required_argument, nullptr, optionArea},
     {"number", required_argument, nullptr, optionNumber},
@@ -128,13 +129,14 @@ constexpr std::array<option, 17> longOptions{{
     {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
     {"queries", required_argument, nullptr, optionQueries},
     {"threads", required_argument, nullptr, optionThreads},
+    {"output", required_argument, nullptr, optionOutput},
     {"help", no_argument, nullptr, optionHelp},
     {"version", no_argument, nullptr, optionVersion},
     {nullptr, 0, nullptr, 0},
 }};
 
 // "+": options end at the first operand; ":": a missing value is told apart.
-constexpr const char* shortOptions = "+:hV";
+constexpr const char* shortOptions = "+:hVo:";
 
 std::optional<std::string> FindOptions::* valueField(int id) {
     switch (id) {
@@ -156,6 +158,8 @@ std::optional<std::string> FindOptions::* valueField(int id) {
         return &FindOptions::listStreetsOf;
     case optionQueries:
         return &FindOptions::queriesFile;
+    case optionOutput:
+        return &FindOptions::output;
     default:
         return nullptr;
     }
@@ -229,6 +233,9 @@ std::string combinationFault(const FindOptions& options) {
     if (options.queriesFile && (options.anyCriterion() || listing || options.readOnlyPass)) {
         return "--queries takes no other search option, no listing and no --read-only-pass";
     }
+    if (options.count && options.format == RowFormat::xlsx) {
+        return "--count writes counts, not rows: it takes no --format xlsx";
+    }
     if (options.readOnlyPass && (options.anyCriterion() || options.count || options.format)) {
         return "--read-only-pass takes no search option, no --count and no --format";
     }
@@ -298,7 +305,7 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
         case optionFormat:
             options.format = rowFormatNamed(optarg);
             if (!options.format) {
-                return faultOf("--format takes saved, tsv, csv or jsonl, not " + quoted(optarg));
+                return faultOf("--format takes " + rowFormatNameList(" or ") + ", not " + quoted(optarg));
             }
             break;
         case optionCount:
@@ -363,19 +370,24 @@ std::string wrappedDescription(std::string_view text) {
     return lines + indent + line + "\n";
 }
 
-std::string columnsHelp() {
-    std::string text = "with the columns";
-    for (const ResultColumn& column : resultColumns) {
-        text += ' ';
-        text += column.key;
+// Each format's text, then the structured formats' columns.
+std::string formatsHelp() {
+    std::string text;
+    for (const NamedRowFormat& format : namedRowFormats()) {
+        text += wrappedDescription(std::string(format.name) + ": " + std::string(format.help) + ";");
     }
-    return wrappedDescription(text + std::string(helpAfterColumns));
+    std::string columns = "tsv, csv, jsonl and xlsx with the columns";
+    for (const ResultColumn& column : resultColumns) {
+        columns += ' ';
+        columns += column.key;
+    }
+    return text + wrappedDescription(columns + std::string(helpAfterColumns));
 }
 
 }  // namespace
 
 std::string_view helpText() {
-    static const std::string text = std::string(help) + columnsHelp() + std::string(helpAfterFormats) +
+    static const std::string text = std::string(help) + formatsHelp() + std::string(helpAfterFormats) +
                                     std::string(settingsOrderHelp) +
                                     "When there is no settings file, that is said on standard error and the\n"
                                     "defaults are used.\n";

@@ -30,7 +30,8 @@ struct FindOptions {
     std::optional<std::string> street;  // an index or a name, as given
     std::optional<std::string> postalCode;
     std::optional<std::string> surname;
-    std::optional<RowFormat> format;    // none given: saved, or readable on a terminal
+    std::optional<RowFormat> format;    // none given: text
+    std::optional<std::string> output;  // -o, --output FILE: instead of standard output
     std::optional<std::string> listStreetsOf;  // --list-streets TOWN
     std::optional<std::string> queriesFile;    // --queries FILE: many searches in one pass
     std::optional<unsigned> threads;    // --threads N, 1 to highestThreadCount

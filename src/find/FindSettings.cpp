@@ -29,10 +29,11 @@ int unreadableReason(const std::string& path) {
 }  // namespace
 
 bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings,
-                  std::string& dataDirectory) {
+                  std::string& dataDirectory, std::string& settingsFile) {
     const SettingsEnvironment environment = SettingsEnvironment::fromProcess();
     const SettingsLocation location = locateSettings(options.configFile, executableDirectory(argv0), environment);
     dataDirectory = location.dataDirectory;
+    settingsFile = location.file;
     // A folder can be opened but holds no settings.
     const int error = location.readError != 0 ? location.readError : unreadableReason(location.file);
     if (error == ENOENT && location.source == SettingsSource::programDirectory) {

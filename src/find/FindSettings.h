@@ -10,10 +10,11 @@
 
 namespace quorvale {
 
-// Reads the settings into `settings` and the folder of the data files'
-// default paths into `dataDirectory`; false, with the reason reported, when
-// the settings file is there but cannot be read.
+// Reads the settings into `settings`, the folder of the data files' default
+// paths into `dataDirectory` and the settings file's path (there or not) into
+// `settingsFile`; false, with the reason reported, when the settings file is
+// there but cannot be read.
 bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings,
-                  std::string& dataDirectory);
+                  std::string& dataDirectory, std::string& settingsFile);
 
 }  // namespace quorvale

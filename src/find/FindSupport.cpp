@@ -21,7 +21,7 @@ public:
     FormattedRangeSink(const FindRun& run, bool queryColumn)
         : format_(makeRowSink(run.format, rows_, run.codePage, run.separator, queryColumn)) {}
     void appendRow(const ResultRow& row) override { format_->appendRow(row); }
-    void setQuery(std::uint32_t setNumber) override { format_->setQuery(static_cast<int>(setNumber)); }
+    void setQuery(std::uint32_t setNumber) override { format_->setNumber(setNumber); }
     void blockDone() override {
         out().append(rows_);
         rows_.clear();
@@ -72,6 +72,13 @@ void printError(std::string_view message) {
     std::fprintf(stderr, "quorvale-find: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
+int usageError(std::string_view problem) {
+    printError(problem);
+    std::fputs(std::string(usageLine()).c_str(), stderr);
+    std::fputs("Try 'quorvale-find --help' for more.\n", stderr);
+    return exitTrouble;
+}
+
 std::string describeError(int error) { return std::strerror(error); }
 
 bool reportReading(const std::string& path, bool opened, int openError, int readError, std::uint64_t skipped,
@@ -114,18 +121,18 @@ bool loadTables(const AppSettings& settings, const std::string& dataDirectory, b
     return townsRead && streetsRead;
 }
 
-OutputEnd finishOutput(ExportFile& out) {
+OutputEnd finishOutput(FormattedOutput& out) {
     if (out.close()) {
         return OutputEnd::written;
     }
     if (out.error() == EPIPE) {
         return OutputEnd::readerGone;
     }
-    printError("cannot write the output: " + describeError(out.error()));
+    printError("cannot write the output: " + out.errorText());
     return OutputEnd::failed;
 }
 
-int finishWithStatus(ExportFile& out, bool found, bool filesRead) {
+int finishWithStatus(FormattedOutput& out, bool found, bool filesRead) {
     switch (finishOutput(out)) {
     case OutputEnd::failed:
         return exitTrouble;
@@ -150,7 +157,7 @@ ScanOutcome ScanOutcome::of(const ParallelScanResult& result) {
     return {result.opened, result.openError, result.readError, result.changed, result.skippedRecords};
 }
 
-int finishScan(const std::string& path, const ScanOutcome& scan, bool found, bool tablesRead, ExportFile& out,
+int finishScan(const std::string& path, const ScanOutcome& scan, bool found, bool tablesRead, FormattedOutput& out,
                const std::function<void()>& writeCounts) {
     if (!scan.opened) {
         printError("cannot open " + path + ": " + describeError(scan.openError));

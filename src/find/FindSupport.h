@@ -39,6 +39,10 @@ struct FindRun {
 // "quorvale-find: " and the message, on standard error.
 void printError(std::string_view message);
 
+// A fault of the command line: the message, the usage and the hint to --help
+// on standard error; the exit status for it.
+int usageError(std::string_view problem);
+
 std::string describeError(int error);
 
 // Says what became of reading a data file: false, with the reason, when it
@@ -86,7 +90,7 @@ private:
 
 class BatchHost : public ScanHost {
 public:
-    BatchHost(const ExportFile& out, PauseForTest& pause) : out_(out), pause_(pause) {}
+    BatchHost(const FormattedOutput& out, PauseForTest& pause) : out_(out), pause_(pause) {}
     HostAnswer betweenBlocks(const ScanProgress&) override {
         if (++passes_ == pause_.at() && pause_.wanted()) {
             pause_.pause();
@@ -95,7 +99,7 @@ public:
     }
 
 private:
-    const ExportFile& out_;
+    const FormattedOutput& out_;
     PauseForTest& pause_;
     std::size_t passes_ = 0;
 };
@@ -104,11 +108,11 @@ enum class OutputEnd { written, readerGone, failed };
 
 // Flushes and closes standard output. A reader that went away (EPIPE) ends
 // the run quietly; any other failure is reported.
-OutputEnd finishOutput(ExportFile& out);
+OutputEnd finishOutput(FormattedOutput& out);
 
 // The exit status of a run that found something or not, once the output is
 // finished: grep's (find/FindOptions.h).
-int finishWithStatus(ExportFile& out, bool found, bool filesRead);
+int finishWithStatus(FormattedOutput& out, bool found, bool filesRead);
 
 // The sink of one range of a search on threads: its rows in the run's format
 // (with `queryColumn`, the number of the set each meets, as makeRowSink has
@@ -131,7 +135,7 @@ struct ScanOutcome {
 // was read, as a count of part of it would be wrong; then what became of
 // reading the file is reported, and the exit status follows from `found`,
 // `tablesRead` and the output's end.
-int finishScan(const std::string& path, const ScanOutcome& scan, bool found, bool tablesRead, ExportFile& out,
+int finishScan(const std::string& path, const ScanOutcome& scan, bool found, bool tablesRead, FormattedOutput& out,
                const std::function<void()>& writeCounts = {});
 
 }  // namespace quorvale

@@ -1,55 +1,95 @@
 #include "find/Listings.h"
 
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "directory/StringList.h"
+#include "export/TextRowSink.h"
 #include "find/PlaceChoice.h"
 
 namespace quorvale {
 
 namespace {
 
-// A name of a listing in the format's encoding: the code page's bytes for the
-// saved format, UTF-8 otherwise.
-void appendListedName(std::string& out, std::string_view name, RowFormat format, const CodePage& codePage) {
-    if (format == RowFormat::saved) {
-        out.append(name);
-    } else {
-        codePage.appendUtf8(name, out);
+// NUMBER<TAB>NAME lines, the name in the code page's bytes (saved) or as
+// the text format writes a cell.
+class ListingLines {
+public:
+    ListingLines(const FindRun& run, std::string& out)
+        : out_(out), text_(run.format == RowFormat::text ? std::make_unique<TextRowSink>(out, run.codePage, "")
+                                                         : nullptr) {}
+    void appendHeader() {}
+    void setNumber(int number) { number_ = number; }
+    void appendCells(std::span<const std::string_view> cells) {
+        out_ += std::to_string(number_) + '\t';
+        if (text_) {
+            text_->appendText(cells.front());
+        } else {
+            out_.append(cells.front());
+        }
+        out_ += '\n';
     }
+
+private:
+    std::string& out_;
+    std::unique_ptr<TextRowSink> text_;
+    int number_ = 0;
+};
+
+// Writes every entry through `sink`: setNumber() then appendCells() with
+// the name.
+template <typename Sink>
+bool listEntries(const FindRun& run, const Tables& tables, int townNumber, Sink& sink) {
+    bool listed = false;
+    sink.appendHeader();
+    if (run.options.listTowns) {
+        for (const TownOffer& offer : tables.offers.offers()) {
+            const std::string_view name[] = {offer.name};
+            sink.setNumber(offer.number);
+            sink.appendCells(name);
+            listed = true;
+        }
+        return listed;
+    }
+    const StringList& streets = tables.towns->record(townNumber)->streets;
+    for (int index = 0; index < streets.count(); ++index) {
+        const std::string_view name[] = {std::string_view(streets.itemAt(index), streets.lengthAt(index))};
+        sink.setNumber(index);
+        sink.appendCells(name);
+        listed = true;
+    }
+    return listed;
 }
 
 }  // namespace
 
-int listPickerEntries(const FindRun& run, ExportFile& out) {
+const RowColumns& listingColumns(const FindOptions& options) {
+    return options.listTowns ? townListColumns : streetListColumns;
+}
+
+int listPickerEntries(const FindRun& run, FormattedOutput& out) {
     const FindOptions& options = run.options;
-    const CodePage& codePage = run.codePage;
-    Tables tables(codePage);
+    Tables tables(run.codePage);
     const bool tablesRead = loadTables(run.settings, run.dataDirectory, options.listStreetsOf.has_value(), tables);
-    std::string text;
-    bool listed = false;
-    if (options.listTowns) {
-        for (const TownOffer& offer : tables.offers.offers()) {
-            text += std::to_string(offer.number) + '\t';
-            appendListedName(text, offer.name, run.format, codePage);
-            text += '\n';
-            listed = true;
-        }
-    } else {
+    int townNumber = 0;
+    if (options.listStreetsOf) {
         const TownChoice town = chooseTown(*options.listStreetsOf, tables.offers);
         if (!town.fault.empty()) {
             printError(town.fault);
             return exitTrouble;
         }
-        const StringList& streets = tables.towns->record(town.number)->streets;
-        for (int index = 0; index < streets.count(); ++index) {
-            text += std::to_string(index) + '\t';
-            appendListedName(text, std::string_view(streets.itemAt(index), streets.lengthAt(index)), run.format,
-                             codePage);
-            text += '\n';
-            listed = true;
-        }
+        townNumber = town.number;
+    }
+    std::string text;
+    bool listed = false;
+    if (run.format == RowFormat::saved || run.format == RowFormat::text) {
+        ListingLines lines(run, text);
+        listed = listEntries(run, tables, townNumber, lines);
+    } else {
+        const auto sink = makeRowSink(run.format, text, run.codePage, run.separator, listingColumns(options));
+        listed = listEntries(run, tables, townNumber, *sink);
     }
     out.write(text);
     return finishWithStatus(out, listed, tablesRead);

@@ -1,15 +1,19 @@
 #pragma once
 // quorvale-find --list-towns and --list-streets: what the window's pickers
-// offer, as NUMBER<TAB>NAME lines, the names in the format's encoding (the
-// code page's bytes for the saved format, UTF-8 otherwise).
+// offer, in the picker's order. In the saved and text formats NUMBER<TAB>NAME
+// lines, the name in the code page's bytes (saved) or as the text format
+// writes a cell; in the structured formats and xlsx the columns number and
+// name (index and name for streets), written as rows are.
 
 #include "export/ExportLine.h"
 #include "find/FindSupport.h"
 
 namespace quorvale {
 
-// Lists the towns, or the streets of run.options.listStreetsOf; the exit
-// status is grep's (find/FindOptions.h), 1 when nothing was listed.
-int listPickerEntries(const FindRun& run, ExportFile& out);
+// The listing of run.options; the exit status is grep's (find/FindOptions.h).
+int listPickerEntries(const FindRun& run, FormattedOutput& out);
+
+// The columns of the listing that `options` asks for.
+const RowColumns& listingColumns(const FindOptions& options);
 
 }  // namespace quorvale

@@ -44,7 +44,7 @@ bool readSets(const std::string& setFile, const CodePage& codePage, CriteriaSetI
 
 }  // namespace
 
-int runQueries(const FindRun& run, ExportFile& out) {
+int runQueries(const FindRun& run, FormattedOutput& out) {
     const bool countOnly = run.options.count;
     auto index = std::make_unique<CriteriaSetIndex>();
     if (!readSets(*run.options.queriesFile, run.codePage, *index)) {

@@ -14,6 +14,6 @@ namespace quorvale {
 // Reads the sets of run.options.queriesFile ("-" for standard input), then
 // scans the subscriber file once; faults and failures are reported on
 // standard error.
-int runQueries(const FindRun& run, ExportFile& out);
+int runQueries(const FindRun& run, FormattedOutput& out);
 
 }  // namespace quorvale

@@ -28,7 +28,7 @@ struct SearchOutput {
     bool countOnly;
     FormattedRowSink& format;
     std::string& buffer;
-    ExportFile& out;
+    FormattedOutput& out;
 };
 
 struct CountedScan {
@@ -81,7 +81,7 @@ CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, co
 
 }  // namespace
 
-int runSingleSearch(const FindRun& run, SearchFormValues form, ExportFile& out) {
+int runSingleSearch(const FindRun& run, SearchFormValues form, FormattedOutput& out) {
     const FindOptions& options = run.options;
     // The count needs no names, so it does without the town and street files
     // unless a town or a street is given by its name.
@@ -110,8 +110,8 @@ int runSingleSearch(const FindRun& run, SearchFormValues form, ExportFile& out) 
     }
     SearchCriteria criteria;
     if (!collectCriteria(form, criteria)) {
-        std::fprintf(stderr, "%s\n", std::string(noCriterionMessage).c_str());
-        return exitTrouble;
+        // The window's own message, as a fault of the command line.
+        return usageError(noCriterionMessage);
     }
     std::string buffer;
     const std::unique_ptr<FormattedRowSink> sink = makeRowSink(run.format, buffer, run.codePage, run.separator);
@@ -126,7 +126,7 @@ int runSingleSearch(const FindRun& run, SearchFormValues form, ExportFile& out) 
                       options.count ? std::function<void()>(writeCount) : nullptr);
 }
 
-int readOnlyPass(const std::string& path, ExportFile& out) {
+int readOnlyPass(const std::string& path, FormattedOutput& out) {
     RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
     if (!blocks.open(path)) {
         printError("cannot open " + path + ": " + describeError(blocks.openError()));

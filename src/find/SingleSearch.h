@@ -16,9 +16,9 @@ namespace quorvale {
 
 // Searches for the encoded criterion texts of `form` and the town and street
 // of run.options; the exit status is grep's (find/FindOptions.h).
-int runSingleSearch(const FindRun& run, SearchFormValues form, ExportFile& out);
+int runSingleSearch(const FindRun& run, SearchFormValues form, FormattedOutput& out);
 
 // Reads the whole file and writes its size; a test of the reading alone.
-int readOnlyPass(const std::string& path, ExportFile& out);
+int readOnlyPass(const std::string& path, FormattedOutput& out);
 
 }  // namespace quorvale

@@ -1,22 +1,24 @@
 // quorvale-find: one search of the subscriber file from the command line
 // (find/SingleSearch.h), or with --queries many in one pass (find/Queries.h).
-// Matching rows go to standard output in the chosen format (FindOptions.h has
+// Matching rows go to standard output or --output FILE (find/FindOutput.h) in
+// the chosen format, text unless told (FindOptions.h has
 // the command line, export/RowFormats.h the formats); with --count only their
 // number; with --list-towns or --list-streets the pickers' offers
 // (find/Listings.h). The exit status is grep's: 0 rows found, 1 none, 2 for
 // every error (a subscriber file that changed during the search among them).
 // The subscriber file is examined on threads (scan/ParallelScan.h) unless
 // --threads 1; the QUORVALE_FIND_RANGE_SIZE environment variable, a test aid,
-// sets the size of the ranges it is split into, and QUORVALE_FIND_PAUSE_AT
-// another one stops a search at a chosen point (find/FindSupport.h).
+// sets the size of the ranges it is split into, QUORVALE_FIND_SHEET_ROWS,
+// another, the rows of an xlsx sheet (find/FindOutput.h), and
+// QUORVALE_FIND_PAUSE_AT a third, stops a search at a chosen point
+// (find/FindSupport.h).
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "base/CodePage.h"
@@ -25,22 +27,17 @@
 #include "export/RowFormats.h"
 #include "find/CriterionInput.h"
 #include "find/FindOptions.h"
+#include "find/FindOutput.h"
 #include "find/FindSettings.h"
 #include "find/FindSupport.h"
 #include "find/Listings.h"
 #include "find/Queries.h"
 #include "find/SingleSearch.h"
+#include "scan/ParallelScan.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
 namespace {
-
-int usageError(std::string_view problem) {
-    printError(problem);
-    std::fputs(std::string(usageLine()).c_str(), stderr);
-    std::fputs("Try 'quorvale-find --help' for more.\n", stderr);
-    return exitTrouble;
-}
 
 // The criterion texts and the separator in the data code page; false, with
 // the reason reported, when one of them cannot be written in it.
@@ -62,33 +59,29 @@ bool encodeTexts(const FindOptions& options, const AppSettings& settings, const 
     return true;
 }
 
-// Threads that pay off: on a 15-core machine the searches of the benchmark
-// stop getting faster at about 8, where one core's share of the memory bus
-// is used up.
-constexpr unsigned mostUsefulThreads = 8;
-
-unsigned defaultThreadCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, mostUsefulThreads);
+// The files the run reads, which --output must not name.
+std::vector<ReadFile> readFiles(const FindOptions& options, const AppSettings& settings,
+                                const std::string& dataDirectory, const std::string& settingsFile) {
+    std::vector<ReadFile> files{{"the town file", townFilePath(settings, dataDirectory)},
+                                {"the street file", streetFilePath(settings, dataDirectory)},
+                                {"the subscriber file", subscriberFilePath(settings, dataDirectory)},
+                                {"the settings file", settingsFile}};
+    if (options.queriesFile && *options.queriesFile != "-") {
+        files.push_back({"the queries file", *options.queriesFile});
+    }
+    return files;
 }
 
-int run(int argc, char** argv) {
-    const CommandLine commandLine = parseCommandLine(argc, argv);
-    if (!commandLine.options) {
-        return usageError(commandLine.fault);
+const RowColumns& columnsOf(const FindOptions& options) {
+    if (options.listTowns || options.listStreetsOf) {
+        return listingColumns(options);
     }
-    const FindOptions& options = *commandLine.options;
-    ExportFile out;
-    out.adopt(STDOUT_FILENO);
-    if (options.help || options.version) {
-        out.write(options.help ? std::string(usageLine()) + std::string(helpText()) : versionLine() + "\n");
-        return finishOutput(out) == OutputEnd::failed ? exitTrouble : exitFound;
-    }
+    return options.queriesFile ? queryRowColumns : resultRowColumns;
+}
 
-    AppSettings settings;
-    std::string dataDirectory;
-    if (!takeSettings(options, argv[0], settings, dataDirectory)) {
-        return exitTrouble;
-    }
+// Everything after the settings, writing to `out`.
+int runWithSettings(const FindOptions& options, const AppSettings& settings, const std::string& dataDirectory,
+                    RowFormat format, FormattedOutput& out) {
     const std::string subscriberPath = subscriberFilePath(settings, dataDirectory);
     if (options.readOnlyPass) {
         return readOnlyPass(subscriberPath, out);
@@ -98,8 +91,6 @@ int run(int argc, char** argv) {
         printError("unknown code page " + std::string(dataCodepageName(settings)));
         return exitTrouble;
     }
-    const RowFormat format =
-        options.format.value_or(::isatty(STDOUT_FILENO) == 1 ? RowFormat::readable : RowFormat::saved);
     if (options.listTowns || options.listStreetsOf) {
         return listPickerEntries({options, settings, dataDirectory, subscriberPath, *codePage, format, {}, 1}, out);
     }
@@ -110,15 +101,53 @@ int run(int argc, char** argv) {
         return exitTrouble;
     }
     const FindRun search{options,   settings, dataDirectory, subscriberPath, *codePage,
-                         format,    separator, options.threads.value_or(defaultThreadCount())};
+                         format,    separator, options.threads.value_or(defaultScanThreads())};
     return options.queriesFile ? runQueries(search, out) : runSingleSearch(search, form, out);
+}
+
+int run(int argc, char** argv) {
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (!commandLine.options) {
+        return usageError(commandLine.fault);
+    }
+    const FindOptions& options = *commandLine.options;
+    if (options.help || options.version) {
+        ExportFile out;
+        out.adopt(STDOUT_FILENO);
+        out.write(options.help ? std::string(usageLine()) + std::string(helpText()) : versionLine() + "\n");
+        return finishOutput(out) == OutputEnd::failed ? exitTrouble : exitFound;
+    }
+
+    AppSettings settings;
+    std::string dataDirectory;
+    std::string settingsFile;
+    if (!takeSettings(options, argv[0], settings, dataDirectory, settingsFile)) {
+        return exitTrouble;
+    }
+    // The same text on a terminal and in a pipe: a program reading the output
+    // gets what a person sees.
+    const RowFormat format = options.format.value_or(RowFormat::text);
+    FindOutput output;
+    std::string fault;
+    switch (output.open(options, format, columnsOf(options), readFiles(options, settings, dataDirectory, settingsFile),
+                        fault)) {
+    case FindOutput::Opened::usageFault:
+        return usageError(fault);
+    case FindOutput::Opened::failed:
+        return exitTrouble;
+    case FindOutput::Opened::yes:
+        break;
+    }
+    return output.finish(runWithSettings(options, settings, dataDirectory, format, output.stream()));
 }
 
 }  // namespace
 }  // namespace quorvale
 
 int main(int argc, char** argv) {
-    // A reader that closes the pipe early shows up as EPIPE on write.
+    // A reader that closes the pipe early shows up as EPIPE on write, a file
+    // past the size limit as EFBIG: failures to report, not to die of.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return quorvale::run(argc, argv);
 }

@@ -86,7 +86,7 @@ void writeSearch(const ExportContext& context, const QString& path, const std::s
 
 }  // namespace
 
-void copySelectionToClipboard(const ExportContext& context) {
+int copySelectionToClipboard(const ExportContext& context) {
     ResultList& list = context.list;
     list.publishRows();
     int rowsToScan = list.rowCount();
@@ -102,10 +102,12 @@ void copySelectionToClipboard(const ExportContext& context) {
     std::array<std::string, resultCellCount> decoded;
     const std::vector<bool> selected = context.selection.selectedRows(rowsToScan);
     context.progress.openProgress(QStringLiteral("Saving selection to clipboard..."));
+    int copied = 0;
     for (int row = 0; row < rowsToScan; ++row) {
         if (!selected[static_cast<std::size_t>(row)]) {
             continue;
         }
+        ++copied;
         context.progress.setProgress(percentOf(row, rowsToScan));
         CellTexts cells;
         for (std::size_t cell = 0; cell < cells.size(); ++cell) {
@@ -116,6 +118,7 @@ void copySelectionToClipboard(const ExportContext& context) {
     }
     context.progress.closeProgress();
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    return copied;
 }
 
 void saveSearchToFile(const ExportContext& context) {

@@ -38,8 +38,9 @@ struct ExportContext {
 // The selected rows among the first 5000 when more than 5000 are selected
 // (after a warning), cells joined by the clipboard separator, a line feed
 // after each line. The cells are decoded from the data code page; the
-// separator is the settings' text as it stands.
-void copySelectionToClipboard(const ExportContext& context);
+// separator is the settings' text as it stands. Returns the number of rows
+// copied.
+int copySelectionToClipboard(const ExportContext& context);
 
 // Asks for a file without holding up the program, in the folder of the last
 // file saved, then writes every row to it: cells joined by the file separator in the data code page, CR LF after

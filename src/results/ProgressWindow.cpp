@@ -47,6 +47,8 @@ void ProgressWindow::openProgress(const QString& caption) {
     ui_ = std::make_unique<Ui::ProgressWindow>();
     ui_->setupUi(window_.get());
     window_->setWindowTitle(caption);
+    // A screen reader names the bar after what it shows the progress of.
+    ui_->progressBar->setAccessibleName(caption);
     window_->setWindowIcon(mainWindow_.windowIcon());
     window_->move(mainWindow_.frameGeometry().topLeft() + progressWindowOffset);
     paintAsDialog(*window_);

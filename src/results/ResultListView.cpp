@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "base/DecimalText.h"
+#include "results/ListFocus.h"
 #include "results/ResultList.h"
 
 namespace quorvale {
@@ -52,6 +53,7 @@ ResultListView::ResultListView(QTableView& view, ResultList& list) : view_(&view
     header->setMinimumSectionSize(0);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    focusCurrentRowOnEntry(view);
 }
 
 void ResultListView::setUpColumns(const AppSettings& settings) {

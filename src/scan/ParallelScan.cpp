@@ -55,7 +55,8 @@ bool scanBlocks(RecordBlocks& blocks, RangeWorker& worker, std::string& out, con
         std::size_t complete = blocks.start();
         if (complete < blocks.length()) {
             const std::size_t before = out.size();
-            complete = worker.examine(blocks.text(), complete, blocks.length(), blocks.atEnd(), out);
+            complete = worker.examine(blocks.text(), blocks.textOffset(), complete, blocks.length(), blocks.atEnd(),
+                                      out);
             if (blocks.bytesLost()) {
                 out.resize(before);
                 break;
@@ -137,18 +138,31 @@ std::vector<std::uint64_t> splitPointsNear(int descriptor, std::uint64_t length,
 
 ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& factory, const RangeOutput& write,
                                    const ParallelScanOptions& options) {
-    ParallelScanResult result;
     RecordBlocks whole(options.windowSize, FileAccess::mapped);
     if (!whole.open(path)) {
+        ParallelScanResult result;
         result.openError = whole.openError();
         return result;
     }
     if (whole.access() != FileAccess::mapped) {
         return scanOneRange(whole, factory, write);
     }
+    ParallelScanResult result = runParallelScanOf(whole.descriptor(), static_cast<std::uint64_t>(whole.fileSize()),
+                                                  factory, write, options);
+    whole.close();
+    result.changed = result.changed || whole.changed();
+    return result;
+}
+
+unsigned defaultScanThreads() {
+    constexpr unsigned mostUsefulThreads = 8;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, mostUsefulThreads);
+}
+
+ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWorkerFactory& factory,
+                                     const RangeOutput& write, const ParallelScanOptions& options) {
+    ParallelScanResult result;
     result.opened = true;
-    const int descriptor = whole.descriptor();
-    const auto size = static_cast<std::uint64_t>(whole.fileSize());
 
     std::vector<std::uint64_t> near = options.splitNear;
     if (near.empty()) {
@@ -271,8 +285,6 @@ ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& 
     for (std::thread& thread : threads) {
         thread.join();
     }
-    whole.close();
-    result.changed = result.changed || whole.changed();
     return result;
 }
 

@@ -45,11 +45,12 @@ class RangeWorker {
 public:
     virtual ~RangeWorker() = default;
     // The complete records of text[start, length), a record beginning at
-    // `start`; `atEnd`: the end of the text ends its last record (the range's
-    // last block). Appends output to `out` and returns where the first
-    // incomplete record begins, `length` when there is none.
-    virtual std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
-                                std::string& out) = 0;
+    // `start`; text[0] is the file's byte at `textOffset`; `atEnd`: the end
+    // of the text ends its last record (the range's last block). Appends
+    // output to `out` and returns where the first incomplete record begins,
+    // `length` when there is none.
+    virtual std::size_t examine(const char* text, std::uint64_t textOffset, std::size_t start, std::size_t length,
+                                bool atEnd, std::string& out) = 0;
     // The range's output has been written: merge its counts (file order).
     virtual void finish() = 0;
 };
@@ -63,8 +64,8 @@ public:
 struct ParallelScanOptions {
     unsigned threads = 1;
     std::size_t windowSize = LineBlockReader::defaultWindowSize;
-    // Where to split, for tests: each offset is moved to the split point at
-    // or behind it. Empty: ranges of about rangeSize bytes (0: chosen from
+    // Where to split (tests; a scan that wants ranges of its own sizes):
+    // each offset is moved to the split point at or behind it. Empty: ranges of about rangeSize bytes (0: chosen from
     // the file's size and the threads).
     std::vector<std::uint64_t> splitNear;
     std::uint64_t rangeSize = 0;
@@ -90,6 +91,18 @@ using RangeOutput = std::function<bool(std::string_view bytes)>;
 
 ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& factory, const RangeOutput& write,
                                    const ParallelScanOptions& options);
+
+// The same for the first `size` bytes of a regular file that the caller holds
+// open on `descriptor` and has mapped (its reader's access is mapped): the
+// ranges are mapped from it. Whether the file changed is the caller's
+// reader's to tell once it closes; `changed` says only what the ranges saw.
+ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWorkerFactory& factory,
+                                     const RangeOutput& write, const ParallelScanOptions& options);
+
+// The threads a scan uses unless told otherwise: on a 15-core machine the
+// searches stop getting faster at about 8, where one core's share of the
+// memory bus is used up.
+unsigned defaultScanThreads();
 
 // The split points of text[0, length) near the given offsets, in increasing
 // order without repeats, 0 and `length` left out: what runParallelScan uses.

@@ -36,6 +36,8 @@ public:
     std::size_t next();
     const char* text() const { return reader_.blockText(); }
     std::size_t length() const { return reader_.blockLength(); }
+    // The file offset of text()[0].
+    std::uint64_t textOffset() const { return reader_.blockOffset(); }
     // Where the first record of the block begins: behind the second line of a
     // skipped record, or length() when the whole block belongs to one.
     std::size_t start() const { return start_; }

@@ -12,21 +12,44 @@ namespace {
 class SinkRangeWorker : public RangeWorker {
 public:
     SinkRangeWorker(const TownTable& towns, std::unique_ptr<RangeRowSink> sink)
-        : builder_(towns), sink_(std::move(sink)) {}
+        : builder_(towns), sink_(std::move(sink)), placed_(sink_->wantsPlaces()) {}
 
-    std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
-                        std::string& out) final {
+    std::size_t examine(const char* text, std::uint64_t textOffset, std::size_t start, std::size_t length,
+                        bool atEnd, std::string& out) final {
         sink_->writeTo(out);
-        const std::size_t complete = examineBlock(text, start, length, atEnd);
+        const std::size_t complete = examineBlock(text, textOffset, start, length, atEnd);
         sink_->blockDone();
+        if (placed_) {
+            sink_->examinedTo(textOffset + complete);
+        }
         return complete;
     }
 
 protected:
-    virtual std::size_t examineBlock(const char* text, std::size_t start, std::size_t length, bool atEnd) = 0;
+    virtual std::size_t examineBlock(const char* text, std::uint64_t textOffset, std::size_t start,
+                                     std::size_t length, bool atEnd) = 0;
 
     ResultRowBuilder builder_;
     std::unique_ptr<RangeRowSink> sink_;
+    bool placed_;
+};
+
+// Tells the sink where each matching record begins, then hands it on. A
+// record's first field begins where the record does.
+class PlacingHandler : public RecordHandler {
+public:
+    PlacingHandler(const char* text, std::uint64_t textOffset, RangeRowSink& sink, RecordHandler& next)
+        : text_(text), textOffset_(textOffset), sink_(sink), next_(next) {}
+    void matched(const SubscriberRecord& fields) override {
+        sink_.recordAt(textOffset_ + static_cast<std::uint64_t>(fields.fields[0].data() - text_));
+        next_.matched(fields);
+    }
+
+private:
+    const char* text_;
+    std::uint64_t textOffset_;
+    RangeRowSink& sink_;
+    RecordHandler& next_;
 };
 
 class SearchRangeWorker : public SinkRangeWorker {
@@ -38,8 +61,13 @@ public:
     void finish() override { total_ += count_; }
 
 private:
-    std::size_t examineBlock(const char* text, std::size_t start, std::size_t length, bool atEnd) override {
+    std::size_t examineBlock(const char* text, std::uint64_t textOffset, std::size_t start, std::size_t length,
+                             bool atEnd) override {
         RowCollector collector(builder_, *sink_, count_);
+        if (placed_) {
+            PlacingHandler placing(text, textOffset, *sink_, collector);
+            return matcher_.examine(text, start, length, atEnd, placing);
+        }
         return matcher_.examine(text, start, length, atEnd, collector);
     }
 
@@ -96,7 +124,8 @@ public:
     void finish() override { counts_.addTo(totals_); }
 
 private:
-    std::size_t examineBlock(const char* text, std::size_t start, std::size_t length, bool atEnd) override {
+    std::size_t examineBlock(const char* text, std::uint64_t, std::size_t start, std::size_t length,
+                             bool atEnd) override {
         return matcher_.examine(text, start, length, atEnd, *this);
     }
 

@@ -33,6 +33,14 @@ public:
     // The block has been examined: rows kept back go to out() now.
     virtual void blockDone() {}
 
+    // A sink that answers true is told, before each row, the file offset of
+    // the record it comes from, and after each block the offset where its
+    // complete records end: whoever reads its output can tell which of the
+    // single pass's blocks each row belongs to. The single search only.
+    virtual bool wantsPlaces() const { return false; }
+    virtual void recordAt(std::uint64_t fileOffset) { static_cast<void>(fileOffset); }
+    virtual void examinedTo(std::uint64_t fileOffset) { static_cast<void>(fileOffset); }
+
 protected:
     std::string& out() { return *out_; }
 

@@ -2,11 +2,26 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
+#include "search/RecordBoundary.h"
+
 namespace quorvale {
 
+namespace {
+
+// Bytes read from a block's end to find where its complete records end: a
+// few records' worth.
+constexpr std::size_t tailProbeSize = 1024;
+
+}  // namespace
+
 SubscriberScan::SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
-                               std::size_t windowSize, FileAccess access)
-    : blocks_(windowSize, access),
+                               std::size_t windowSize, FileAccess access, ScanRanges ranges)
+    : blocks_(windowSize, ranges.threads > 0 && access == FileAccess::mapped ? FileAccess::mappedSparse : access),
+      rangeOptions_(ranges),
+      criteria_(criteria),
+      towns_(towns),
       matcher_(criteria, ScanMethod::automatic),
       rowBuilder_(towns),
       sink_(sink) {}
@@ -20,22 +35,72 @@ bool SubscriberScan::open(const std::string& path) {
     matchCount_ = 0;
     matcher_.restart();
     ended_ = !opened;
+    ranges_.reset();
+    rangesEnded_ = false;
+    rangesChanged_ = false;
+    rangesReadError_ = 0;
+    if (opened && rangeOptions_.threads > 0 && blocks_.access() == FileAccess::mapped) {
+        ranges_ = std::make_unique<RangeRows>(criteria_, towns_, method_);
+        ranges_->start(blocks_.descriptor(), static_cast<std::uint64_t>(progress_.fileSize), blocks_.windowSize(),
+                       rangeOptions_);
+    }
     return opened;
 }
 
 int SubscriberScan::openError() const { return blocks_.openError(); }
 
-int SubscriberScan::readError() const { return blocks_.readError(); }
+int SubscriberScan::readError() const { return blocks_.readError() != 0 ? blocks_.readError() : rangesReadError_; }
 
 std::uint64_t SubscriberScan::skippedRecords() const { return blocks_.skippedRecords(); }
 
-void SubscriberScan::setMethod(ScanMethod method) { matcher_.setMethod(method); }
+void SubscriberScan::setMethod(ScanMethod method) {
+    method_ = method;
+    matcher_.setMethod(method);
+}
 
 ScanMethod SubscriberScan::method() const { return matcher_.method(); }
 
 void SubscriberScan::end() {
+    if (ranges_) {
+        ranges_->stop();
+        rangesChanged_ = ranges_->changed();
+        rangesReadError_ = ranges_->readError();
+        ranges_.reset();
+    }
     blocks_.close();
     ended_ = true;
+}
+
+// Where the block's complete records end depends on its last bytes only: they
+// are read with pread, so that the pass touches no page of its mapping (each
+// first touch costs a page fault) while the ranges examine the file. When no
+// line of that tail begins with a digit, the block itself is looked at.
+std::size_t SubscriberScan::completeOfBlock(std::size_t start) {
+    const std::size_t length = blocks_.length();
+    if (blocks_.atEnd()) {
+        return length;
+    }
+    const std::size_t probe = std::min(tailProbeSize, length - start);
+    tail_.resize(probe);
+    const std::uint64_t tailOffset = blocks_.textOffset() + (length - probe);
+    const ssize_t got = ::pread(blocks_.descriptor(), tail_.data(), probe, static_cast<off_t>(tailOffset));
+    if (got == static_cast<ssize_t>(probe)) {
+        const std::size_t lastStart = lastDigitLineStart(tail_.data(), 0, probe);
+        if (lastStart < probe) {
+            return length - probe + completeEndFrom(tail_.data(), lastStart, probe);
+        }
+    }
+    return completeEnd(blocks_.text(), start, length);
+}
+
+std::size_t SubscriberScan::takeFromRanges(std::size_t start) {
+    const std::size_t complete = completeOfBlock(start);
+    // A block whose mapped bytes were found gone may hold NUL bytes in place
+    // of its text: its rows are left out, and the next read ends the scan.
+    if (!blocks_.bytesLost() && !ranges_->handRowsBefore(blocks_.textOffset() + complete, sink_, matchCount_)) {
+        rangesEnded_ = true;
+    }
+    return complete;
 }
 
 bool SubscriberScan::runPass(ScanHost& host) {
@@ -58,13 +123,15 @@ bool SubscriberScan::runPass(ScanHost& host) {
         return false;
     }
     std::size_t complete = blocks_.start();
-    if (complete < blocks_.length()) {
+    if (complete < blocks_.length() && ranges_) {
+        complete = takeFromRanges(complete);
+    } else if (complete < blocks_.length()) {
         RowCollector collector(rowBuilder_, sink_, matchCount_,
                                blocks_.access() == FileAccess::mapped ? &blocks_ : nullptr);
         complete = matcher_.examine(blocks_.text(), complete, blocks_.length(), blocks_.atEnd(), collector);
     }
     blocks_.consume(complete);
-    if (answer == HostAnswer::stopAfterBlock || !blocks_.hasMore()) {
+    if (answer == HostAnswer::stopAfterBlock || !blocks_.hasMore() || rangesEnded_) {
         end();
         return false;
     }
@@ -72,8 +139,8 @@ bool SubscriberScan::runPass(ScanHost& host) {
 }
 
 bool runScan(const std::string& path, const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
-             ScanHost& host, std::size_t windowSize) {
-    SubscriberScan scan(criteria, towns, sink, windowSize);
+             ScanHost& host, std::size_t windowSize, ScanRanges ranges) {
+    SubscriberScan scan(criteria, towns, sink, windowSize, FileAccess::mapped, ranges);
     if (!scan.open(path)) {
         return false;
     }

@@ -3,15 +3,24 @@
 // host's turn, the block's records examined (each matching row handed to the
 // sink), the block consumed. The blocks come from RecordBlocks, mapped where
 // the file can be mapped.
+//
+// With ranges (ScanRanges), a mapped file is examined by the parallel ranges
+// on worker threads while the passes read the same blocks as ever: a pass
+// then takes the rows of its block's complete records from the ranges
+// (RangeRows) instead of examining them itself, so the passes, their order
+// and the rows of each are those of the single pass. A file that is not
+// mapped is examined by the passes themselves.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "directory/LineBlockReader.h"
 #include "directory/TownTable.h"
+#include "scan/RangeRows.h"
 #include "scan/RecordBlocks.h"
 #include "search/BlockMatcher.h"
 #include "search/RowSink.h"
@@ -47,7 +56,7 @@ public:
     // happens to the caller's slots afterwards.
     SubscriberScan(const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
                    std::size_t windowSize = LineBlockReader::defaultWindowSize,
-                   FileAccess access = FileAccess::mapped);
+                   FileAccess access = FileAccess::mapped, ScanRanges ranges = {});
     ~SubscriberScan();
     SubscriberScan(const SubscriberScan&) = delete;
     SubscriberScan& operator=(const SubscriberScan&) = delete;
@@ -69,7 +78,9 @@ public:
     std::uint64_t skippedRecords() const;
     // The file changed while it was scanned (LineBlockReader::changed): the
     // scan ended early; the rows handed over are whole records of the file.
-    bool fileChanged() const { return blocks_.changed(); }
+    bool fileChanged() const { return blocks_.changed() || rangesChanged_; }
+    // Whether the open file is examined by parallel ranges.
+    bool ranged() const { return ranges_ != nullptr; }
     // How the file is read, once open.
     FileAccess access() const { return blocks_.access(); }
 
@@ -78,15 +89,29 @@ public:
     void setReadCall(LineBlockReader::ReadCall call) { blocks_.setReadCall(std::move(call)); }
 
     // How blocks are examined; the rows found are the same either way. For
-    // tests and benchmarks; call it before the first pass.
+    // tests and benchmarks; call it before open() when the scan has ranges,
+    // before the first pass otherwise.
     void setMethod(ScanMethod method);
     // The method in use once the first block has been examined.
     ScanMethod method() const;
 
 private:
     void end();
+    // Hands the rows of the block's complete records from text()[start] on;
+    // returns where the first incomplete one begins.
+    std::size_t takeFromRanges(std::size_t start);
+    std::size_t completeOfBlock(std::size_t start);
 
     RecordBlocks blocks_;
+    ScanRanges rangeOptions_;
+    const SearchCriteria criteria_;
+    const TownTable& towns_;
+    std::unique_ptr<RangeRows> ranges_;
+    bool rangesEnded_ = false;  // the ranges ended before this pass's block
+    bool rangesChanged_ = false;
+    int rangesReadError_ = 0;
+    ScanMethod method_ = ScanMethod::automatic;
+    std::string tail_;
     BlockMatcher matcher_;
     ResultRowBuilder rowBuilder_;
     RowSink& sink_;
@@ -139,6 +164,6 @@ private:
 // A whole scan: open, passes until the end, close. False when the file could
 // not be opened.
 bool runScan(const std::string& path, const SearchCriteria& criteria, const TownTable& towns, RowSink& sink,
-             ScanHost& host, std::size_t windowSize = LineBlockReader::defaultWindowSize);
+             ScanHost& host, std::size_t windowSize = LineBlockReader::defaultWindowSize, ScanRanges ranges = {});
 
 }  // namespace quorvale

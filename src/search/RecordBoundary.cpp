@@ -18,22 +18,29 @@ std::size_t previousLineStart(const char* text, std::size_t known, std::size_t l
 
 }  // namespace
 
-std::size_t completeEnd(const char* text, std::size_t start, std::size_t length) {
-    std::size_t recordStart = start;
+std::size_t lastDigitLineStart(const char* text, std::size_t start, std::size_t length) {
     std::size_t searchEnd = length;
     while (const char* lineFeed = findLastByte(text, start, searchEnd, '\n')) {
         const std::size_t lineStart = offsetOf(text, lineFeed) + 1;
         if (lineStart < length && isDecimalDigit(text[lineStart])) {
-            recordStart = lineStart;
-            break;
+            return lineStart;
         }
         searchEnd = lineStart - 1;
     }
+    return length;
+}
+
+std::size_t completeEndFrom(const char* text, std::size_t recordStart, std::size_t length) {
     RecordCut cut;
     while (cutRecord(text, length, recordStart, false, cut)) {
         recordStart = cut.next;
     }
     return recordStart;
+}
+
+std::size_t completeEnd(const char* text, std::size_t start, std::size_t length) {
+    const std::size_t lastStart = lastDigitLineStart(text, start, length);
+    return completeEndFrom(text, lastStart < length ? lastStart : start, length);
 }
 
 // A line that begins with a digit starts a record; a run of other lines behind

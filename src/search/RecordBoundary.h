@@ -88,6 +88,14 @@ inline bool cutRecord(const char* text, std::size_t length, std::size_t start, b
 // there.
 std::size_t completeEnd(const char* text, std::size_t start, std::size_t length);
 
+// Its two steps: the start of the last line of text[start, length) that
+// begins with a digit behind an LF at or after `start` (`length` when there
+// is none), and the rule followed from a record start to the first record
+// whose end is not in text[0, length). Both look only at the bytes from
+// where they start on.
+std::size_t lastDigitLineStart(const char* text, std::size_t start, std::size_t length);
+std::size_t completeEndFrom(const char* text, std::size_t recordStart, std::size_t length);
+
 // The start of the record that holds the byte at `at`. `known` is a record
 // start at or before it.
 std::size_t recordStartOf(const char* text, std::size_t known, std::size_t at);

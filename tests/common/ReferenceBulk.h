@@ -38,7 +38,7 @@ private:
     class Worker : public RangeWorker, private BulkHandler {
     public:
         explicit Worker(BulkCollector& owner) : owner_(owner), matcher_(owner.index_), builder_(owner.towns_) {}
-        std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
+        std::size_t examine(const char* text, std::uint64_t, std::size_t start, std::size_t length, bool atEnd,
                             std::string&) override {
             return matcher_.examine(text, start, length, atEnd, *this);
         }

@@ -1,14 +1,18 @@
 #pragma once
-// Files written for one test and removed with it.
+// Files written for one test and removed with it, and what a test reads
+// back from them.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <unistd.h>
 
 namespace quorvale::testing {
@@ -69,6 +73,22 @@ inline bool writeSparseFile(const std::string& path, std::int64_t size, std::ini
                        static_cast<ssize_t>(piece.bytes.size());
     }
     return ::close(descriptor) == 0 && ok;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The names in a folder, sorted: what a test left there.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace quorvale::testing

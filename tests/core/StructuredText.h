@@ -1,12 +1,15 @@
 #pragma once
-// Strict readers of the structured output formats, for reading them back in
-// tests: CSV as RFC 4180 defines it and tab-separated values with backslash
-// escapes. Anything the format does not allow makes the reader fail.
+// Strict readers of the output formats, for reading them back in tests: CSV
+// as RFC 4180 defines it, tab-separated values with backslash escapes, and
+// the saved lines of six cells. Anything the format does not allow makes the
+// reader fail.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/CodePage.h"
 
 namespace quorvale::testing {
 
@@ -110,6 +113,53 @@ inline std::optional<Table> readTsv(std::string_view text) {
         position = end + 1;
     }
     return table;
+}
+
+// Saved lines of six cells joined by `separator`, a byte that no cell holds.
+// A phone cell holds no line break, so the CR LF that ends a row is the last
+// one before the next row's phone.
+inline std::optional<Table> readSavedRows(std::string_view out, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = out.find(separator, start);
+        pieces.emplace_back(out.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    Table rows(1);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        std::string& piece = pieces[i];
+        if (rows.back().size() == 5) {
+            const std::size_t lineEnd = piece.rfind("\r\n");
+            if (lineEnd == std::string::npos) {
+                return std::nullopt;  // a row without its line end
+            }
+            rows.back().push_back(piece.substr(0, lineEnd));
+            if (lineEnd + 2 == piece.size()) {
+                break;
+            }
+            rows.emplace_back();
+            piece.erase(0, lineEnd + 2);
+        }
+        rows.back().push_back(piece);
+    }
+    return rows;
+}
+
+// Every cell of `saved` decoded from `codePage` to UTF-8.
+inline Table decodedRows(const Table& saved, const CodePage& codePage) {
+    Table decoded;
+    for (const std::vector<std::string>& row : saved) {
+        std::vector<std::string> cells;
+        for (const std::string& cell : row) {
+            cells.push_back(codePage.toUtf8(cell));
+        }
+        decoded.push_back(cells);
+    }
+    return decoded;
 }
 
 }  // namespace quorvale::testing

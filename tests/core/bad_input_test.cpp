@@ -315,7 +315,8 @@ TEST_P(BadInputForFind, QuorvaleFindReportsWhatItCouldNotRead) {
     testing::TempDir dir;
     const DirectoryFiles files = makeFiles(dir, c);
     const std::string config = writeConfig(dir, files);
-    const testing::Outcome outcome = testing::runProgram(QUORVALE_FIND_EXE, {"--config", config, "--postal", "1000AA"});
+    const testing::Outcome outcome =
+        testing::runProgram(QUORVALE_FIND_EXE, {"--config", config, "--postal", "1000AA", "--format", "saved"});
 
     // The saved line cuts every cell to 255 bytes, as the window's Save search
     // does; no cell of these rows holds the separator.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -134,6 +135,26 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"beyond_unicode", "windows-1252", "\xF4\x90\x80\x80", false, ""},
         EncodeCase{"latin1_bytes_are_not_utf8", "windows-1252", "caf\xE9", false, ""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(FirstInvalidUtf8, PointsAtTheByteWhereTheTextStopsBeingUtf8) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::size_t> position;
+    };
+    for (const Case& c : {Case{"empty", "", std::nullopt},
+                          Case{"every_length", "a\u00E9\u20AC\U0001F600", std::nullopt},
+                          Case{"latin1_byte", "M\xFCller", 1},
+                          Case{"lead_byte_cut_by_the_end", "caf\xC3", 3},
+                          Case{"lead_byte_before_ascii", "ab\xC3" "d\xC3\xA9", 2},
+                          Case{"lone_continuation_after_valid", "\u00E9\x80", 2},
+                          Case{"overlong_form", "x\xC0\xAF", 1},
+                          Case{"encoded_surrogate", "\xED\xA0\x80", 0},
+                          Case{"beyond_unicode", "\xF4\x90\x80\x80", 0}}) {
+        EXPECT_EQ(firstInvalidUtf8(c.text), c.position) << c.name;
+        EXPECT_EQ(isValidUtf8(c.text), !c.position.has_value()) << c.name;
+    }
+}
 
 }  // namespace
 }  // namespace quorvale

@@ -76,7 +76,9 @@ TEST(FindCompletions, EveryShellOffersTheOptionsOfTheHelp) {
 
     const std::string zsh = readFile(completions + "_quorvale-find");
     std::set<std::string> zshOptions = matches(zsh, std::regex(R"('(--[a-z-]+)[=\[])"), "");
-    for (const std::string& grouped : matches(zsh, std::regex(R"(\{(-[A-Za-z],--[a-z-]+)\})"), "")) {
+    // {-h,--help} for a flag, {-o+,--output=} for an option with a value.
+    for (std::string grouped : matches(zsh, std::regex(R"(\{(-[A-Za-z]\+?,--[a-z-]+)=?\})"), "")) {
+        std::erase(grouped, '+');
         zshOptions.insert(grouped.substr(0, grouped.find(',')));
         zshOptions.insert(grouped.substr(grouped.find(',') + 1));
     }
@@ -106,15 +108,17 @@ std::string bashCompletes(const std::string& line, const std::string& directory 
 TEST(FindCompletions, BashCompletesOptionsFormatsAndFileNames) {
     EXPECT_EQ(bashCompletes("quorvale-find --fo"), "--format\n");
     EXPECT_EQ(bashCompletes("quorvale-find --list-"), "--list-streets\n--list-towns\n");
-    EXPECT_EQ(bashCompletes("quorvale-find --format "), "csv\njsonl\nsaved\ntsv\n");
+    EXPECT_EQ(bashCompletes("quorvale-find --format "), "csv\njsonl\nsaved\ntext\ntsv\nxlsx\n");
     EXPECT_EQ(bashCompletes("quorvale-find --format=j"), "jsonl\n");
-    EXPECT_EQ(bashCompletes("quorvale-find --format="), "csv\njsonl\nsaved\ntsv\n");
+    EXPECT_EQ(bashCompletes("quorvale-find --format="), "csv\njsonl\nsaved\ntext\ntsv\nxlsx\n");
     EXPECT_EQ(bashCompletes("quorvale-find --surname "), "\n");
     testing::TempDir dir;
     dir.write("settings.xml", "");
     dir.write("other.txt", "");
     EXPECT_EQ(bashCompletes("quorvale-find --config se", dir.path().string()), "settings.xml\n");
     EXPECT_EQ(bashCompletes("quorvale-find --config=o", dir.path().string()), "other.txt\n");
+    EXPECT_EQ(bashCompletes("quorvale-find -o o", dir.path().string()), "other.txt\n");
+    EXPECT_EQ(bashCompletes("quorvale-find --output=s", dir.path().string()), "settings.xml\n");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace quorvale {
 namespace {
 
-using Cells = std::array<std::string_view, 6>;
+using Cells = CellTexts;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -33,7 +33,7 @@ struct LineCase {
 
 class ExportLineTest : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(ExportLineTest, JoinsTheSixCellsInOrder) {
+TEST_P(ExportLineTest, JoinsTheCellsInOrder) {
     const LineCase& c = GetParam();
     std::string out = "kept:";
     appendExportLine(out, c.cells, c.separator, c.lineEnd);

@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"format_tsv", {"--surname", "x", "--format=tsv"}, "x", std::nullopt, RowFormat::tsv},
         AcceptedCase{"format_csv", {"--surname", "x", "--form", "csv"}, "x", std::nullopt, RowFormat::csv},
         AcceptedCase{"format_jsonl", {"--surname", "x", "--format", "jsonl"}, "x", std::nullopt,
-                     RowFormat::jsonl}),
+                     RowFormat::jsonl},
+        AcceptedCase{"format_text", {"--surname", "x", "--format", "text"}, "x", std::nullopt, RowFormat::text},
+        AcceptedCase{"format_xlsx", {"--surname", "x", "--format", "xlsx"}, "x", std::nullopt, RowFormat::xlsx}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AcceptedCommandLine, HelpAndVersionInShortAndLongForm) {
@@ -85,6 +87,18 @@ TEST(AcceptedCommandLine, ListingsTakeTheirTown) {
     const CommandLine streets = parseArguments({"--list-streets=Springfield"});
     ASSERT_TRUE(streets.options.has_value()) << streets.fault;
     EXPECT_EQ(streets.options->listStreetsOf, "Springfield");
+}
+
+TEST(AcceptedCommandLine, OutputInShortAndLongForm) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-o", "rows.txt"}, {"-orows.txt"}, {"--output", "rows.txt"}, {"--out=rows.txt"}}) {
+        std::vector<std::string> all{"--surname", "x"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const CommandLine line = parseArguments(all);
+        ASSERT_TRUE(line.options.has_value()) << arguments.front() << ": " << line.fault;
+        EXPECT_EQ(line.options->output, "rows.txt") << arguments.front();
+    }
+    EXPECT_EQ(parseArguments({"--surname", "x"}).options->output, std::nullopt);
 }
 
 TEST(AcceptedCommandLine, ParsingTwiceGivesTheSameOptions) {
@@ -136,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"operand_after_double_dash", {"--", "--surname"}, "unexpected argument '--surname'"},
         FaultCase{"control_bytes_quoted", {"--\x01\n"}, "unknown option '--\\x01\\x0A'"},
         FaultCase{"unknown_format", {"--surname", "a", "--format", "xml"},
-                  "--format takes saved, tsv, csv or jsonl, not 'xml'"},
+                  "--format takes text, saved, tsv, csv, jsonl or xlsx, not 'xml'"},
+        FaultCase{"count_with_xlsx", {"--surname", "a", "--count", "--format", "xlsx"},
+                  "--count writes counts, not rows: it takes no --format xlsx"},
+        FaultCase{"output_without_file", {"--surname", "a", "-o"}, "--output needs a value"},
+        FaultCase{"output_twice", {"--surname", "a", "-o", "x", "--output=y"}, "--output is given more than once"},
         FaultCase{"street_without_town", {"--street", "0"}, "--street needs --town"},
         FaultCase{"both_listings", {"--list-towns", "--list-streets", "7"},
                   "--list-towns and --list-streets cannot go together"},

@@ -55,7 +55,7 @@ const QueryDirectory& directory() {
 }
 
 TEST(FindQueries, WritesEachRowAfterItsSetsNumberOncePerSetInFileOrder) {
-    const Outcome outcome = directory().findSets("number\tsurname\n3456\n\tsmith\n7777\n3456\n");
+    const Outcome outcome = directory().findSets("number\tsurname\n3456\n\tsmith\n7777\n3456\n", {"--format", "saved"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out,
@@ -109,7 +109,8 @@ TEST(FindQueries, EverySetFindsWhatTheSingleSearchFindsWithTheSameOptions) {
         const std::string prefix = std::to_string(set + 1) + "|";
         std::string ofSet;
         for (std::size_t at = 0; at < bulk.out.size();) {
-            const std::size_t end = bulk.out.find("\r\n", at) + 2;
+            const std::size_t end = bulk.out.find('\n', at) + 1;
+            ASSERT_NE(end, 0u) << "a row without its line end";
             if (bulk.out.compare(at, prefix.size(), prefix) == 0) {
                 ofSet += bulk.out.substr(at + prefix.size(), end - at - prefix.size());
             }
@@ -246,6 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "quorvale-find: FILE:2: 2 cells, but the header names 1 column\n"},
         QueryRefusal{"outside_the_code_page", "surname\n\xC4\x80\n", {},
                      "quorvale-find: FILE:2: surname: the value cannot be written in the code page windows-1252\n"},
+        QueryRefusal{"saved_in_windows_1252", "area\tsurname\n012\tJansen\n013\tM\xFCller\n", {},
+                     "quorvale-find: FILE:3: line 3 is not UTF-8 (byte 0xFC at column 6); save the file as UTF-8\n"},
         QueryRefusal{"with_a_search_option", "area\n012\n", {"--surname", "Berg"},
                      "quorvale-find: --queries takes no other search option, no listing and no --read-only-pass\nusage: "}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -262,7 +265,7 @@ TEST(FindQueriesRefusal, AnUnreadableTownFileIsAnErrorAndTheRowsAreStillWritten)
     std::filesystem::remove(broken.dir.file("towns.dat"));
     const Outcome outcome = broken.findSets("surname\nberg\n");
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.out, "1|012-3456|Anna  Berg||High Street|-7|1234AB\r\n");
+    EXPECT_EQ(outcome.out, "1|012-3456|Anna  Berg||High Street|-7|1234AB\n");
     EXPECT_NE(outcome.err.find("towns.dat"), std::string::npos) << outcome.err;
 }
 

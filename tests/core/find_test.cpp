@@ -103,15 +103,15 @@ public:
     }
 };
 
-// The first cell of every line.
+// The first cell of every line, saved (CR LF) or text (LF).
 std::vector<std::string> phoneNumbers(const std::string& out) {
     std::vector<std::string> phones;
     std::size_t start = 0;
     while (start < out.size()) {
-        const std::size_t end = out.find("\r\n", start);
+        const std::size_t end = out.find('\n', start);
         const std::string line = out.substr(start, end - start);
         phones.push_back(line.substr(0, line.find('|')));
-        start = end == std::string::npos ? out.size() : end + 2;
+        start = end == std::string::npos ? out.size() : end + 1;
     }
     return phones;
 }
@@ -119,7 +119,7 @@ std::vector<std::string> phoneNumbers(const std::string& out) {
 TEST(FindOutput, WritesEachRowAsASavedSearchLineWithTheConfiguredSeparator) {
     // "§|§" is three characters; § is the byte 0xA7 in windows-1252.
     const Directory directory("\xC2\xA7|\xC2\xA7");
-    const Outcome outcome = directory.find({"--town", "7"});
+    const Outcome outcome = directory.find({"--town", "7", "--format", "saved"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out,
@@ -130,9 +130,11 @@ TEST(FindOutput, WritesEachRowAsASavedSearchLineWithTheConfiguredSeparator) {
 
 TEST(FindOutput, JoinsTheCellsDirectlyWithAnEmptySeparator) {
     const Directory directory("");
-    const Outcome outcome = directory.find({"--town", "12", "--street", "1"});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB\r\n");
+    for (const auto& [format, lineEnd] : {std::pair{"saved", "\r\n"}, std::pair{"text", "\n"}}) {
+        const Outcome outcome = directory.find({"--town", "12", "--street", "1", "--format", format});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB" + std::string(lineEnd));
+    }
 }
 
 TEST(FindOutput, CountPrintsOnlyTheNumberOfMatches) {
@@ -192,7 +194,7 @@ TEST(FindSettings, TakesTheDefaultDataNamesFromTheConfigFilesFolder) {
     const testing::DataDirectory directory(dataFiles, AsProgramDirectory{settingsXml(";", "")});
     const Outcome outcome = runFind(directory.withConfig({"--town", "12", "--street", "1"}));
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "012-3456;Anna  Berg;Springfield;High Street;-7;1234AB\r\n");
+    EXPECT_EQ(outcome.out, "012-3456;Anna  Berg;Springfield;High Street;-7;1234AB\n");
 }
 
 TEST(FindSettings, ReadsConfigXmlBesideTheProgramWithoutConfigOption) {
@@ -204,7 +206,7 @@ TEST(FindSettings, ReadsConfigXmlBesideTheProgramWithoutConfigOption) {
     const ScopedVariable xdg("XDG_CONFIG_HOME", dir.file("no-user-settings"));
     const Outcome outcome = runProgram(program, {"--surname", "berg"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, "012-3456/Anna  Berg/Springfield/High Street/-7/1234AB\r\n");
+    EXPECT_EQ(outcome.out, "012-3456/Anna  Berg/Springfield/High Street/-7/1234AB\n");
 }
 
 TEST(FindSettings, SettingsThatAreNotWellFormedAreNamedAndTheSearchGoesOnWithEmptySettings) {
@@ -268,7 +270,9 @@ TEST(FindRefusal, WithoutCriterionSaysSoAndExitsWithStatus2) {
         const Outcome outcome = directory.find(arguments);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_EQ(outcome.err, "You must enter at least 1 search argument\n");
+        // The window's own message, as every usage error is given.
+        EXPECT_EQ(outcome.err, "quorvale-find: You must enter at least 1 search argument\n" +
+                                   std::string(usageLine()) + "Try 'quorvale-find --help' for more.\n");
     }
 }
 
@@ -359,7 +363,7 @@ TEST(FindSettings, DecodesAnEightBitConfigAndRefusesOneItCannotDecode) {
                     "<data>" + locationXml(directory.townPath, directory.streetPath, directory.subscriberPath) +
                         "</data>");
         const std::string path = directory.dir.write("settings.xml", xml);
-        const Outcome outcome = runFind({"--config", path, "--town", "7"});
+        const Outcome outcome = runFind({"--config", path, "--town", "7", "--format", "saved"});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.encoding << ": " << outcome.err;
         EXPECT_EQ(outcome.out, c.out) << c.encoding;
         const std::string err = c.exitCode == exitFound ? ""
@@ -393,7 +397,7 @@ TEST(FindFailure, AReaderThatClosesThePipeEarlyEndsTheRunQuietly) {
     const Outcome outcome = directory.find({"--surname", "Berg"}, OutputTarget{std::nullopt, true});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out.rfind("012-0|Anna  Berg|Springfield|Main Street|1|1234AB\r\n", 0), 0u);
+    EXPECT_EQ(outcome.out.rfind("012-0|Anna  Berg|Springfield|Main Street|1|1234AB\n", 0), 0u);
 }
 
 TEST(FindReadOnlyPass, PrintsTheNumberOfBytesReadAcrossSeveralWindows) {
@@ -456,54 +460,17 @@ const Directory& namedDirectory() {
 
 using testing::Table;
 
-// The rows of saved-search output with the ¤ separator: six cells a row. A
-// phone cell holds no line break, so the CR LF that ends a row is the last
-// one before the next row's phone.
+// The rows of saved-search output with the ¤ separator (0xA4).
 Table savedRows(std::string_view out) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = out.find('\xA4', start);
-        pieces.emplace_back(out.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
+    std::optional<Table> rows = testing::readSavedRows(out, '\xA4');
+    if (!rows) {
+        ADD_FAILURE() << "a row without its line end: " << out;
     }
-    Table rows(1);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        std::string& piece = pieces[i];
-        if (rows.back().size() == 5) {
-            const std::size_t lineEnd = piece.rfind("\r\n");
-            if (lineEnd == std::string::npos) {
-                ADD_FAILURE() << "a row without its line end: " << piece;
-                return {};
-            }
-            rows.back().push_back(piece.substr(0, lineEnd));
-            if (lineEnd + 2 == piece.size()) {
-                break;
-            }
-            rows.emplace_back();
-            piece.erase(0, lineEnd + 2);
-        }
-        rows.back().push_back(piece);
-    }
-    return rows;
+    return rows.value_or(Table{});
 }
 
 // The saved rows decoded from windows-1252: what every structured format must hold.
-Table decodedRows(const Table& saved) {
-    const std::optional<CodePage> codePage = CodePage::named("windows-1252");
-    Table decoded;
-    for (const std::vector<std::string>& row : saved) {
-        std::vector<std::string> cells;
-        for (const std::string& cell : row) {
-            cells.push_back(codePage->toUtf8(cell));
-        }
-        decoded.push_back(cells);
-    }
-    return decoded;
-}
+Table decodedRows(const Table& saved) { return testing::decodedRows(saved, *CodePage::named("windows-1252")); }
 
 const Table& savedAwkwardRows() {
     static const Table rows = [] {
@@ -617,8 +584,10 @@ TEST(FindStructuredFormat, NoRowsGiveTheHeaderAloneAndStatus1) {
     }
 }
 
-// The saved lines made readable: UTF-8, LF, every line break in a cell a blank.
-std::string readableLines(const Table& saved) {
+// The saved lines as the text format writes them: UTF-8, LF, every line
+// break in a cell a blank, a backslash doubled (the fixture holds no other
+// control character).
+std::string textLines(const Table& saved) {
     std::string text;
     for (const std::vector<std::string>& row : decodedRows(saved)) {
         for (std::size_t i = 0; i < row.size(); ++i) {
@@ -630,6 +599,8 @@ std::string readableLines(const Table& saved) {
                 if (cell.compare(j, 2, "\r\n") == 0) {
                     text += ' ';
                     ++j;
+                } else if (cell[j] == '\\') {
+                    text += "\\\\";
                 } else {
                     text += cell[j] == '\r' || cell[j] == '\n' ? ' ' : cell[j];
                 }
@@ -640,29 +611,32 @@ std::string readableLines(const Table& saved) {
     return text;
 }
 
-TEST(FindTerminal, ATerminalGetsReadableLinesAndAPipeTheSavedBytes) {
+TEST(FindTerminal, ATerminalAndAPipeGetTheSameTextByDefault) {
     const Directory& directory = namedDirectory();
     const Outcome terminal = directory.find({"--area", "012"}, OutputTarget{std::nullopt, false, true});
     EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
-    EXPECT_EQ(terminal.out, readableLines(savedAwkwardRows()));
+    EXPECT_EQ(terminal.out, textLines(savedAwkwardRows()));
     EXPECT_EQ(terminal.out.find('\r'), std::string::npos);
 
     const Outcome pipe = directory.find({"--area", "012"});
     EXPECT_EQ(pipe.exitCode, 0) << pipe.err;
-    EXPECT_EQ(savedRows(pipe.out), savedAwkwardRows());
+    EXPECT_EQ(pipe.out, terminal.out);
+    EXPECT_EQ(directory.find({"--area", "012", "--format", "text"}).out, terminal.out);
 
     const Outcome forced = directory.find({"--area", "012", "--format", "saved"}, OutputTarget{std::nullopt, false, true});
-    EXPECT_EQ(forced.out, pipe.out);
+    EXPECT_EQ(savedRows(forced.out), savedAwkwardRows());
 }
 
-TEST(FindTerminal, ListingsAreUtf8OnATerminalAndInTheCodePageThroughAPipe) {
+TEST(FindTerminal, ListingsAreTextUnlessTheSavedBytesAreAsked) {
     const Directory& directory = namedDirectory();
     const Outcome terminal = directory.find({"--list-streets", "12"}, OutputTarget{std::nullopt, false, true});
     EXPECT_NE(terminal.out.find("5\tCaf\xC3\xA9 Stra\xC3\x9F" "e\n"), std::string::npos) << terminal.out;
     const Outcome pipe = directory.find({"--list-streets", "12"});
-    EXPECT_NE(pipe.out.find("5\tCaf\xE9 Stra\xDF" "e\n"), std::string::npos) << pipe.out;
+    EXPECT_EQ(pipe.out, terminal.out);
+    const Outcome saved = directory.find({"--list-streets", "12", "--format", "saved"});
+    EXPECT_NE(saved.out.find("5\tCaf\xE9 Stra\xDF" "e\n"), std::string::npos) << saved.out;
     const Outcome tsv = directory.find({"--list-streets", "12", "--format", "tsv"});
-    EXPECT_EQ(tsv.out, terminal.out);
+    EXPECT_EQ(tsv.out, "index\tname\n" + terminal.out);
 }
 
 TEST(FindNames, ListTownsPrintsThePickersOffersInThePickersOrder) {
@@ -670,7 +644,8 @@ TEST(FindNames, ListTownsPrintsThePickersOffersInThePickersOrder) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     // Case ignored, equal names in file order, letters beyond ASCII after z.
     EXPECT_EQ(outcome.out,
-              "32\tAmsterdam\n31\tapeldoorn\n38\tAssen\n40\tComma, \"Quote\"\tTab;Semi|Pipe\\Back\n35\tEde\n"
+              "number\tname\n"
+              "32\tAmsterdam\n31\tapeldoorn\n38\tAssen\n40\tComma, \"Quote\"\\tTab;Semi|Pipe\\\\Back\n35\tEde\n"
               "36\tede\n34\temmen\n12\tSpringfield\n41\tspringfield\n30\tZeist\n37\t\xC3\x87" "elik\n"
               "33\t\xC3\x89mmen\n");
 }
@@ -678,7 +653,7 @@ TEST(FindNames, ListTownsPrintsThePickersOffersInThePickersOrder) {
 TEST(FindNames, ListStreetsPrintsATownsStreetsWithTheirIndexes) {
     const Outcome byName = namedDirectory().find({"--list-streets", "zeist", "--format", "csv"});
     EXPECT_EQ(byName.exitCode, 0) << byName.err;
-    EXPECT_EQ(byName.out, "0\tDorpsstraat\n");
+    EXPECT_EQ(byName.out, "index,name\r\n0,Dorpsstraat\r\n");
     const Outcome none = namedDirectory().find({"--list-streets", "33"});
     EXPECT_EQ(none.exitCode, 1) << none.err;
     EXPECT_EQ(none.out, "");
@@ -776,7 +751,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FindHelp, HelpAndVersionInBothForms) {
     const Outcome help = runFind({"--help"});
     EXPECT_EQ(runFind({"-h"}).out, help.out);
-    for (const char* part : {"--format FORMAT", "saved", "tsv", "csv", "jsonl", "--list-towns", "--list-streets",
+    for (const char* part : {"--format FORMAT", "text: the default", "saved", "tsv", "csv", "jsonl", "xlsx",
+                             "-o, --output FILE", "--list-towns", "--list-streets",
                              "-V, --version", "Exit status: 0", "1 when none", "2 for every error"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
@@ -808,7 +784,7 @@ TEST(FindSettings, WithoutAnySettingsFileItSaysSoOnceAndUsesTheDefaults) {
     const Outcome outcome = runProgram(program, {"--surname", "berg"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     // The default separator is none.
-    EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB\r\n");
+    EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB\n");
     EXPECT_EQ(outcome.err, "quorvale-find: no settings file: " + dir.file("xdg") + "/quorvale/config.xml and " +
                                dir.file("config.xml") +
                                " do not exist and no --config was given; going on with the defaults\n");
@@ -872,7 +848,7 @@ TEST_P(FindSettingsChoice, UsesTheFirstSettingsFileThatApplies) {
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         const std::string sep = testCase.separator;
         EXPECT_EQ(outcome.out, "012-3456" + sep + "Anna  Berg" + sep + "Springfield" + sep + "High Street" + sep +
-                                   "-7" + sep + "1234AB\r\n");
+                                   "-7" + sep + "1234AB\n");
     }
 }
 
@@ -1042,7 +1018,7 @@ TEST_P(FindOfAChangingFile, WritesWholeRowsAndReportsTheChange) {
             EXPECT_EQ(outcome.err.find(message) != std::string::npos, c.reported) << context << ": " << outcome.err;
             ASSERT_LE(outcome.out.size(), all.out.size()) << context;
             EXPECT_EQ(all.out.compare(0, outcome.out.size(), outcome.out), 0) << context;
-            EXPECT_TRUE(outcome.out.empty() || outcome.out.ends_with("\r\n")) << context;
+            EXPECT_TRUE(outcome.out.empty() || outcome.out.ends_with("\n")) << context;
             if (c.allRows) {
                 EXPECT_EQ(outcome.out.size(), all.out.size()) << context << ": too few rows";
             } else {

@@ -12,23 +12,14 @@
 #include "base/CodePage.h"
 #include "export/ExportLine.h"
 #include "export/RowFormats.h"
+#include "ResultRows.h"
 #include "StructuredText.h"
 
 namespace quorvale {
 namespace {
 
-const CodePage& windows1252() {
-    static const CodePage codePage = *CodePage::named("windows-1252");
-    return codePage;
-}
-
-// The row holds views: every text must outlive it.
-ResultRow rowOf(std::string_view phone, std::string_view name = "", std::string_view town = "",
-                std::string_view street = "", std::string_view house = "", std::string_view postal = "") {
-    ResultRow row;
-    row.cells = {phone, name, town, street, house, postal};
-    return row;
-}
+using testing::rowOf;
+using testing::windows1252;
 
 struct RowCase {
     const char* name;
@@ -57,10 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "1-2\xA7|Caf\xE9\xA7|a\r\nb\xA7|\xA7|\xA7|\r\n"},
         RowCase{"saved_cuts_at_255", RowFormat::saved, rowOf("1", longCell),
                 "1\xA7|" + longCell.substr(0, 255) + "\xA7|\xA7|\xA7|\xA7|\r\n"},
-        RowCase{"readable_decodes_and_blanks_line_breaks", RowFormat::readable,
+        RowCase{"text_decodes_and_blanks_line_breaks", RowFormat::text,
                 rowOf("1", "a\r\nb", "c\nd", "e\rf", "\r\n\r\n", "\xE9"),
                 "1\xC2\xA7|a b\xC2\xA7|c d\xC2\xA7|e f\xC2\xA7|  \xC2\xA7|\xC3\xA9\n"},
-        RowCase{"readable_cuts_before_decoding", RowFormat::readable, rowOf(longAccentedCell),
+        RowCase{"text_cuts_before_decoding", RowFormat::text, rowOf(longAccentedCell),
                 [] {
                     std::string expected;
                     for (int i = 0; i < 255; ++i) {
@@ -97,7 +88,7 @@ TEST(RowFormatQuery, TheStructuredFormatsPutTheSetsNumberFirst) {
         std::string out;
         const auto sink = makeRowSink(c.format, out, windows1252(), "", true);
         sink->appendHeader();
-        sink->setQuery(3);
+        sink->setNumber(3);
         sink->appendRow(rowOf("1", "a"));
         EXPECT_EQ(out, c.expected);
     }
@@ -123,13 +114,34 @@ TEST(RowFormatEscapes, AreChosenByTheCharacterAByteStandsFor) {
     }
 }
 
-TEST(RowFormatNames, OnlyTheFourNamesAreFormats) {
-    EXPECT_EQ(rowFormatNamed("saved"), RowFormat::saved);
-    EXPECT_EQ(rowFormatNamed("tsv"), RowFormat::tsv);
-    EXPECT_EQ(rowFormatNamed("csv"), RowFormat::csv);
-    EXPECT_EQ(rowFormatNamed("jsonl"), RowFormat::jsonl);
-    for (const char* name : {"", "readable", "TSV", "json", "csv "}) {
+TEST(RowFormatNames, OnlyTheSixNamesAreFormats) {
+    for (const RowFormat format : {RowFormat::saved, RowFormat::text, RowFormat::tsv, RowFormat::csv,
+                                   RowFormat::jsonl, RowFormat::xlsx}) {
+        EXPECT_EQ(rowFormatNamed(rowFormatName(format)), format) << rowFormatName(format);
+    }
+    EXPECT_EQ(rowFormatNameList(" or "), "text, saved, tsv, csv, jsonl or xlsx");
+    for (const char* name : {"", "readable", "TSV", "json", "csv ", "xls"}) {
         EXPECT_EQ(rowFormatNamed(name), std::nullopt) << name;
+    }
+}
+
+TEST(RowFormatListing, TheListingsColumnsAreWrittenAsRowsAre) {
+    struct Case {
+        RowFormat format;
+        const RowColumns& columns;
+        std::string expected;
+    };
+    const std::string_view name[] = {"Caf\xE9\t\"x\",y"};
+    for (const Case& c : {Case{RowFormat::tsv, townListColumns, "number\tname\n7\tCaf\xC3\xA9\\t\"x\",y\n"},
+                          Case{RowFormat::csv, streetListColumns, "index,name\r\n7,\"Caf\xC3\xA9\t\"\"x\"\",y\"\r\n"},
+                          Case{RowFormat::jsonl, townListColumns, "{\"number\":7,\"name\":\"Caf\xC3\xA9\\t\\\"x\\\",y\"}\n"},
+                          Case{RowFormat::saved, townListColumns, "7|Caf\xE9\t\"x\",y\r\n"}}) {
+        std::string out;
+        const auto sink = makeRowSink(c.format, out, windows1252(), "|", c.columns);
+        sink->appendHeader();
+        sink->setNumber(7);
+        sink->appendCells(name);
+        EXPECT_EQ(out, c.expected) << rowFormatName(c.format);
     }
 }
 

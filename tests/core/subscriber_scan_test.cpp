@@ -41,10 +41,30 @@ using testing::Row;
 using testing::smallestWindow;
 using testing::testTowns;
 
+// The scans of this file examine their blocks themselves; built with
+// QUORVALE_TEST_SCAN_RANGES (core_scan_ranges_tests), a mapped file is
+// examined by parallel ranges of a few dozen bytes, many to a block, while
+// the passes stay the same: every expectation holds either way.
+ScanRanges scanRanges() {
+#ifdef QUORVALE_TEST_SCAN_RANGES
+    return {2, 2048};
+#else
+    return {};
+#endif
+}
+
+// Every window of the sweeps below, or with ranges (a few threads started per
+// scan) every fifth: the windows between add no case of their own there.
+#ifdef QUORVALE_TEST_SCAN_RANGES
+constexpr int windowStride = 5;
+#else
+constexpr int windowStride = 1;
+#endif
+
 std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
                           ScanMethod method, ScanHost& host) {
     CollectingSink sink;
-    SubscriberScan scan(criteria, testTowns(), sink, window);
+    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::mapped, scanRanges());
     scan.setMethod(method);
     EXPECT_TRUE(scan.open(path));
     while (scan.runPass(host)) {
@@ -89,7 +109,7 @@ void expectReferenceRows(const std::string& file, const std::vector<SearchCriter
             }
         }
         for (const ScanMethod method : {ScanMethod::literalFirst, ScanMethod::recordWalk}) {
-            for (int more = 0; more <= extra; ++more) {
+            for (int more = 0; more <= extra; more += windowStride) {
                 const std::size_t window = smallest + static_cast<std::size_t>(more);
                 ASSERT_EQ(scanRows(path, criteria, window, method), expected)
                     << described << methodName(method) << ", window " << window;
@@ -330,7 +350,7 @@ TEST(SubscriberScan, SkipsRecordsLongerThanTheWindowAndKeepsTheOthers) {
         }
     }
     CollectingSink sink;
-    SubscriberScan scan(criteriaOf({{7, "smith"}}), testTowns(), sink, 40);
+    SubscriberScan scan(criteriaOf({{7, "smith"}}), testTowns(), sink, 40, FileAccess::mapped, scanRanges());
     ASSERT_TRUE(scan.open(path));
     GoOnHost host;
     while (scan.runPass(host)) {
@@ -396,7 +416,7 @@ TEST_P(ScanProgressCases, ReportsTheShareReadOncePerPass) {
     testing::TempDir dir;
     CollectingSink sink;
     RecordingHost host(sink);
-    SubscriberScan scan(criteriaOf({}), testTowns(), sink, c.window);
+    SubscriberScan scan(criteriaOf({}), testTowns(), sink, c.window, FileAccess::mapped, scanRanges());
     ASSERT_TRUE(scan.open(dir.write("subscriber.txt", c.file)));
     int passes = 0;
     while (scan.runPass(host)) {
@@ -438,23 +458,39 @@ INSTANTIATE_TEST_SUITE_P(
                      {false, false, true}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {
-    const std::string file = awkwardFile(5, 80, true);
+// An awkward file of many small blocks for the scans that stop early, and
+// what a scan of it to the end saw: the rows, and the rows found before each
+// pass, the total behind the last.
+struct StoppingCase {
     testing::TempDir dir;
-    const std::string path = dir.write("subscriber.txt", file);
-    const SearchCriteria criteria = criteriaOf({{7, "smith"}});
-    const std::size_t window = smallestWindow(referenceRecords(file));
+    std::string file = awkwardFile(5, 80, true);
+    std::string path = dir.write("subscriber.txt", file);
+    SearchCriteria criteria = criteriaOf({{7, "smith"}});
+    std::size_t window = smallestWindow(referenceRecords(file));
     CollectingSink all;
-    RecordingHost counting(all);
-    ASSERT_TRUE(runScan(path, criteria, testTowns(), all, counting, window));
+    RecordingHost counting{all};
+
+    bool scanToTheEnd(ScanRanges ranges) {
+        const bool opened = runScan(path, criteria, testTowns(), all, counting, window, ranges);
+        counting.rowsBefore.push_back(all.rows.size());
+        return opened;
+    }
+};
+
+TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {
+    StoppingCase c;
+    const std::string& path = c.path;
+    const SearchCriteria& criteria = c.criteria;
+    const std::size_t window = c.window;
+    const RecordingHost& counting = c.counting;
+    ASSERT_TRUE(c.scanToTheEnd(scanRanges()));
     ASSERT_GT(counting.seen.size(), 4u);
-    counting.rowsBefore.push_back(all.rows.size());
 
     for (const HostAnswer answer : {HostAnswer::stopAfterBlock, HostAnswer::stopNow}) {
         for (const int stopAt : {1, 3}) {
             CollectingSink sink;
             RecordingHost host(sink, stopAt, answer);
-            SubscriberScan scan(criteria, testTowns(), sink, window);
+            SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::mapped, scanRanges());
             ASSERT_TRUE(scan.open(path));
             while (scan.runPass(host)) {
             }
@@ -470,12 +506,51 @@ TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {
     }
 }
 
+// Stopped at any pass, a scan whose file is examined by parallel ranges
+// lists exactly what the single pass lists when stopped there: the rows of
+// the blocks up to that one (stopAfterBlock) or before it (stopNow), however
+// far the ranges have examined ahead; the passes before it see the same rows.
+TEST(SubscriberScanRanges, StoppedAtEveryPassListsTheRowsOfTheSinglePass) {
+    StoppingCase c;
+    ASSERT_TRUE(c.scanToTheEnd({}));
+    ASSERT_GT(c.counting.seen.size(), 4u);
+    const std::vector<std::size_t>& rowsBefore = c.counting.rowsBefore;
+    const int passes = static_cast<int>(c.counting.seen.size());
+
+    for (const ScanRanges ranges : {ScanRanges{1, 64}, ScanRanges{3, 200}, ScanRanges{4, c.window * 3}}) {
+        for (const HostAnswer answer : {HostAnswer::stopAfterBlock, HostAnswer::stopNow}) {
+            for (int stopAt = 1; stopAt <= passes; ++stopAt) {
+                const std::string context = std::to_string(ranges.threads) + " threads, ranges of " +
+                                            std::to_string(ranges.rangeSize) + ", stop at pass " +
+                                            std::to_string(stopAt) +
+                                            (answer == HostAnswer::stopNow ? " at once" : " after the block");
+                CollectingSink sink;
+                RecordingHost host(sink, stopAt, answer);
+                SubscriberScan scan(c.criteria, testTowns(), sink, c.window, FileAccess::mapped, ranges);
+                ASSERT_TRUE(scan.open(c.path));
+                ASSERT_TRUE(scan.ranged());
+                while (scan.runPass(host)) {
+                }
+                ASSERT_EQ(host.seen.size(), static_cast<std::size_t>(stopAt)) << context;
+                EXPECT_EQ(host.rowsBefore, std::vector<std::size_t>(rowsBefore.begin(), rowsBefore.begin() + stopAt))
+                    << context;
+                const std::size_t expected = answer == HostAnswer::stopNow ? rowsBefore[stopAt - 1] : rowsBefore[stopAt];
+                const auto firstRows = c.all.rows.begin();
+                EXPECT_EQ(sink.rows, std::vector<Row>(firstRows, firstRows + static_cast<long>(expected))) << context;
+                EXPECT_EQ(scan.matchCount(), expected) << context;
+                EXPECT_FALSE(scan.fileChanged()) << context;
+            }
+        }
+    }
+}
+
 TEST(SubscriberScan, KeepsItsOwnCopyOfTheCriteria) {
     testing::TempDir dir;
     const std::string path = dir.write("subscriber.txt", "1-1;;;;;;;Smith\n1-2;;;;;;;Berg\n");
     SearchCriteria criteria = criteriaOf({{7, "smith"}});
     CollectingSink sink;
-    SubscriberScan scan(criteria, testTowns(), sink);
+    SubscriberScan scan(criteria, testTowns(), sink, LineBlockReader::defaultWindowSize, FileAccess::mapped,
+                        scanRanges());
     clearCriteria(criteria);
     ASSERT_TRUE(scan.open(path));
     GoOnHost host;
@@ -489,12 +564,14 @@ TEST(SubscriberScan, AMissingFileRunsNoPass) {
     testing::TempDir dir;
     CollectingSink sink;
     RecordingHost host(sink);
-    SubscriberScan scan(criteriaOf({{7, "smith"}}), testTowns(), sink);
+    SubscriberScan scan(criteriaOf({{7, "smith"}}), testTowns(), sink, LineBlockReader::defaultWindowSize,
+                        FileAccess::mapped, scanRanges());
     EXPECT_FALSE(scan.open(dir.file("missing.txt")));
     EXPECT_EQ(scan.openError(), ENOENT);
     EXPECT_FALSE(scan.runPass(host));
     EXPECT_TRUE(host.seen.empty());
-    EXPECT_FALSE(runScan(dir.file("missing.txt"), criteriaOf({{7, "smith"}}), testTowns(), sink, host));
+    EXPECT_FALSE(runScan(dir.file("missing.txt"), criteriaOf({{7, "smith"}}), testTowns(), sink, host,
+                         LineBlockReader::defaultWindowSize, scanRanges()));
     EXPECT_TRUE(host.seen.empty());
 }
 
@@ -502,7 +579,8 @@ TEST(SubscriberScan, AnEmptyFileRunsNoPass) {
     testing::TempDir dir;
     CollectingSink sink;
     RecordingHost host(sink);
-    EXPECT_TRUE(runScan(dir.write("subscriber.txt", ""), criteriaOf({}), testTowns(), sink, host));
+    EXPECT_TRUE(runScan(dir.write("subscriber.txt", ""), criteriaOf({}), testTowns(), sink, host,
+                        LineBlockReader::defaultWindowSize, scanRanges()));
     EXPECT_TRUE(host.seen.empty());
     EXPECT_TRUE(sink.rows.empty());
 }
@@ -512,7 +590,8 @@ TEST(SubscriberScan, RunScanHandsEveryMatchToTheSink) {
     CollectingSink sink;
     GoOnHost host;
     EXPECT_TRUE(runScan(dir.write("subscriber.txt", "012-345;7;1;;0;;12AB;Smith;Anna\n012-346;7;0;;;;;Berg"),
-                        criteriaOf({{1, "7"}}), testTowns(), sink, host));
+                        criteriaOf({{1, "7"}}), testTowns(), sink, host, LineBlockReader::defaultWindowSize,
+                        scanRanges()));
     ASSERT_EQ(sink.rows.size(), 2u);
     EXPECT_EQ(sink.rows[0], (Row{{"012-345", "Anna  Smith", "Oslo", "Side Street", "-", "12AB"}, true}));
     EXPECT_EQ(sink.rows[1], (Row{{"012-346", "Berg", "Oslo", "Main Street", "", ""}, true}));
@@ -532,7 +611,8 @@ TEST(SubscriberScan, ASinkThatOnlyCountsGetsTheCountAndNoRows) {
         dir.write("subscriber.txt", "012-345;7;1;;0;;12AB;Smith;Anna\n012-346;7;0;;;;;Berg\n013-1;8;0;;;;;Berg");
     CountingOnlySink counter;
     GoOnHost host;
-    SubscriberScan scan(criteriaOf({{1, "7"}}), testTowns(), counter);
+    SubscriberScan scan(criteriaOf({{1, "7"}}), testTowns(), counter, LineBlockReader::defaultWindowSize,
+                        FileAccess::mapped, scanRanges());
     ASSERT_TRUE(scan.open(path));
     while (scan.runPass(host)) {
     }
@@ -540,6 +620,8 @@ TEST(SubscriberScan, ASinkThatOnlyCountsGetsTheCountAndNoRows) {
     EXPECT_EQ(counter.rowsHandedOver, 0);
 }
 
+// The method is the scan's own matcher's: a scan with ranges has none.
+#ifndef QUORVALE_TEST_SCAN_RANGES
 TEST(SubscriberScan, ChoosesTheLiteralSearchForARareCriterionAndWalksForNone) {
     std::string file;
     for (int i = 0; i < 2000; ++i) {
@@ -561,6 +643,7 @@ TEST(SubscriberScan, ChoosesTheLiteralSearchForARareCriterionAndWalksForNone) {
     EXPECT_EQ(methodFor(criteriaOf({{3, "x"}})), ScanMethod::recordWalk);
     EXPECT_EQ(methodFor(criteriaOf({{2, "3"}})), ScanMethod::recordWalk);
 }
+#endif
 
 }  // namespace
 }  // namespace quorvale
@@ -595,7 +678,7 @@ ScanRecord recordScan(const std::string& path, const SearchCriteria& criteria, s
     ScanRecord record;
     CollectingSink sink;
     PassRecordingHost host(record, sink);
-    SubscriberScan scan(criteria, testTowns(), sink, window, access);
+    SubscriberScan scan(criteria, testTowns(), sink, window, access, scanRanges());
     EXPECT_TRUE(scan.open(path));
     record.access = scan.access();
     while (scan.runPass(host)) {
@@ -696,7 +779,7 @@ TEST_P(ScanOfAChangingFile, EndsWithWholeRowsAndSaysWhetherTheFileChanged) {
             const std::string path = dir.write("subscriber.txt", file);
             CollectingSink sink;
             ChangingHost host(at, [&] { c.change(dir, path, file); });
-            SubscriberScan scan(criteria, testTowns(), sink, 16384, access);
+            SubscriberScan scan(criteria, testTowns(), sink, 16384, access, scanRanges());
             ASSERT_TRUE(scan.open(path));
             while (scan.runPass(host)) {
             }
@@ -752,6 +835,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace quorvale
+
+// The parallel runner's own tests: the same in either build.
+#ifndef QUORVALE_TEST_SCAN_RANGES
 
 #include "scan/ParallelScan.h"
 #include "scan/SearchRanges.h"
@@ -1013,3 +1099,5 @@ TEST(ParallelScan, AFileCutDuringTheRunEndsWithWholeRows) {
 
 }  // namespace
 }  // namespace quorvale
+
+#endif  // QUORVALE_TEST_SCAN_RANGES

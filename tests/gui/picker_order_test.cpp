@@ -2,7 +2,9 @@
 // the core's case folding against Qt's, and the same town file through both
 // pickers in several code pages.
 
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <string>
@@ -70,11 +72,56 @@ private Q_SLOTS:
             windowPicker.addTown(names[i], static_cast<int>(i) + 1);
             offers.addTown(names[i], static_cast<int>(i) + 1);
         }
+        windowPicker.flush();
         QCOMPARE(static_cast<std::size_t>(box.count()), offers.offers().size());
         for (int index = 0; index < box.count(); ++index) {
             const TownOffer& offer = offers.offers()[static_cast<std::size_t>(index)];
             QCOMPARE(offer.number, box.itemData(index).toInt());
         }
+    }
+
+    // The towns reach the box in one insertion, behind the first entry,
+    // which stays current: an insertion per town moved the current entry at
+    // each town sorted before it, and every move went to a screen reader as
+    // a value change (thousands at start-up). Equal names keep their order.
+    void theTownsReachTheBoxInOneInsertion_data() {
+        QTest::addColumn<int>("towns");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("5000") << 5000;
+    }
+    void theTownsReachTheBoxInOneInsertion() {
+        QFETCH(int, towns);
+        DataText dataText("windows-1252");
+        QComboBox box;
+        QSignalSpy insertions(box.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy currentChanges(&box, &QComboBox::currentIndexChanged);
+        {
+            SortedTownPicker picker(box, dataText);
+            for (int number = 1; number <= towns; ++number) {
+                // Names that sort in the reverse of their offering, pairs of equal ones.
+                picker.addTown("Town " + std::to_string(9999 - (number + 1) / 2), number);
+            }
+            QCOMPARE(box.count(), 0);
+            picker.insertFirstEntry("(Search in all towns)");
+        }
+        QCOMPARE(box.count(), towns + 1);
+        QCOMPARE(insertions.count(), towns == 0 ? 1 : 2);
+        QCOMPARE(box.currentIndex(), 0);
+        QCOMPARE(box.itemText(0), QStringLiteral("(Search in all towns)"));
+        QCOMPARE(box.itemData(0).toInt(), 0);
+        for (int index = 2; index < box.count(); ++index) {
+            QVERIFY(QString::compare(box.itemText(index - 1), box.itemText(index), Qt::CaseInsensitive) <= 0);
+        }
+        if (towns >= 2) {
+            // The last two offered share the first name; the earlier one first.
+            QCOMPARE(box.itemText(1), QString::fromStdString("Town " + std::to_string(9999 - (towns + 1) / 2)));
+            const int first = box.itemData(1).toInt();
+            const int second = box.itemData(2).toInt();
+            QCOMPARE(box.itemText(1), box.itemText(2));
+            QVERIFY(first < second);
+        }
+        QCOMPARE(currentChanges.count(), 0);
     }
 };
 

@@ -1,5 +1,6 @@
 // The progress window of the exports.
 
+#include <QAccessible>
 #include <QProgressBar>
 #include <QWidget>
 #include <QWindow>
@@ -64,6 +65,25 @@ private Q_SLOTS:
         progress.openProgress(QStringLiteral("Saving search to disk..."));
         QVERIFY(progress.window()->windowHandle() != nullptr);
         QVERIFY(progress.window()->windowHandle()->isExposed());
+        progress.closeProgress();
+    }
+
+    // A screen reader names the bar after what it shows the progress of.
+    void theBarIsNamedAfterTheCaption_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("save") << QStringLiteral("Saving search to disk...");
+        QTest::newRow("copy") << QStringLiteral("Saving selection to clipboard...");
+    }
+    void theBarIsNamedAfterTheCaption() {
+        QFETCH(QString, caption);
+        QWidget mainWindow;
+        ProgressWindow progress(mainWindow);
+        progress.openProgress(caption);
+        auto* bar = progress.window()->findChild<QProgressBar*>();
+        QVERIFY(bar != nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(iface->role(), QAccessible::ProgressBar);
+        QCOMPARE(iface->text(QAccessible::Name), caption);
         progress.closeProgress();
     }
 

@@ -17,6 +17,7 @@
 
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
+#include "common/ReferenceScan.h"
 #include "results/ResultLimit.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
@@ -44,6 +45,32 @@ QString cell(Program& program, int row, int column) {
 void clickFind(Program& program) {
     QTest::mouseClick(&program.window().findButton(), Qt::LeftButton);
 }
+
+// The searches examine the file as the program does by default; built with
+// QUORVALE_TEST_SCAN_RANGES (gui_search_ranges_test), on ranges of 300 bytes,
+// about fourteen to a read window, on three threads: every expectation holds
+// either way.
+ScanRanges searchRanges() {
+#ifdef QUORVALE_TEST_SCAN_RANGES
+    return {3, 300};
+#else
+    return ProgramOptions().scanRanges;
+#endif
+}
+
+// Records the rows found before each pass of a scan.
+class RowsBeforeEachPass : public ScanHost {
+public:
+    explicit RowsBeforeEachPass(const CollectingSink& sink) : sink_(sink) {}
+    HostAnswer betweenBlocks(const ScanProgress&) override {
+        rowsBefore.push_back(sink_.rows.size());
+        return HostAnswer::goOn;
+    }
+    std::vector<std::size_t> rowsBefore;
+
+private:
+    const CollectingSink& sink_;
+};
 
 }  // namespace
 
@@ -185,6 +212,51 @@ private Q_SLOTS:
         QCOMPARE(program_->state().searchActive, 0);
         QVERIFY(!program_->state().quitRequested);
         QVERIFY(window().isVisible());
+    }
+
+    // Cancel at any pass lists exactly the rows of the blocks read up to it,
+    // as one reader examining every block itself finds them, whichever of the
+    // ranges behind it are examined already.
+    void cancelAtEveryPassListsTheRowsUpToItsBlock() {
+        SearchFormValues form;
+        form.surname = "Smith";
+        SearchCriteria criteria;
+        QVERIFY(collectCriteria(form, criteria));
+        const TownTable towns;
+        CollectingSink single;
+        RowsBeforeEachPass passes(single);
+        QVERIFY(runScan(directory_->dir.file("subscriber.txt"), criteria, towns, single, passes, smallWindow));
+        QVERIFY(passes.rowsBefore.size() >= 7);
+        passes.rowsBefore.push_back(single.rows.size());
+
+        QTest::keyClicks(&window().surnameEdit(), "Smith");
+        for (int cancelAt = 1; cancelAt < static_cast<int>(passes.rowsBefore.size()); ++cancelAt) {
+            std::vector<int> storedAtTurn;
+            {
+                EveryTurn cancel(*program_, [&](int turn) {
+                    storedAtTurn.push_back(program_->resultList().storedRowCount());
+                    if (turn == cancelAt) {
+                        clickFind(*program_);
+                    }
+                });
+                clickFind(*program_);
+            }
+            const QString context = QStringLiteral("Cancel at pass %1").arg(cancelAt);
+            QVERIFY2(storedAtTurn.size() == static_cast<std::size_t>(cancelAt), qPrintable(context));
+            for (int turn = 0; turn < cancelAt; ++turn) {
+                QVERIFY2(storedAtTurn[static_cast<std::size_t>(turn)] ==
+                             static_cast<int>(passes.rowsBefore[static_cast<std::size_t>(turn)]),
+                         qPrintable(context));
+            }
+            const int expected = static_cast<int>(passes.rowsBefore[static_cast<std::size_t>(cancelAt)]);
+            QVERIFY2(program_->resultList().rowCount() == expected, qPrintable(context));
+            for (int row = 0; row < expected; ++row) {
+                QVERIFY2(cell(*program_, row, 0) ==
+                             QString::fromStdString(single.rows[static_cast<std::size_t>(row)].cells[0]),
+                         qPrintable(context));
+            }
+            QCOMPARE(window().findButton().text(), QStringLiteral("Find"));
+        }
     }
 
     // The keys that press the focused Find button start a search and, on
@@ -698,6 +770,7 @@ private:
         if (options.scanWindowSize == LineBlockReader::defaultWindowSize) {
             options.scanWindowSize = smallWindow;
         }
+        options.scanRanges = searchRanges();
         options.dialogs = &dialogs_;
         program_ = std::make_unique<Program>(directory_->path(), options);
         program_->startUp();
