@@ -25,8 +25,9 @@ function(quorvale_target_defaults target)
 endfunction()
 
 # quorvale_add_test(<name> (GTEST | QT) SOURCES <file>... LIBRARIES <target>...)
-# A test executable with the common settings and tests/ as a further include
-# root, run in a home folder of its own (QUORVALE_OWN_HOME, tests/own_home.sh).
+# A test executable with the common settings, tests/ as a further include
+# root and QUORVALE_FIXTURES naming tests/fixtures, run in a home folder of
+# its own (QUORVALE_OWN_HOME, tests/own_home.sh).
 # GTEST registers each GoogleTest case with CTest, named by its case alone;
 # QT registers the executable as one test that runs on the offscreen platform.
 function(quorvale_add_test name)
@@ -42,6 +43,7 @@ function(quorvale_add_test name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+  target_compile_definitions(${name} PRIVATE QUORVALE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(arg_GTEST)
     # gtest_discover_tests runs the cases through the target's emulator: the
     # one way it has to put a command before them.

@@ -221,7 +221,7 @@ TEST(FindSettings, SettingsThatAreNotWellFormedAreNamedAndTheSearchGoesOnWithEmp
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "quorvale-find: " + config +
                                ":2:19: not well-formed XML (Start-end tags mismatch); going on with empty settings\n");
-    EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB\r\n");
+    EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB\n");
 }
 
 TEST(FindSettings, UsesTheConfiguredCodePage) {
