@@ -1,57 +1,54 @@
 # The commands people type. A thin layer over CMake.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
+#
+#   make run      the two programs and the sample in build/, then the window
+#   make check    one build (build-check/), every suite: the developer's loop
+#   make test     g++, clang and sanitizer builds of their own, every suite in
+#                 each, warnings as errors, short fuzz runs: what CI runs
+#   make package  the two Debian packages, built twice and compared
+#
+# Each build folder is configured once with the options its command needs,
+# and no command reconfigures another's folder: make test leaves build/ as
+# it is.
+BUILD       ?= build
+CHECK_BUILD ?= build-check
+GCC_BUILD   ?= build-gcc
+ASAN_BUILD  ?= build-asan
 CLANG_BUILD ?= build-clang
 PACKAGE_BUILD ?= build-package
-FUZZ_BUILD ?= build-fuzz
+FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_WORKERS ?= 1
 SMOKE_SECONDS ?= 10
-JOBS       ?= $(shell nproc)
-SAMPLE_DIR ?= $(BUILD)/sample
+JOBS        ?= $(shell nproc)
+SAMPLE_DIR  ?= $(BUILD)/sample
 SAMPLE_RECORDS ?= 200000
 CMAKE_FLAGS ?=
-# ON or OFF: whether the project's warnings are errors in the build folders
-# built; left alone when empty. make test turns it on.
-WERROR ?=
-set_werror = $(if $(WERROR),cmake -S . -B $(1) -DQUORVALE_WERROR=$(WERROR) > /dev/null)
 
-.PHONY: all deps build build-asan build-clang build-fuzz sample run test fuzz-smoke bench fuzz package clean
+# The programs make run needs; the tests are not even configured there.
+RUN_TARGETS = quorvale quorvale-find quorvale-sample
+BENCH_TARGETS = gui_search_bench export_bench
+
+# configure FOLDER OPTIONS...: configures FOLDER once, with Ninja.
+configure = [ -f $(1)/build.ninja ] || cmake -S . -B $(1) -G Ninja $(2) $(CMAKE_FLAGS)
+# run_suites FOLDER: every suite registered in FOLDER.
+run_suites = (cd $(1) && ctest --output-on-failure -j $(JOBS))
+TEST_OPTIONS = -DQUORVALE_TESTS=ON -DQUORVALE_WERROR=ON
+
+.PHONY: all deps deps-test deps-package build build-check build-gcc build-asan build-clang build-fuzz \
+        sample run check test fuzz-smoke bench fuzz package clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps run
+deps-test:
+	@scripts/install-deps test
+deps-package:
+	@scripts/install-deps package
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
-
-build: deps $(BUILD)/build.ninja
-	$(call set_werror,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS)
-
-$(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVALE_SANITIZE=ON $(CMAKE_FLAGS)
-
-build-asan: deps $(ASAN_BUILD)/build.ninja
-	$(call set_werror,$(ASAN_BUILD))
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-
-# The same suites built by clang, whose warnings differ from g++'s.
-$(CLANG_BUILD)/build.ninja:
-	cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
-
-build-clang: deps $(CLANG_BUILD)/build.ninja
-	$(call set_werror,$(CLANG_BUILD))
-	cmake --build $(CLANG_BUILD) -j $(JOBS)
-
-# The fuzz targets need clang; without it they are left out, with a note.
-build-fuzz: deps
-	@if command -v clang++ >/dev/null; then \
-	  [ -f $(FUZZ_BUILD)/build.ninja ] || cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-	    -DQUORVALE_FUZZ=ON -DQUORVALE_GUI=OFF -DQUORVALE_TESTS=OFF $(CMAKE_FLAGS) && \
-	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-targets; \
-	else echo "build-fuzz: no clang++, fuzz targets not built"; fi
+build: deps
+	@$(call configure,$(BUILD),-DQUORVALE_TESTS=OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 
 sample: build
 	@tools/prepare-sample $(BUILD) $(SAMPLE_DIR) $(SAMPLE_RECORDS)
@@ -59,14 +56,41 @@ sample: build
 run: build sample
 	@tools/start-window $(BUILD) $(SAMPLE_DIR)
 
-# Warnings are errors here. The short fuzz runs go on while the suites run.
-test: WERROR = ON
-test: build build-clang build-asan build-fuzz
+# One g++ build with every suite, warnings as errors, the quickest feedback.
+build-check: deps-test
+	@$(call configure,$(CHECK_BUILD),$(TEST_OPTIONS))
+	cmake --build $(CHECK_BUILD) -j $(JOBS)
+
+check: build-check
+	@$(call run_suites,$(CHECK_BUILD))
+
+build-gcc: deps-test
+	@$(call configure,$(GCC_BUILD),$(TEST_OPTIONS) -DCMAKE_CXX_COMPILER=g++)
+	cmake --build $(GCC_BUILD) -j $(JOBS)
+
+# The same suites built by clang, whose warnings differ from g++'s.
+build-clang: deps-test
+	@$(call configure,$(CLANG_BUILD),$(TEST_OPTIONS) -DCMAKE_CXX_COMPILER=clang++)
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+
+build-asan: deps-test
+	@$(call configure,$(ASAN_BUILD),$(TEST_OPTIONS) -DCMAKE_BUILD_TYPE=Debug -DQUORVALE_SANITIZE=ON)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The fuzz targets need clang; without it they are left out, with a note.
+build-fuzz: deps-test
+	@if command -v clang++ >/dev/null; then \
+	  $(call configure,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=clang++ -DQUORVALE_FUZZ=ON -DQUORVALE_GUI=OFF -DQUORVALE_TESTS=OFF) && \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-targets; \
+	else echo "build-fuzz: no clang++, fuzz targets not built"; fi
+
+# The short fuzz runs go on while the suites run.
+test: build-gcc build-clang build-asan build-fuzz
 	@smoke=; if [ -d $(FUZZ_BUILD)/fuzz ]; then fuzz/run $(FUZZ_BUILD) $(SMOKE_SECONDS) & smoke=$$!; fi; \
 	status=0; \
-	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
-	(cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
-	(cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)) || status=1; \
+	$(call run_suites,$(GCC_BUILD)) || status=1; \
+	$(call run_suites,$(CLANG_BUILD)) || status=1; \
+	$(call run_suites,$(ASAN_BUILD)) || status=1; \
 	if [ -n "$$smoke" ]; then wait $$smoke || status=1; fi; \
 	exit $$status
 
@@ -78,21 +102,17 @@ fuzz: build-fuzz
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
 	@bench/run $(BUILD)
 
-# The packages are built as Debian builds its own: with dpkg-buildflags'
-# compiler and linker flags, all hardening on, in a folder of their own.
-# Then lintian checks them, when it is there.
-package: deps
-	@[ -f $(PACKAGE_BUILD)/build.ninja ] || { \
-	  export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
-	  set -x; cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=None -DQUORVALE_TESTS=OFF \
-	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS); }
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target package
-	@if command -v lintian > /dev/null; then \
-	  echo "lintian $(PACKAGE_BUILD)/*.deb"; lintian --fail-on error,warning $(PACKAGE_BUILD)/*.deb; \
-	else echo "package: no lintian, the packages are not checked"; fi
+# The packages as Debian builds its own (tools/build-packages): dpkg-buildflags'
+# flags, all hardening on, SOURCE_DATE_EPOCH from the last commit. A second
+# build from a copy of the sources in another folder must give the same
+# bytes; then lintian checks them, its informational tags included.
+package: deps-package
+	@JOBS=$(JOBS) tools/build-packages . $(PACKAGE_BUILD) $(CMAKE_FLAGS)
+	@JOBS=$(JOBS) tools/compare-packages . $(PACKAGE_BUILD)
+	@echo "lintian $(PACKAGE_BUILD)/*.deb"; lintian -I --fail-on error,warning,info $(PACKAGE_BUILD)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(CLANG_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD) $(GCC_BUILD) $(CLANG_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -17,15 +17,19 @@ function(quorvale_target_defaults target)
   if(arg_QT)
     set_target_properties(${target} PROPERTIES
       AUTOMOC ON AUTOUIC ON AUTORCC ON
-      AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/resources)
+      AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/resources
+      # The first format has no file times, which would make two checkouts
+      # of the same sources build different programs.
+      AUTORCC_OPTIONS "--format-version;1")
   endif()
 endfunction()
 
 # quorvale_add_test(<name> (GTEST | QT) SOURCES <file>... LIBRARIES <target>...)
 # A test executable with the common settings, tests/ as a further include
-# root and QUORVALE_FIXTURES naming tests/fixtures. GTEST registers each
-# GoogleTest case with CTest; QT registers the executable as one test that
-# runs on the offscreen platform.
+# root and QUORVALE_FIXTURES naming tests/fixtures, run in a home folder of
+# its own (QUORVALE_OWN_HOME, tests/own_home.sh).
+# GTEST registers each GoogleTest case with CTest, named by its case alone;
+# QT registers the executable as one test that runs on the offscreen platform.
 function(quorvale_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "GTEST;QT" "TEST_PREFIX" "SOURCES;LIBRARIES")
   if(arg_GTEST STREQUAL arg_QT)
@@ -41,9 +45,12 @@ function(quorvale_add_test name)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
   target_compile_definitions(${name} PRIVATE QUORVALE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(arg_GTEST)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${arg_TEST_PREFIX}")
+    # gtest_discover_tests runs the cases through the target's emulator: the
+    # one way it has to put a command before them.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QUORVALE_OWN_HOME})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_PREFIX "${arg_TEST_PREFIX}")
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${QUORVALE_OWN_HOME} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endif()
 endfunction()

@@ -95,9 +95,10 @@ for program in "${programs[@]}"; do
 done
 for package in "${packages[@]}"; do
   doc="$prefix/share/doc/$package"
-  for file in README.md copyright changelog.gz; do
+  for file in README.md.gz copyright changelog.gz; do
     [ -s "$doc/$file" ] || fail "$doc/$file is missing or empty"
   done
+  gzip -t "$doc/README.md.gz" 2> /dev/null || fail "$doc/README.md.gz is not gzipped"
   grep -q '^License: Expat$' "$doc/copyright" || fail "$doc/copyright names no licence"
   if command -v dpkg-parsechangelog > /dev/null; then
     zcat "$doc/changelog.gz" > "$work/changelog"
@@ -105,6 +106,9 @@ for package in "${packages[@]}"; do
       { cat "$work/changelog.log" >&2; fail "$doc/changelog.gz is not a changelog that dpkg reads"; }
   fi
 done
+
+# The lintian overrides belong to the package, not to a whole install.
+[ ! -e "$prefix/share/lintian" ] || fail "a whole install puts lintian overrides into $prefix/share/lintian"
 
 # The administrator's edits survive the next install.
 echo "<!-- edited -->" >> "$config"
@@ -153,7 +157,7 @@ if [ "${#programs[@]}" -eq 2 ]; then
   window_only="$work/window-only"
   "$cmake" --install "$build_dir" --prefix "$window_only" --component window > "$work/window-only.log"
   for file in lib/quorvale/quorvale bin/quorvale share/applications/quorvale.desktop \
-              share/metainfo/org.quorvale.Quorvale.metainfo.xml share/icons/hicolor/scalable/apps/quorvale.svg \
+              share/metainfo/org.quorvale.quorvale.metainfo.xml share/icons/hicolor/scalable/apps/quorvale.svg \
               share/man/man1/quorvale.1.gz share/doc/quorvale/copyright; do
     [ -e "$window_only/$file" ] || fail "the window component does not install $file"
   done

@@ -1,5 +1,9 @@
 #include "app/CommandLine.h"
 
+#ifndef QUORVALE_VERSION
+#error "QUORVALE_VERSION must be defined by the build"
+#endif
+
 namespace quorvale {
 
 const std::string_view windowHelpText =
@@ -9,10 +13,14 @@ const std::string_view windowHelpText =
     "  --config FILE  settings from FILE instead of the user's or the program's\n"
     "                 config.xml\n"
     "  --help         print this text\n"
+    "  --version      print the version\n"
     "\n"
     "Qt's own options, such as -platform and -style, are taken as well.\n"
     "Exit status: 0 when the window was closed, 1 when the file named by\n"
-    "--config cannot be read, 2 for a wrong command line.\n";
+    "--config cannot be read or there is no display to open the window on,\n"
+    "2 for a wrong command line.\n";
+
+std::string windowVersionLine() { return "quorvale " QUORVALE_VERSION "\n"; }
 
 WindowArguments parseWindowArguments(int argc, const char* const* argv) {
     WindowArguments arguments;
@@ -26,6 +34,8 @@ WindowArguments parseWindowArguments(int argc, const char* const* argv) {
         const std::string_view argument = argv[i];
         if (argument == "--help") {
             arguments.help = true;
+        } else if (argument == "--version") {
+            arguments.version = true;
         } else if (argument == "--config") {
             if (i + 1 >= argc) {
                 wrong("--config needs a value");

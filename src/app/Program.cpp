@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -62,7 +63,12 @@ Program::Program(std::string programDirectory, SettingsLocation settingsLocation
 Program::~Program() = default;
 
 void Program::startUp() {
-    const std::string settingsProblem = readSettingsFile(state_.settingsLocation.file, state_.settings);
+    const SettingsProblems settingsProblems = readSettingsFile(state_.settingsLocation.file, state_.settings);
+    // No message box for this one (the settings say none), but a line for
+    // whoever started the program from a terminal.
+    if (!settingsProblems.notWellFormed.empty()) {
+        std::fprintf(stderr, "quorvale: %s\n", settingsProblems.notWellFormed.c_str());
+    }
     dataText_ = DataText(state_.settings);
 
     window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this), dataText_);
@@ -90,8 +96,8 @@ void Program::startUp() {
     loadStreets(streetFilePath(state_.settings, state_.settingsLocation.dataDirectory), *state_.towns, streetPicker);
 
     setStatusText(QString::fromLatin1(notSearchingText));
-    if (!settingsProblem.empty()) {
-        dialogs().showMessage(window_.get(), captionText, QString::fromStdString(settingsProblem));
+    if (!settingsProblems.undecodable.empty()) {
+        dialogs().showMessage(window_.get(), captionText, QString::fromStdString(settingsProblems.undecodable));
     }
 }
 

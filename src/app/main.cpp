@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
+#include "app/WindowSystem.h"
 #include "config/ProgramDirectory.h"
 #include "config/SettingsLocation.h"
 
@@ -22,14 +24,27 @@ void printText(std::FILE* stream, std::string_view text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // Answered before the window system is opened: --help needs no display.
-    if (quorvale::parseWindowArguments(argc, argv).help) {
-        printText(stdout, quorvale::windowUsageLine);
-        printText(stdout, quorvale::windowHelpText);
-        printText(stdout, quorvale::settingsOrderHelp);
+    // Answered before the window system is opened: --help and --version need no display.
+    const quorvale::WindowArguments early = quorvale::parseWindowArguments(argc, argv);
+    if (early.help || early.version) {
+        if (early.help) {
+            printText(stdout, quorvale::windowUsageLine);
+            printText(stdout, quorvale::windowHelpText);
+            printText(stdout, quorvale::settingsOrderHelp);
+        } else {
+            printText(stdout, quorvale::windowVersionLine());
+        }
         return std::fflush(stdout) == 0 ? 0 : quorvale::windowExitFailure;
     }
+    if (const auto missing = quorvale::missingDisplay(quorvale::WindowSystemEnvironment::fromProcess(argc, argv))) {
+        std::fprintf(stderr, "%s\n", missing->c_str());
+        return quorvale::windowExitFailure;
+    }
+    // Only while the window system is opened.
+    std::optional<quorvale::PlatformFailureGuard> platformGuard;
+    platformGuard.emplace();
     QApplication application(argc, argv);
+    platformGuard.reset();
     // What Qt has not taken is ours.
     const quorvale::WindowArguments arguments = quorvale::parseWindowArguments(argc, argv);
     if (!arguments.problem.empty()) {

@@ -39,14 +39,24 @@ struct AppSettings {
 // The code page of the data files: the configured one, or windows-1252.
 std::string_view dataCodepageName(const AppSettings& settings);
 
+// What reading a settings file found wrong with it, each an empty text when
+// it was not so. In both cases every field stays empty.
+struct SettingsProblems {
+    // The file declares an encoding that cannot be decoded: a message for the
+    // user, who must mend the file.
+    std::string undecodable;
+    // The file is there but not well-formed XML: one line
+    // "FILE:LINE:COLUMN: ...", which the programs write on standard error
+    // before they go on with the empty settings.
+    std::string notWellFormed;
+};
+
 // Fills `settings` from "<programDirectory>/config.xml". A missing, unreadable
-// or ill-formed file leaves every field empty. Returns a message for the user
-// when the file is there but declares an encoding that cannot be decoded, so
-// that every field stays empty; otherwise an empty text.
-std::string readSettings(const std::string& programDirectory, AppSettings& settings);
+// or ill-formed file leaves every field empty.
+SettingsProblems readSettings(const std::string& programDirectory, AppSettings& settings);
 
 // The same from an explicit file.
-std::string readSettingsFile(const std::string& configPath, AppSettings& settings);
+SettingsProblems readSettingsFile(const std::string& configPath, AppSettings& settings);
 
 class XmlConfig;
 // The look-ups of both, on a document already loaded.

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,23 +20,29 @@ std::string printableName(std::string_view name) {
 
 }  // namespace
 
-std::string readSettings(const std::string& programDirectory, AppSettings& settings) {
+SettingsProblems readSettings(const std::string& programDirectory, AppSettings& settings) {
     return readSettingsFile(programDirectory + "/config.xml", settings);
 }
 
-std::string readSettingsFile(const std::string& configPath, AppSettings& settings) {
+SettingsProblems readSettingsFile(const std::string& configPath, AppSettings& settings) {
     XmlConfig config;
     // Whether the file was there or not, the look-ups follow: a key that is
     // not found leaves its field as it was.
     config.load(configPath);
     readSettings(config, settings);
+    SettingsProblems problems;
     if (!config.undecodedEncoding().empty()) {
-        return "The settings in " + configPath + " are not used: the encoding it declares, \"" +
-               printableName(config.undecodedEncoding()) +
-               "\", is not a single-byte code page known here. Save the file as UTF-8 or declare such a "
-               "code page (ISO-8859-2, windows-1250, ...).";
+        problems.undecodable = "The settings in " + configPath + " are not used: the encoding it declares, \"" +
+                               printableName(config.undecodedEncoding()) +
+                               "\", is not a single-byte code page known here. Save the file as UTF-8 or declare "
+                               "such a code page (ISO-8859-2, windows-1250, ...).";
     }
-    return {};
+    if (const std::optional<XmlFault>& fault = config.fault()) {
+        problems.notWellFormed = configPath + ":" + std::to_string(fault->line) + ":" +
+                                 std::to_string(fault->column) + ": not well-formed XML (" + fault->description +
+                                 "); going on with empty settings";
+    }
+    return problems;
 }
 
 void readSettings(const XmlConfig& config, AppSettings& settings) {

@@ -1,5 +1,6 @@
 #include "config/XmlConfig.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -22,7 +23,7 @@ constexpr std::size_t maxComponentLength = 255;
 
 // Texts are taken as written: white space is kept, so a blank or a tab can be
 // configured as a separator. parse_fragment keeps text outside the root
-// element in the tree, where hasSingleRoot can see it and refuse the document.
+// element in the tree, where besideSingleRoot can see it and refuse the document.
 constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment;
 
 // A regular file is read whole, whatever its size. Anything else (a pipe, a
@@ -150,43 +151,53 @@ Decoding decodeDeclaredEncoding(std::string& bytes, std::string& undecoded) {
 
 // Well-formed means one root element and no text beside it. pugixml alone
 // accepts several roots, and with parse_fragment it keeps outside text.
-bool hasSingleRoot(const pugi::xml_document& document) {
+// Returns what is wrong and its offset in the parsed text (the document's
+// end when there is no root); nothing when it is well-formed.
+std::optional<std::pair<std::string, std::ptrdiff_t>> besideSingleRoot(const pugi::xml_document& document,
+                                                                       std::size_t size) {
     int elements = 0;
     for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
         switch (node.type()) {
         case pugi::node_element:
-            ++elements;
+            if (++elements > 1) {
+                return std::pair{std::string("a second root element"), node.offset_debug()};
+            }
             break;
         case pugi::node_pcdata:
             for (const char* c = node.value(); *c != '\0'; ++c) {
                 if (!isXmlSpace(*c)) {
-                    return false;
+                    return std::pair{std::string("text outside the root element"),
+                                     node.offset_debug() + (c - node.value())};
                 }
             }
             break;
         case pugi::node_cdata:
-            return false;
+            return std::pair{std::string("a CDATA section outside the root element"), node.offset_debug()};
         default:
             break;
         }
     }
-    return elements == 1;
+    if (elements == 0) {
+        return std::pair{std::string("no root element"), static_cast<std::ptrdiff_t>(size)};
+    }
+    return std::nullopt;
 }
 
 // pugixml passes the bytes of a UTF-8 document through unchecked and writes
 // character references as it finds them, surrogates and numbers past U+10FFFF
 // included. Either makes the document ill-formed. The walk is a loop, not a
-// recursion, so depth does not matter.
-bool allTextIsUtf8(const pugi::xml_document& document) {
+// recursion, so depth does not matter. Returns the first node that holds such
+// a text, or an empty node.
+pugi::xml_node firstNodeNotUtf8(const pugi::xml_document& document) {
     pugi::xml_node node = document.first_child();
     while (node) {
         if (!isValidUtf8(node.name()) || !isValidUtf8(node.value())) {
-            return false;
+            return node;
         }
         for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
              attribute = attribute.next_attribute()) {
             if (!isValidUtf8(attribute.name()) || !isValidUtf8(attribute.value())) {
-                return false;
+                return node;
             }
         }
         if (node.first_child()) {
@@ -200,7 +211,7 @@ bool allTextIsUtf8(const pugi::xml_document& document) {
             node = node.next_sibling();
         }
     }
-    return true;
+    return {};
 }
 
 pugi::xml_node firstChildElement(pugi::xml_node parent, std::string_view name) {
@@ -247,11 +258,29 @@ std::string elementText(pugi::xml_node element, std::size_t limit) {
     return text;
 }
 
+// The line and column of a byte offset into the parsed text (UTF-8): lines
+// end at a line feed, and a column counts characters, not bytes.
+XmlFault faultAt(std::string_view text, std::ptrdiff_t offset, std::string description) {
+    XmlFault fault;
+    fault.description = std::move(description);
+    const std::size_t end = offset < 0 ? 0 : std::min(static_cast<std::size_t>(offset), text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++fault.line;
+            fault.column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++fault.column;
+        }
+    }
+    return fault;
+}
+
 }  // namespace
 
 bool XmlConfig::load(const std::string& path) {
     document.reset();
     undecodedEncoding_.clear();
+    fault_.reset();
     std::string bytes;
     if (!readWholeFile(path, bytes)) {
         return false;
@@ -262,6 +291,7 @@ bool XmlConfig::load(const std::string& path) {
 bool XmlConfig::loadBytes(std::string bytes) {
     document.reset();
     undecodedEncoding_.clear();
+    fault_.reset();
     pugi::xml_encoding encoding = pugi::encoding_auto;
     switch (decodeDeclaredEncoding(bytes, undecodedEncoding_)) {
     case Decoding::asIs:
@@ -274,7 +304,16 @@ bool XmlConfig::loadBytes(std::string bytes) {
         return false;
     }
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), parseOptions, encoding);
-    if (!result || !hasSingleRoot(document) || !allTextIsUtf8(document)) {
+    // The offsets of a UTF-16 or UTF-32 document are in its characters, not
+    // its bytes; the line and column are then the best guess at hand.
+    if (!result) {
+        fault_ = faultAt(bytes, result.offset, result.description());
+    } else if (const auto beside = besideSingleRoot(document, bytes.size())) {
+        fault_ = faultAt(bytes, beside->second, beside->first);
+    } else if (const pugi::xml_node node = firstNodeNotUtf8(document)) {
+        fault_ = faultAt(bytes, node.offset_debug(), "a name or text that is not UTF-8");
+    }
+    if (fault_) {
         document.reset();
         return false;
     }

@@ -48,9 +48,13 @@ bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& se
     }
     // Settings that are there but cannot be decoded would send the search to
     // the default files: a mistake to mend, not an empty configuration.
-    if (const std::string problem = readSettingsFile(location.file, settings); !problem.empty()) {
-        printError(problem);
+    const SettingsProblems problems = readSettingsFile(location.file, settings);
+    if (!problems.undecodable.empty()) {
+        printError(problems.undecodable);
         return false;
+    }
+    if (!problems.notWellFormed.empty()) {
+        printError(problems.notWellFormed);
     }
     return true;
 }

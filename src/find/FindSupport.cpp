@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "directory/LineBlockReader.h"
 #include "find/FindOptions.h"
@@ -36,6 +39,34 @@ public:
 };
 
 }  // namespace
+
+PauseForTest PauseForTest::fromEnvironment() {
+    PauseForTest pause;
+    const char* value = std::getenv("QUORVALE_FIND_PAUSE_AT");
+    const char* colon = value != nullptr ? std::strchr(value, ':') : nullptr;
+    if (colon != nullptr && colon[1] != '\0') {
+        pause.at_ = std::strtoull(value, nullptr, 10);
+        pause.fifo_ = colon + 1;
+    }
+    return pause;
+}
+
+void PauseForTest::pause() {
+    if (paused_ || fifo_.empty()) {
+        return;
+    }
+    paused_ = true;
+    // The open returns once the test has opened the FIFO for writing; the
+    // end of it comes when the test has closed it again.
+    const int fifo = ::open(fifo_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fifo < 0) {
+        return;
+    }
+    char buffer[64];
+    while (::read(fifo, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fifo);
+}
 
 void printError(std::string_view message) {
     std::fprintf(stderr, "quorvale-find: %.*s\n", static_cast<int>(message.size()), message.data());

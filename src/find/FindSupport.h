@@ -69,15 +69,39 @@ struct Tables {
 bool loadTables(const AppSettings& settings, const std::string& dataDirectory, bool withStreets, Tables& tables);
 
 // Goes on until the output fails: nothing written after that could arrive.
+// A test aid: with QUORVALE_FIND_PAUSE_AT="N:FIFO" in the environment, the
+// search stops once, before it examines its pass N (from 1) or, on threads,
+// its range N (from 0, once opened), until FIFO has been opened for writing and closed
+// again: the test changes the file in between. A search that ends sooner
+// stops at its end instead, so that the test never waits in vain.
+class PauseForTest {
+public:
+    static PauseForTest fromEnvironment();
+    bool wanted() const { return !fifo_.empty(); }
+    std::size_t at() const { return at_; }
+    // Waits, the first time only.
+    void pause();
+
+private:
+    std::size_t at_ = 0;
+    std::string fifo_;
+    bool paused_ = false;
+};
+
 class BatchHost : public ScanHost {
 public:
-    explicit BatchHost(const FormattedOutput& out) : out_(out) {}
+    BatchHost(const FormattedOutput& out, PauseForTest& pause) : out_(out), pause_(pause) {}
     HostAnswer betweenBlocks(const ScanProgress&) override {
+        if (++passes_ == pause_.at() && pause_.wanted()) {
+            pause_.pause();
+        }
         return out_.error() == 0 ? HostAnswer::goOn : HostAnswer::stopNow;
     }
 
 private:
     const FormattedOutput& out_;
+    PauseForTest& pause_;
+    std::size_t passes_ = 0;
 };
 
 enum class OutputEnd { written, readerGone, failed };

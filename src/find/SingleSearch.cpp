@@ -40,13 +40,15 @@ CountedScan scanInOnePass(const std::string& path, const SearchCriteria& criteri
                           const SearchOutput& output) {
     WritingRowSink writer(output.format, output.buffer, output.out);
     CountOnlySink countSink;
-    BatchHost host(output.out);
+    PauseForTest pause = PauseForTest::fromEnvironment();
+    BatchHost host(output.out, pause);
     SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer);
     CountedScan counted;
     counted.outcome.opened = scan.open(path);
     counted.outcome.openError = scan.openError();
     while (scan.runPass(host)) {
     }
+    pause.pause();
     writer.writeOut();
     counted.outcome.readError = scan.readError();
     counted.outcome.changed = scan.fileChanged();
@@ -64,10 +66,16 @@ CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, co
     if (const char* rangeSize = std::getenv("QUORVALE_FIND_RANGE_SIZE")) {
         options.rangeSize = std::strtoull(rangeSize, nullptr, 10);
     }
+    PauseForTest pause = PauseForTest::fromEnvironment();
+    if (pause.wanted()) {
+        options.pauseBeforeRange = pause.at();
+        options.pause = [&pause] { pause.pause(); };
+    }
     output.out.write(output.buffer);
     output.buffer.clear();
     const ParallelScanResult result = runParallelScan(
         run.subscriberPath, workers, [&](std::string_view bytes) { return output.out.write(bytes); }, options);
+    pause.pause();
     return {ScanOutcome::of(result), workers.matchCount()};
 }
 

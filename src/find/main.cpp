@@ -8,8 +8,10 @@
 // every error (a subscriber file that changed during the search among them).
 // The subscriber file is examined on threads (scan/ParallelScan.h) unless
 // --threads 1; the QUORVALE_FIND_RANGE_SIZE environment variable, a test aid,
-// sets the size of the ranges it is split into, and QUORVALE_FIND_SHEET_ROWS,
-// another, the rows of an xlsx sheet (find/FindOutput.h).
+// sets the size of the ranges it is split into, QUORVALE_FIND_SHEET_ROWS,
+// another, the rows of an xlsx sheet (find/FindOutput.h), and
+// QUORVALE_FIND_PAUSE_AT a third, stops a search at a chosen point
+// (find/FindSupport.h).
 
 #include <csignal>
 #include <cstdio>

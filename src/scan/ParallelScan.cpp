@@ -192,24 +192,45 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
     std::size_t nextRange = 0;
     std::size_t written = 0;
     std::atomic<bool> stop{false};
+    // Set while the test hook waits for the ranges before its own: no range
+    // after it begins meanwhile.
+    bool pausing = false;
 
     auto examineRanges = [&] {
         for (;;) {
             std::size_t index = 0;
+            bool pauseHere = false;
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 changedState.wait(lock, [&] {
-                    return stop.load() || nextRange >= ranges.size() || nextRange < written + inFlight;
+                    return stop.load() || nextRange >= ranges.size() || (!pausing && nextRange < written + inFlight);
                 });
                 if (stop.load() || nextRange >= ranges.size()) {
                     return;
                 }
                 index = nextRange++;
                 ranges[index].worker = factory.makeWorker();
+                pauseHere = options.pause && index == options.pauseBeforeRange;
+                if (pauseHere) {
+                    pausing = true;
+                    changedState.wait(lock, [&] {
+                        return std::all_of(ranges.begin(), ranges.begin() + static_cast<std::ptrdiff_t>(index),
+                                           [](const RangeState& before) { return before.done; });
+                    });
+                }
             }
             RangeState& range = ranges[index];
             RecordBlocks blocks(options.windowSize, FileAccess::mapped);
-            if (blocks.openPart(descriptor, range.begin, range.end)) {
+            const bool opened = blocks.openPart(descriptor, range.begin, range.end);
+            if (pauseHere) {
+                options.pause();
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    pausing = false;
+                }
+                changedState.notify_all();
+            }
+            if (opened) {
                 scanBlocks(blocks, *range.worker, range.out, stop, nullptr);
                 range.skipped = blocks.skippedRecords();
                 range.readError = blocks.readError();

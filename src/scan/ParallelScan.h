@@ -69,6 +69,12 @@ struct ParallelScanOptions {
     // the file's size and the threads).
     std::vector<std::uint64_t> splitNear;
     std::uint64_t rangeSize = 0;
+    // A test hook: `pause` is called once, when range `pauseBeforeRange`
+    // (from 0) has been opened (its size taken) but not yet examined, every
+    // range before it examined and none after it begun, so that a test can
+    // change the file at that point.
+    std::size_t pauseBeforeRange = 0;
+    std::function<void()> pause;
 };
 
 struct ParallelScanResult {

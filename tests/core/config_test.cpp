@@ -350,7 +350,7 @@ TEST(Settings, DecodesTheEightBitEncodingThatTheDeclarationNames) {
         testing::TempDir dir;
         const std::string path = dir.write("config.xml", declaredDocument(c.encoding, c.bytes));
         AppSettings settings;
-        const std::string message = readSettings(dir.path().string(), settings);
+        const std::string message = readSettings(dir.path().string(), settings).undecodable;
         const Fields expected =
             c.text.empty() ? Fields{}
                            : Fields{{"fileSeparator", c.text},
@@ -372,7 +372,7 @@ TEST(Settings, NamesAnUndecodableEncodingOnlyInPrintableCharacters) {
     testing::TempDir dir;
     const std::string path = dir.write("config.xml", declaredDocument("x-\x7F\x01" "bad", "\xE9"));
     AppSettings settings;
-    EXPECT_EQ(readSettingsFile(path, settings),
+    EXPECT_EQ(readSettingsFile(path, settings).undecodable,
               "The settings in " + path +
                   " are not used: the encoding it declares, \"x-??bad\", is not a single-byte code page known "
                   "here. Save the file as UTF-8 or declare such a code page (ISO-8859-2, windows-1250, ...).");
@@ -382,6 +382,69 @@ TEST(Settings, NamesAnUndecodableEncodingOnlyInPrintableCharacters) {
     // A later document that can be read forgets the refusal.
     EXPECT_TRUE(config.loadBytes(declaredDocument("ISO-8859-2", "\xB1")));
     EXPECT_EQ(config.undecodedEncoding(), "");
+}
+
+// Where a document that is not well-formed goes wrong: the line and the
+// column (in characters) of the first fault, and what it is. A mismatched
+// end tag is placed at its name, an unclosed element at the document's end.
+struct FaultCase {
+    const char* name;
+    std::string document;
+    std::size_t line;
+    std::size_t column;
+    const char* description;
+};
+
+TEST(XmlConfigFault, NamesTheLineAndColumnOfTheFirstFault) {
+    const std::vector<FaultCase> cases = {
+        {"mismatched_end_tag", "<?xml version=\"1.0\"?>\n<quorvale>\n  <data><codepage>x</data>\n</quorvale>\n", 3, 22,
+         "Start-end tags mismatch"},
+        {"unclosed_root", "<quorvale>\n<data>\n", 2, 7, "Start-end tags mismatch"},
+        {"empty_file", "", 1, 1, "no root element"},
+        {"second_root", "<quorvale/>\n  <other/>\n", 2, 4, "a second root element"},
+        {"text_beside_the_root", "<quorvale/>\ntrailing", 2, 1, "text outside the root element"},
+        {"only_a_declaration", "<?xml version=\"1.0\"?>\n", 2, 1, "no root element"},
+        // Columns count characters: "é" is two bytes, one column.
+        {"column_after_utf8", "<quorvale>\n\xC3\xA9\xC3\xA9<a></b></quorvale>", 2, 8, "Start-end tags mismatch"},
+        {"reference_past_unicode", "<quorvale>\n <a>&#x110000;</a></quorvale>", 2, 5, "a name or text that is not UTF-8"},
+    };
+    for (const FaultCase& c : cases) {
+        XmlConfig config;
+        EXPECT_FALSE(config.loadBytes(c.document)) << c.name;
+        ASSERT_TRUE(config.fault().has_value()) << c.name;
+        EXPECT_EQ(config.fault()->line, c.line) << c.name;
+        EXPECT_EQ(config.fault()->column, c.column) << c.name;
+        EXPECT_EQ(config.fault()->description, c.description) << c.name;
+    }
+}
+
+TEST(XmlConfigFault, NoFaultForAWellFormedOrAMissingDocument) {
+    XmlConfig config;
+    EXPECT_FALSE(config.loadBytes("<quorvale><a></b></quorvale>"));
+    EXPECT_TRUE(config.fault().has_value());
+    // A later document forgets the fault; a missing file is no XML fault.
+    EXPECT_TRUE(config.loadBytes(quorvale(separators(";", "|"))));
+    EXPECT_FALSE(config.fault().has_value());
+    EXPECT_FALSE(config.loadBytes("<quorvale><a></b></quorvale>"));
+    testing::TempDir dir;
+    EXPECT_FALSE(config.load(dir.file("absent.xml")));
+    EXPECT_FALSE(config.fault().has_value());
+}
+
+TEST(Settings, NotWellFormedSettingsAreNamedWithTheirPlaceAndLeftEmpty) {
+    testing::TempDir dir;
+    const std::string path = dir.write("config.xml", "<quorvale>\n" + separators(";", "|") + "\n<oops></quorvale>\n");
+    AppSettings settings;
+    const SettingsProblems problems = readSettingsFile(path, settings);
+    EXPECT_EQ(problems.notWellFormed,
+              path + ":3:9: not well-formed XML (Start-end tags mismatch); going on with empty settings");
+    EXPECT_EQ(problems.undecodable, "");
+    EXPECT_EQ(nonEmptyFields(settings), Fields{});
+    // Well-formed settings have no problem.
+    const std::string good = dir.write("good.xml", quorvale(separators(";", "|")));
+    const SettingsProblems none = readSettingsFile(good, settings);
+    EXPECT_EQ(none.notWellFormed, "");
+    EXPECT_EQ(none.undecodable, "");
 }
 
 TEST(Settings, NoConfigFileLeavesEverythingEmpty) {

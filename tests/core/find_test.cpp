@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -204,6 +207,21 @@ TEST(FindSettings, ReadsConfigXmlBesideTheProgramWithoutConfigOption) {
     const Outcome outcome = runProgram(program, {"--surname", "berg"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "012-3456/Anna  Berg/Springfield/High Street/-7/1234AB\n");
+}
+
+TEST(FindSettings, SettingsThatAreNotWellFormedAreNamedAndTheSearchGoesOnWithEmptySettings) {
+    // Empty settings take the data files from the settings file's folder and
+    // an empty separator.
+    testing::TempDir dir;
+    dir.write("town.txt", townFile);
+    dir.write("street.txt", streetFile);
+    dir.write("subscriber.txt", subscriberFile);
+    const std::string config = dir.write("config.xml", "<quorvale>\n  <export><file></export>\n</quorvale>\n");
+    const Outcome outcome = runFind({"--config", config, "--town", "12", "--street", "1"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "quorvale-find: " + config +
+                               ":2:19: not well-formed XML (Start-end tags mismatch); going on with empty settings\n");
+    EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB\n");
 }
 
 TEST(FindSettings, UsesTheConfiguredCodePage) {
@@ -936,34 +954,76 @@ struct FileChangeCase {
 
 class FindOfAChangingFile : public ::testing::TestWithParam<FileChangeCase> {};
 
-// The file changes while quorvale-find is held up writing its output: it goes
-// on without a crash, writes whole lines of the rows of the file as it was,
-// and says so when the file it searched changed.
+// Changes the subscriber file at a chosen point of a search: QUORVALE_FIND_PAUSE_AT
+// stops quorvale-find there until the FIFO has been opened and closed, which a
+// thread of the test does around the change while the output is read.
+class ChangeAtPause {
+public:
+    ChangeAtPause(const testing::TempDir& dir, std::size_t at, std::function<void()> change)
+        : fifo_(madeFifo(dir.file("pause.fifo"))),
+          pauseAt_("QUORVALE_FIND_PAUSE_AT", std::to_string(at) + ":" + fifo_),
+          changer_([this, change = std::move(change)] {
+              // The open returns once the program waits at the chosen point.
+              const int end = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
+              change();
+              if (end >= 0) {
+                  ::close(end);
+              }
+          }) {}
+    // A program that ended without pausing (a crash) leaves the thread in its
+    // open: a reader of the test's own lets it through.
+    ~ChangeAtPause() {
+        const int release = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        changer_.join();
+        if (release >= 0) {
+            ::close(release);
+        }
+    }
+    ChangeAtPause(const ChangeAtPause&) = delete;
+    ChangeAtPause& operator=(const ChangeAtPause&) = delete;
+
+private:
+    static std::string madeFifo(const std::string& path) {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        return path;
+    }
+    const std::string fifo_;
+    const ScopedVariable pauseAt_;
+    std::thread changer_;
+};
+
+// The file changes during the search, before the pass (one thread) or the
+// range (three threads) chosen: quorvale-find goes on without a crash,
+// writes whole lines of the rows of the file as it was, and says so when the
+// file it searched changed.
 TEST_P(FindOfAChangingFile, WritesWholeRowsAndReportsTheChange) {
     const FileChangeCase& c = GetParam();
     const std::string subscribers = manySubscribers(60000);
     const SmallRanges ranges("300000");
     for (const char* threads : {"1", "3"}) {
-        const Directory directory("|", "", subscribers);
-        const Outcome all = directory.find({"--postal", "1234AB", "--threads", "1"});
-        ASSERT_EQ(all.exitCode, 0);
-        const Outcome outcome = runFind({"--config", directory.configPath, "--postal", "1234AB", "--threads", threads},
-                                        {}, [&] {
-                                            // The program is now held up by the full pipe.
-                                            ::usleep(50000);
-                                            c.change(directory);
-                                        });
-        EXPECT_EQ(outcome.exitCode, c.reported ? 2 : 0) << threads << ": " << outcome.err;
-        const std::string message =
-            "quorvale-find: " + directory.subscriberPath + " changed during the search; the rows written are those found before\n";
-        EXPECT_EQ(outcome.err.find(message) != std::string::npos, c.reported) << outcome.err;
-        ASSERT_LE(outcome.out.size(), all.out.size());
-        EXPECT_EQ(all.out.compare(0, outcome.out.size(), outcome.out), 0) << threads;
-        EXPECT_TRUE(outcome.out.empty() || outcome.out.ends_with("\n")) << threads;
-        if (c.allRows) {
-            EXPECT_EQ(outcome.out.size(), all.out.size()) << threads;
-        } else {
-            EXPECT_LT(outcome.out.size(), all.out.size()) << threads;
+        for (const std::size_t at : {1, 2, 5}) {
+            const std::string context = std::string(threads) + " threads, changed before " +
+                                        (std::string(threads) == "1" ? "pass " : "range ") + std::to_string(at);
+            const Directory directory("|", "", subscribers);
+            const Outcome all = directory.find({"--postal", "1234AB", "--threads", "1"});
+            ASSERT_EQ(all.exitCode, 0);
+            Outcome outcome;
+            {
+                const ChangeAtPause change(directory.dir, at, [&] { c.change(directory); });
+                outcome = runFind({"--config", directory.configPath, "--postal", "1234AB", "--threads", threads});
+            }
+            EXPECT_EQ(outcome.exitCode, c.reported ? 2 : 0) << context << ": " << outcome.err;
+            const std::string message = "quorvale-find: " + directory.subscriberPath +
+                                        " changed during the search; the rows written are those found before\n";
+            EXPECT_EQ(outcome.err.find(message) != std::string::npos, c.reported) << context << ": " << outcome.err;
+            ASSERT_LE(outcome.out.size(), all.out.size()) << context;
+            EXPECT_EQ(all.out.compare(0, outcome.out.size(), outcome.out), 0) << context;
+            EXPECT_TRUE(outcome.out.empty() || outcome.out.ends_with("\n")) << context;
+            if (c.allRows) {
+                EXPECT_EQ(outcome.out.size(), all.out.size()) << context << ": too few rows";
+            } else {
+                EXPECT_LT(outcome.out.size(), all.out.size()) << context;
+            }
         }
     }
 }

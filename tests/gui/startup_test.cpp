@@ -1,11 +1,11 @@
 // Start-up on a program directory of its own, the main window as it opens,
 // the main loop and shutdown.
 
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <utility>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +23,7 @@
 
 #include "GuiFixture.h"
 #include "app/ControlIds.h"
+#include "app/WindowSystem.h"
 #include "config/ProgramDirectory.h"
 #include "config/SettingsLocation.h"
 #include "results/ResultList.h"
@@ -34,11 +35,8 @@ using namespace quorvale::testing;
 
 namespace {
 
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+// More turns of the idle event loop than start-up and the exit take.
+constexpr int idleTurnLimit = 50;
 
 QStringList columnTitles(ResultList& list) {
     QStringList titles;
@@ -392,19 +390,25 @@ private Q_SLOTS:
         QCOMPARE(program.run(), 0);
     }
 
-    // The idle program waits for events: the event loop runs, Exit ends it.
+    // The idle program waits for events: in the 400 ms before Exit its event
+    // loop goes round only the few times that its own events ask for, where
+    // a loop that polls goes round without end. Counted in the loop's turns
+    // (the dispatcher's aboutToBlock), which do not grow on a slow or busy
+    // machine, not in CPU or wall time, which do.
     void idleLoopWaitsUntilExit() {
         ProgramDirectory directory;
         Program program(directory.path());
         program.startUp();
-        QTimer::singleShot(400, [&program] { program.window().action(exitCommand)->trigger(); });
-        const double cpuBefore = processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        QVERIFY(dispatcher != nullptr);
+        int turns = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&turns] { ++turns; });
+        QTimer::singleShot(400, Qt::PreciseTimer, &program.window(),
+                           [&program] { program.window().action(exitCommand)->trigger(); });
         QCOMPARE(program.run(), 0);
-        const double cpuUsed = processCpuSeconds() - cpuBefore;
-        QVERIFY(wall.elapsed() >= 390);
-        QVERIFY2(cpuUsed < 0.2, qPrintable(QString::number(cpuUsed)));
+        QObject::disconnect(counting);
+        QVERIFY2(turns >= 1 && turns <= idleTurnLimit, qPrintable(QString::number(turns)));
         QVERIFY(program.state().quitRequested);
     }
 
@@ -428,6 +432,49 @@ private Q_SLOTS:
         QFETCH(QString, directory);
         QCOMPARE(QString::fromStdString(directoryOfPath(path.toStdString())), directory);
         QCOMPARE(QString::fromStdString(executableDirectory(nullptr)), QCoreApplication::applicationDirPath());
+    }
+
+    // Whether the window would find no display, from -platform and the
+    // variables; an empty text is "there is one, or no display is needed".
+    void noDisplayIsToldBeforeQtIsStarted_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("qpaPlatform");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<QString>("told");
+        const QString neither = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        QTest::newRow("nothing_set") << "" << "" << "" << "" << neither;
+        QTest::newRow("x_display") << "" << "" << ":0" << "" << "";
+        QTest::newRow("wayland_display") << "" << "" << "" << "wayland-0" << "";
+        QTest::newRow("offscreen_needs_none") << "" << "offscreen" << "" << "" << "";
+        QTest::newRow("xcb_without_display") << "" << "xcb" << "" << "wayland-0" << "DISPLAY is not set";
+        QTest::newRow("wayland_without_display") << "" << "wayland" << ":0" << "" << "WAYLAND_DISPLAY is not set";
+        QTest::newRow("xcb_with_options") << "" << "xcb:nograb" << ":0" << "" << "";
+        QTest::newRow("argument_before_variable") << "offscreen" << "xcb" << "" << "" << "";
+        QTest::newRow("argument_xcb") << "xcb" << "offscreen" << "" << "" << "DISPLAY is not set";
+    }
+    void noDisplayIsToldBeforeQtIsStarted() {
+        QFETCH(QString, argument);
+        QFETCH(QString, qpaPlatform);
+        QFETCH(QString, display);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(QString, told);
+        const auto given = [](const QString& value) {
+            return value.isEmpty() ? std::nullopt : std::optional<std::string>(value.toStdString());
+        };
+        const WindowSystemEnvironment environment{given(argument), given(qpaPlatform), given(display),
+                                                  given(waylandDisplay)};
+        const std::optional<std::string> missing = missingDisplay(environment);
+        QCOMPARE(QString::fromStdString(missing.value_or("")),
+                 told.isEmpty() ? QString() : QStringLiteral("quorvale: no display to open the window on: ") + told);
+    }
+
+    void platformArgumentIsReadFromTheCommandLine() {
+        const char* const arguments[] = {"quorvale", "--config", "a.xml", "-platform", "minimal", nullptr};
+        QCOMPARE(QString::fromStdString(WindowSystemEnvironment::fromProcess(5, arguments).platformArgument.value_or("")),
+                 QStringLiteral("minimal"));
+        const char* const without[] = {"quorvale", "-platform", nullptr};
+        QVERIFY(!WindowSystemEnvironment::fromProcess(2, without).platformArgument.has_value());
     }
 };
 
