@@ -21,12 +21,19 @@ _quorvale_find() {
             COMPREPLY=($(compgen -W "text saved tsv csv jsonl xlsx" -- "$cur"))
             return
             ;;
-        --area | --number | --town | --street | --postal | --surname | --list-streets | --threads)
+        --distance)
+            COMPREPLY=($(compgen -W "0 1 2 3" -- "$cur"))
+            return
+            ;;
+        --area | --number | --town | --street | --postal | --surname | --surname-like | --first-name | \
+            --first-name-like | --surname-near | --sounds-like | --phone | --country-code | --list-streets | \
+            --threads)
             COMPREPLY=()
             return
             ;;
     esac
-    local options="--config --area --number --town --street --postal --surname --queries --format --output
+    local options="--config --area --number --town --street --postal --surname --surname-like --first-name
+        --first-name-like --surname-near --distance --sounds-like --phone --country-code --queries --format --output
         --count --threads --list-towns --list-streets --read-only-pass --help --version -h -o -V"
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
 }

@@ -33,9 +33,9 @@ QUORVALE_FUZZ_NO_COVERAGE std::string formatName(RowFormat format) {
 // Every option the parse found, as --name=value.
 QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& options) {
     std::vector<std::string> arguments;
-    const auto value = [&](const char* name, const std::optional<std::string>& given) {
+    const auto value = [&](std::string_view name, const std::optional<std::string>& given) {
         if (given) {
-            arguments.push_back(std::string("--") + name + "=" + *given);
+            arguments.push_back("--" + std::string(name) + "=" + *given);
         }
     };
     const auto flag = [&](const char* name, bool given) {
@@ -44,12 +44,11 @@ QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& 
         }
     };
     value("config", options.configFile);
-    value("area", options.areaCode);
-    value("number", options.number);
-    value("town", options.town);
-    value("street", options.street);
-    value("postal", options.postalCode);
-    value("surname", options.surname);
+    for (std::size_t i = 0; i < quorvale::criterionCount; ++i) {
+        value(quorvale::criterionTable[i].name, options.criteria[i]);
+    }
+    value("distance", options.parameters.distance);
+    value("country-code", options.parameters.countryCode);
     value("list-streets", options.listStreetsOf);
     value("queries", options.queriesFile);
     value("output", options.output);
@@ -99,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const FindOptions& options = *line.options;
     if (!options.help && !options.version) {
-        QUORVALE_FUZZ_CHECK(!options.street || options.town, "--street without --town");
+        QUORVALE_FUZZ_CHECK(!options.criterion("street") || options.criterion("town"), "--street without --town");
         QUORVALE_FUZZ_CHECK(!(options.listTowns && options.listStreetsOf), "both listings");
     }
     const CommandLine written = parseArguments(canonical(options));

@@ -17,11 +17,37 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 std::string columnList() {
     std::string list;
-    for (const CriterionRule& rule : criterionRules) {
-        list += list.empty() ? "" : ", ";
-        list += rule.name;
+    for (const CriterionRow& row : criterionTable) {
+        if (row.inQueriesFile) {
+            list += list.empty() ? "" : ", ";
+            list += columnName(row);
+        }
     }
     return list;
+}
+
+// The row whose column is `name`, or nothing.
+std::optional<std::size_t> columnNamed(std::string_view name) {
+    for (std::size_t i = 0; i < criterionCount; ++i) {
+        if (columnName(criterionTable[i]) == name) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the set fills the criterion of `row`.
+const std::string* filledText(const SearchCriteria& set, const CriterionRow& row) {
+    if (row.target.slot) {
+        const std::string& slot = set.slots[static_cast<std::size_t>(row.target.index)];
+        return slot.empty() ? nullptr : &slot;
+    }
+    for (const LooseCriterion& loose : set.loose) {
+        if (loose.field == row.target.index && loose.rule == row.target.rule) {
+            return &loose.text;
+        }
+    }
+    return nullptr;
 }
 
 // Calls take(cell) for each tab-separated cell of `line`, at least one.
@@ -57,8 +83,10 @@ std::string hexByte(unsigned char byte) {
 
 }  // namespace
 
-CriteriaSetParser::CriteriaSetParser(const CodePage& codePage, SetHandler handler)
-    : codePage_(codePage), handler_(std::move(handler)) {}
+CriteriaSetParser::CriteriaSetParser(const CodePage& codePage, SetHandler handler, CriterionParameters parameters,
+                                     PlaceTaker takePlaces)
+    : codePage_(codePage), handler_(std::move(handler)), parameters_(std::move(parameters)),
+      takePlaces_(std::move(takePlaces)) {}
 
 bool CriteriaSetParser::takeBytes(std::string_view bytes) {
     while (!fault_ && !bytes.empty()) {
@@ -136,9 +164,12 @@ void CriteriaSetParser::takeHeader(std::string_view line) {
         if (fault_) {
             return;
         }
-        const std::optional<std::size_t> criterion = criterionNamed(columnKey(name));
+        const std::optional<std::size_t> criterion = columnNamed(columnKey(name));
         if (!criterion) {
             failAt("unknown column \"" + std::string(name) + "\" (the columns are " + columnList() + ")");
+        } else if (!criterionTable[*criterion].inQueriesFile) {
+            failAt("column \"" + std::string(name) + "\" is not taken: patterns and distances are for a single " +
+                   "search (--" + std::string(criterionTable[*criterion].name) + "), not for a queries file");
         } else if (std::find(columns_.begin(), columns_.end(), *criterion) != columns_.end()) {
             failAt("column \"" + std::string(name) + "\" is named twice");
         } else {
@@ -162,16 +193,19 @@ void CriteriaSetParser::takeSet(std::string_view line) {
         return;
     }
     SearchFormValues form;
-    std::optional<std::string> problem = takeTownAndStreet(texts, "", form);
+    SearchCriteria set;
+    std::optional<std::string> problem = takePlaces_ ? takePlaces_(texts, form) : takeTownAndStreet(texts, "", form);
     if (!problem) {
         problem = encodeCriterionTexts(texts, codePage_, "", form);
+    }
+    if (!problem) {
+        problem = addLooseCriteria(texts, parameters_, codePage_, "", set);
     }
     if (problem) {
         failAt(std::move(*problem));
         return;
     }
-    SearchCriteria set;
-    if (!collectCriteria(form, set)) {
+    if (!collectCriteria(form, set) && set.loose.empty()) {
         failAt("no criterion in this set");
         return;
     }
@@ -212,26 +246,29 @@ bool readCriteriaSets(int descriptor, CriteriaSetParser& parser) {
 std::string formatCriteriaSets(const std::vector<SearchCriteria>& sets, const CodePage& codePage) {
     std::vector<std::size_t> columns;
     for (std::size_t i = 0; i < criterionCount; ++i) {
-        const std::size_t slot = static_cast<std::size_t>(criterionRules[i].slot);
+        const CriterionRow& row = criterionTable[i];
         const bool used = std::any_of(sets.begin(), sets.end(),
-                                      [&](const SearchCriteria& set) { return !set.slots[slot].empty(); });
-        if (used || sets.empty()) {
+                                      [&](const SearchCriteria& set) { return filledText(set, row) != nullptr; });
+        if (row.inQueriesFile && (used || sets.empty())) {
             columns.push_back(i);
         }
     }
     std::string text;
     for (const std::size_t column : columns) {
         text += text.empty() ? "" : "\t";
-        text += criterionRules[column].name;
+        text += columnName(criterionTable[column]);
     }
     text += '\n';
     for (const SearchCriteria& set : sets) {
         std::string line;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            const CriterionRule& rule = criterionRules[columns[i]];
-            const std::string& slot = set.slots[static_cast<std::size_t>(rule.slot)];
+            const CriterionRow& row = criterionTable[columns[i]];
+            const std::string* filled = filledText(set, row);
             line += i == 0 ? "" : "\t";
-            line += rule.kind == CriterionKind::text ? codePage.toUtf8(slot) : slot;
+            if (filled != nullptr) {
+                const bool bytes = row.value == CriterionValue::text || row.value == CriterionValue::phoneticName;
+                line += bytes ? codePage.toUtf8(*filled) : *filled;
+            }
         }
         // A CR that ends the line's last cell would be taken for the CR of a
         // CR LF: a second CR keeps it.

@@ -3,14 +3,17 @@
 // text, cells separated by tabs, lines ended by LF (a CR before the LF is
 // dropped, so files from Windows read the same; a UTF-8 byte-order mark before
 // the first line is passed over); a line that is not UTF-8 is a fault of its
-// own. The first line names the columns, each one of the criteria of
-// criterionRules (area, number, town, street, postal, surname), in any case
-// and with blanks around it or not, and none twice. Every further line is one criteria set, numbered
-// from 1 in file order: its cells fill the criteria of their columns, an empty
-// cell or a missing one at the end leaves that criterion out. Each set is
-// checked and converted as quorvale-find's own options are (a town number from
-// 1, a street only with a town, the texts in the data code page) and must hold
-// at least one criterion.
+// own. The first line names the columns, each one of the criteria of the
+// criterion table that a queries file takes (area, number, town, street,
+// postal, surname, first_name, sounds_like, phone: the name with "-" written
+// "_"), in any case and with blanks around it or not, and none twice;
+// patterns and distances are for a single search only. Every further line is
+// one criteria set, numbered from 1 in file order: its cells fill the
+// criteria of their columns, an empty cell or a missing one at the end leaves
+// that criterion out. Each set is checked and converted as quorvale-find's
+// own options are (a town number from 1, a street only with a town, the texts
+// in the data code page, a phone number as written with the country code of
+// the command line) and must hold at least one criterion.
 
 #include <cstddef>
 #include <functional>
@@ -38,7 +41,12 @@ class CriteriaSetParser {
 public:
     using SetHandler = std::function<void(const SearchCriteria& set)>;
 
-    CriteriaSetParser(const CodePage& codePage, SetHandler handler);
+    // The town and the street of a set into the form; the fault otherwise.
+    // None given: numbers only (takeTownAndStreet).
+    using PlaceTaker = std::function<std::optional<std::string>(const CriterionTexts& texts, SearchFormValues& form)>;
+
+    CriteriaSetParser(const CodePage& codePage, SetHandler handler, CriterionParameters parameters = {},
+                      PlaceTaker takePlaces = {});
 
     // The next bytes of the file. False once a fault has been found.
     bool takeBytes(std::string_view bytes);
@@ -59,10 +67,12 @@ private:
 
     const CodePage& codePage_;
     SetHandler handler_;
+    CriterionParameters parameters_;
+    PlaceTaker takePlaces_;
     std::string pending_;  // the start of a line whose LF has not come yet
     std::size_t lineNumber_ = 0;
     bool headerTaken_ = false;
-    std::vector<std::size_t> columns_;  // per cell, its position in criterionRules
+    std::vector<std::size_t> columns_;  // per cell, its row of the criterion table
     std::size_t setCount_ = 0;
     std::optional<CriteriaSetFault> fault_;
 };
@@ -80,7 +90,7 @@ bool readCriteriaSets(int descriptor, CriteriaSetParser& parser);
 
 // Writes sets as a file that parses back to the same sets: a header of the
 // columns that any set fills (every column when there is no set), then one
-// line per set. Only the criteria of criterionRules are written; the sets are
+// line per set. Only the criteria a queries file takes are written; the sets are
 // expected as the parser gives them (a street only with a town).
 std::string formatCriteriaSets(const std::vector<SearchCriteria>& sets, const CodePage& codePage);
 

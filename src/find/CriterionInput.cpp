@@ -4,16 +4,19 @@
 
 #include "base/DecimalText.h"
 #include "directory/TownTable.h"
+#include "search/NearSpelling.h"
+#include "search/PhoneNumber.h"
 
 namespace quorvale {
 
 namespace {
 
 constexpr int highestTownNumber = townTableSize - 1;
+constexpr int defaultNearDistance = 1;
 
-const std::optional<std::string>& givenOf(const CriterionTexts& texts, CriterionKind kind) {
+const std::optional<std::string>& givenOf(const CriterionTexts& texts, CriterionValue value) {
     for (std::size_t i = 0; i < criterionCount; ++i) {
-        if (criterionRules[i].kind == kind) {
+        if (criterionTable[i].value == value) {
             return texts[i];
         }
     }
@@ -21,36 +24,68 @@ const std::optional<std::string>& givenOf(const CriterionTexts& texts, Criterion
     return none;
 }
 
-// The form's member for a text criterion's slot.
-std::string& formText(SearchFormValues& form, CriterionSlot slot) {
-    switch (slot) {
-        case surnameSlot:
-            return form.surname;
-        case postalCodeSlot:
-            return form.postalCode;
-        case areaCodeSlot:
-            return form.areaCode;
-        default:
-            return form.number;
-    }
+std::string named(std::string_view prefix, const CriterionRow& row) {
+    return std::string(prefix) + std::string(row.name);
 }
 
-}  // namespace
+std::string codePageFault(std::string_view prefix, const CriterionRow& row, const CodePage& codePage) {
+    return named(prefix, row) + ": the value cannot be written in the code page " + codePage.name();
+}
 
-std::optional<std::size_t> criterionNamed(std::string_view name) {
-    for (std::size_t i = 0; i < criterionCount; ++i) {
-        if (criterionRules[i].name == name) {
-            return i;
+// The loose criterion of one row from its value in UTF-8; the fault otherwise.
+std::optional<std::string> looseOf(const CriterionRow& row, const std::string& given,
+                                   const CriterionParameters& parameters, const CodePage& codePage,
+                                   std::string_view prefix, LooseCriterion& criterion) {
+    criterion.rule = row.target.rule;
+    criterion.field = row.target.index;
+    if (row.value == CriterionValue::phoneNumber) {
+        std::string fault;
+        const std::optional<std::string> digits = phoneDigits(given, parameters.countryCode.value_or(""), fault);
+        if (!digits) {
+            return named(prefix, row) + " " + fault;
         }
+        criterion.text = *digits;
+        return std::nullopt;
+    }
+    if (!codePage.fromUtf8(given, criterion.text)) {
+        return codePageFault(prefix, row, codePage);
+    }
+    switch (row.value) {
+        case CriterionValue::pattern: {
+            std::string fault;
+            criterion.pattern = NamePattern::parse(criterion.text, fault);
+            if (!criterion.pattern) {
+                return named(prefix, row) + ": " + fault;
+            }
+            break;
+        }
+        case CriterionValue::nearName:
+            if (criterion.text.empty()) {
+                return named(prefix, row) + " takes a name, not an empty text";
+            }
+            criterion.distance = parameters.distance ? *parseNonNegative(*parameters.distance, highestNearDistance)
+                                                     : defaultNearDistance;
+            break;
+        case CriterionValue::phoneticName:
+            criterion.coder = std::make_shared<const PhoneticCoder>(codePage);
+            criterion.key = criterion.coder->code(criterion.text);
+            if (criterion.key.empty()) {
+                return named(prefix, row) + ": the name has no letter to compare the sound of";
+            }
+            break;
+        default:
+            break;
     }
     return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::string_view namePrefix,
                                              SearchFormValues& form) {
     const std::string prefix(namePrefix);
-    const std::optional<std::string>& town = givenOf(texts, CriterionKind::townNumber);
-    const std::optional<std::string>& street = givenOf(texts, CriterionKind::streetIndex);
+    const std::optional<std::string>& town = givenOf(texts, CriterionValue::townNumber);
+    const std::optional<std::string>& street = givenOf(texts, CriterionValue::streetIndex);
     if (town) {
         const std::optional<int> number = parseNonNegative(*town, highestTownNumber);
         if (!number || *number == 0) {
@@ -74,12 +109,29 @@ std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::s
 std::optional<std::string> encodeCriterionTexts(const CriterionTexts& texts, const CodePage& codePage,
                                                 std::string_view namePrefix, SearchFormValues& form) {
     for (std::size_t i = 0; i < criterionCount; ++i) {
-        const CriterionRule& rule = criterionRules[i];
-        if (rule.kind == CriterionKind::text && texts[i] &&
-            !codePage.fromUtf8(*texts[i], formText(form, rule.slot))) {
-            return std::string(namePrefix) + std::string(rule.name) + ": the value cannot be written in the code page " +
-                   codePage.name();
+        const CriterionRow& row = criterionTable[i];
+        if (row.formText != nullptr && texts[i] && !codePage.fromUtf8(*texts[i], form.*row.formText)) {
+            return codePageFault(namePrefix, row, codePage);
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> addLooseCriteria(const CriterionTexts& texts, const CriterionParameters& parameters,
+                                            const CodePage& codePage, std::string_view namePrefix,
+                                            SearchCriteria& criteria) {
+    for (std::size_t i = 0; i < criterionCount; ++i) {
+        const CriterionRow& row = criterionTable[i];
+        // An empty name is no criterion, as an empty surname is none; a
+        // pattern, a near name or a number must be there.
+        if (row.target.slot || !texts[i] || (texts[i]->empty() && row.value == CriterionValue::text)) {
+            continue;
+        }
+        LooseCriterion criterion;
+        if (auto fault = looseOf(row, *texts[i], parameters, codePage, namePrefix, criterion)) {
+            return fault;
+        }
+        criteria.addLoose(std::move(criterion));
     }
     return std::nullopt;
 }

@@ -1,49 +1,27 @@
 #pragma once
 // The criteria as a person writes them, on quorvale-find's command line or in
-// a file of criteria sets: by name (area, number, town, street, postal,
-// surname), the texts in UTF-8, the town number and the street index as
-// decimal text. Turned here into the search form's values in the data code
-// page, with the same checks and messages whichever way they came.
+// a file of criteria sets: by the names of the criterion table
+// (search/CriterionTable.h), the texts in UTF-8, the town number and the
+// street index as decimal text. Turned here into the search form's values and
+// the loose criteria in the data code page, with the same checks and messages
+// whichever way they came.
 
-#include <array>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/CodePage.h"
+#include "search/CriterionTable.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
 
-enum class CriterionKind {
-    text,         // taken as written, converted to the data code page
-    townNumber,   // decimal digits, 1 to the last town of the table
-    streetIndex,  // decimal digits, from 0; needs a town
+// The values that criteria take beside their own, from the command line.
+struct CriterionParameters {
+    std::optional<std::string> distance;     // --distance, for surname-near; 1 when not given
+    std::optional<std::string> countryCode;  // --country-code, for phone
+    bool operator==(const CriterionParameters&) const = default;
 };
-
-struct CriterionRule {
-    std::string_view name;
-    CriterionSlot slot;
-    CriterionKind kind;
-};
-
-// Every criterion a person can give, in the order they are written out.
-inline constexpr std::array<CriterionRule, 6> criterionRules{{
-    {"area", areaCodeSlot, CriterionKind::text},
-    {"number", numberSlot, CriterionKind::text},
-    {"town", townSlot, CriterionKind::townNumber},
-    {"street", streetSlot, CriterionKind::streetIndex},
-    {"postal", postalCodeSlot, CriterionKind::text},
-    {"surname", surnameSlot, CriterionKind::text},
-}};
-inline constexpr std::size_t criterionCount = criterionRules.size();
-
-// The position of the criterion of that name in criterionRules, or nothing.
-std::optional<std::size_t> criterionNamed(std::string_view name);
-
-// The texts given, by position in criterionRules; nothing where none was given.
-using CriterionTexts = std::array<std::optional<std::string>, criterionCount>;
 
 // Faults name a criterion with `namePrefix` before its name: "--" on the
 // command line ("--street needs --town"), "" in a file ("street needs town").
@@ -53,9 +31,15 @@ using CriterionTexts = std::array<std::optional<std::string>, criterionCount>;
 std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::string_view namePrefix,
                                              SearchFormValues& form);
 
-// The texts of the text criteria into `form`, converted from UTF-8 to
-// `codePage`; nothing on success, otherwise the fault.
+// The texts of the window's text criteria into `form`, converted from UTF-8
+// to `codePage`; nothing on success, otherwise the fault.
 std::optional<std::string> encodeCriterionTexts(const CriterionTexts& texts, const CodePage& codePage,
                                                 std::string_view namePrefix, SearchFormValues& form);
+
+// The criteria beyond the window's slots, checked and added to `criteria`;
+// nothing on success, otherwise the fault.
+std::optional<std::string> addLooseCriteria(const CriterionTexts& texts, const CriterionParameters& parameters,
+                                            const CodePage& codePage, std::string_view namePrefix,
+                                            SearchCriteria& criteria);
 
 }  // namespace quorvale

@@ -6,104 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "base/ResultCells.h"
-#include "config/SettingsLocation.h"
-
-#ifndef QUORVALE_VERSION
-#error "QUORVALE_VERSION must be defined by the build"
-#endif
+#include "base/DecimalText.h"
+#include "search/NearSpelling.h"
+#include "search/PhoneNumber.h"
 
 namespace quorvale {
 
 namespace {
-
-constexpr std::string_view usage =
-    "usage: quorvale-find [OPTION]... (--area CODE | --number NUMBER | --town TOWN | --street STREET |\n"
-    "                     --postal CODE | --surname NAME)...\n"
-    "       quorvale-find [OPTION]... --queries FILE\n"
-    "       quorvale-find [--config FILE] [--format FORMAT] (--list-towns | --list-streets TOWN)\n";
-
-constexpr std::string_view help =
-    "\n"
-    "Searches the subscriber file and writes every matching row. The criteria\n"
-    "are combined: a row meets all of them.\n"
-    "\n"
-    "Search:\n"
-    "  --area CODE         area code (the part of the phone number before \"-\")\n"
-    "  --number NUMBER     subscriber number (the part after the first \"-\")\n"
-    "  --town TOWN         a town number (1 to 4999) or a town's name as the\n"
-    "                      window's town picker shows it, ignoring case\n"
-    "  --street STREET     a street index (from 0) or a street's name within\n"
-    "                      the town of --town, ignoring case\n"
-    "  --postal CODE       postal code\n"
-    "  --surname NAME      surname, ignoring the case of the letters A to Z\n"
-    "  --queries FILE      many searches in one pass: FILE (- for standard\n"
-    "                      input) is UTF-8 text, tab-separated; its first line\n"
-    "                      names the columns it uses (area, number, town,\n"
-    "                      street, postal, surname; the town and the street by\n"
-    "                      number and index), every further line is one search.\n"
-    "                      Each row is written after the number of its search\n"
-    "                      (text and saved: the number and the separator; the\n"
-    "                      others: a first column query)\n"
-    "\n"
-    "Output:\n"
-    "  --format FORMAT     how the rows are written:\n";
-
-// Behind the formats, whose texts are the table of namedRowFormats: the
-// columns, as resultColumns names them.
-constexpr std::string_view helpAfterColumns = ". Every cell is cut to 255 bytes, as the window's exports cut it.";
-
-constexpr std::string_view helpAfterFormats =
-    "  -o, --output FILE   write to FILE instead of standard output: to a\n"
-    "                      temporary file beside it, renamed over FILE when the\n"
-    "                      run succeeds (FILE stays as it was when it fails);\n"
-    "                      never one of the data files or the settings file\n"
-    "  --count             print only the number of matching records (with\n"
-    "                      --queries: per search, its number, a tab, its count)\n"
-    "  --list-towns        print the towns the town picker offers, in its order,\n"
-    "                      as NUMBER<TAB>NAME (text, saved) or in the columns\n"
-    "                      number and name (tsv, csv, jsonl, xlsx)\n"
-    "  --list-streets TOWN print the streets of TOWN as INDEX<TAB>NAME, or in\n"
-    "                      the columns index and name\n"
-    "  --threads N         examine the subscriber file on N threads (1 to 256;\n"
-    "                      default: one per core, at most 8); the output is the\n"
-    "                      same for every N, and 1 reads the file in one pass\n"
-    "\n"
-    "Other:\n"
-    "  --config FILE       settings from FILE instead of the user's or the\n"
-    "                      program's config.xml\n"
-    "  --read-only-pass    read the subscriber file through the search's blocks,\n"
-    "                      looking at every byte without examining a record,\n"
-    "                      and print the bytes read (a measuring aid; takes no\n"
-    "                      search option)\n"
-    "  -h, --help          print this text\n"
-    "  -V, --version       print the version\n"
-    "\n"
-    "Long options may be abbreviated where that is unambiguous, and take their\n"
-    "value after \"=\" or as the next argument; each may be given once, and\n"
-    "\"--\" ends the options. Texts are given in UTF-8.\n"
-    "A data file that cannot be read is reported on standard error; so are\n"
-    "lines or records too long to be read, which are skipped, and a subscriber\n"
-    "file that changes during the search (an error; the rows written until\n"
-    "then are whole rows of it).\n"
-    "\n"
-    "Exit status: 0 when at least one row was found (or one town or street\n"
-    "listed), 1 when none was, 2 for every error: a wrong command line, a\n"
-    "settings or data file that cannot be read, output that cannot be written.\n"
-    "A reader that closes the output early is not an error.\n"
-    "\n";
 
 // Long-only options have values above every character.
 enum OptionId : int {
     optionHelp = 'h',
     optionVersion = 'V',
     optionConfig = 256,
-    optionArea,
-    optionNumber,
-    optionTown,
-    optionStreet,
-    optionPostal,
-    optionSurname,
     optionFormat,
     optionCount,
     optionListTowns,
@@ -111,49 +26,68 @@ enum OptionId : int {
     optionReadOnlyPass,
     optionQueries,
     optionThreads,
+    optionDistance,
+    optionCountryCode,
     optionOutput = 'o',
+    // The criteria of the criterion table, by row.
+    optionCriterion = 1000,
 };
 
-constexpr std::array<option, 18> longOptions{{
-    {"config", required_argument, nullptr, optionConfig},
-    {"area", required_argument, nullptr, optionArea},
-    {"number", required_argument, nullptr, optionNumber},
-    {"town", required_argument, nullptr, optionTown},
-    {"street", required_argument, nullptr, optionStreet},
-    {"postal", required_argument, nullptr, optionPostal},
-    {"surname", required_argument, nullptr, optionSurname},
-    {"format", required_argument, nullptr, optionFormat},
-    {"count", no_argument, nullptr, optionCount},
-    {"list-towns", no_argument, nullptr, optionListTowns},
-    {"list-streets", required_argument, nullptr, optionListStreets},
-    {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
-    {"queries", required_argument, nullptr, optionQueries},
-    {"threads", required_argument, nullptr, optionThreads},
-    {"output", required_argument, nullptr, optionOutput},
-    {"help", no_argument, nullptr, optionHelp},
-    {"version", no_argument, nullptr, optionVersion},
-    {nullptr, 0, nullptr, 0},
-}};
+// --config first, then the criteria of the table, then the other options.
+const std::vector<option>& longOptions() {
+    static const std::vector<option> options = [] {
+        std::vector<option> all{{"config", required_argument, nullptr, optionConfig}};
+        for (std::size_t i = 0; i < criterionCount; ++i) {
+            all.push_back({criterionTable[i].name.data(), required_argument, nullptr,
+                           optionCriterion + static_cast<int>(i)});
+        }
+        const std::vector<option> others{
+            {"format", required_argument, nullptr, optionFormat},
+            {"count", no_argument, nullptr, optionCount},
+            {"list-towns", no_argument, nullptr, optionListTowns},
+            {"list-streets", required_argument, nullptr, optionListStreets},
+            {"read-only-pass", no_argument, nullptr, optionReadOnlyPass},
+            {"queries", required_argument, nullptr, optionQueries},
+            {"threads", required_argument, nullptr, optionThreads},
+            {"output", required_argument, nullptr, optionOutput},
+            {"distance", required_argument, nullptr, optionDistance},
+            {"country-code", required_argument, nullptr, optionCountryCode},
+            {"help", no_argument, nullptr, optionHelp},
+            {"version", no_argument, nullptr, optionVersion},
+            {nullptr, 0, nullptr, 0},
+        };
+        all.insert(all.end(), others.begin(), others.end());
+        return all;
+    }();
+    return options;
+}
 
 // "+": options end at the first operand; ":": a missing value is told apart.
 constexpr const char* shortOptions = "+:hVo:";
+
+std::optional<std::string> FindOptions::* valueField(int id);
+
+// Where an option's value goes: a criterion's, or one of these.
+std::optional<std::string>* valueOf(int id, FindOptions& options) {
+    if (id >= optionCriterion && id < optionCriterion + static_cast<int>(criterionCount)) {
+        return &options.criteria[static_cast<std::size_t>(id - optionCriterion)];
+    }
+    switch (id) {
+    case optionDistance:
+        return &options.parameters.distance;
+    case optionCountryCode:
+        return &options.parameters.countryCode;
+    default:
+        break;
+    }
+    const auto field = valueField(id);
+    return field != nullptr ? &(options.*field) : nullptr;
+}
 
 std::optional<std::string> FindOptions::* valueField(int id) {
     switch (id) {
     case optionConfig:
         return &FindOptions::configFile;
-    case optionArea:
-        return &FindOptions::areaCode;
-    case optionNumber:
-        return &FindOptions::number;
-    case optionTown:
-        return &FindOptions::town;
-    case optionStreet:
-        return &FindOptions::street;
-    case optionPostal:
-        return &FindOptions::postalCode;
-    case optionSurname:
-        return &FindOptions::surname;
     case optionListStreets:
         return &FindOptions::listStreetsOf;
     case optionQueries:
@@ -166,7 +100,7 @@ std::optional<std::string> FindOptions::* valueField(int id) {
 }
 
 std::string optionName(int id) {
-    for (const option& entry : longOptions) {
+    for (const option& entry : longOptions()) {
         if (entry.name != nullptr && entry.val == id) {
             return "--" + std::string(entry.name);
         }
@@ -200,7 +134,7 @@ std::string longOptionFault(std::string_view argument) {
     std::string_view name = argument.substr(2);
     name = name.substr(0, name.find('='));
     std::vector<std::string> candidates;
-    for (const option& entry : longOptions) {
+    for (const option& entry : longOptions()) {
         if (entry.name != nullptr && std::string_view(entry.name).starts_with(name)) {
             candidates.push_back("--" + std::string(entry.name));
         }
@@ -219,8 +153,23 @@ CommandLine faultOf(std::string fault) { return CommandLine{std::nullopt, std::m
 
 // Options that cannot go together; an empty result when none are.
 std::string combinationFault(const FindOptions& options) {
-    if (options.street && !options.town) {
+    if (options.criterion("street") && !options.criterion("town")) {
         return "--street needs --town";
+    }
+    if (options.parameters.distance && !options.criterion("surname-near")) {
+        return "--distance needs --surname-near";
+    }
+    if (options.parameters.countryCode && !options.criterion("phone") && !options.queriesFile) {
+        return "--country-code needs --phone or --queries";
+    }
+    const CriterionParameters& parameters = options.parameters;
+    if (parameters.distance && !parseNonNegative(*parameters.distance, highestNearDistance)) {
+        return "--distance takes 0 to " + std::to_string(highestNearDistance) + ", not " + quoted(*parameters.distance);
+    }
+    if (parameters.countryCode) {
+        if (auto fault = countryCodeFault(*parameters.countryCode)) {
+            return "--country-code " + *fault + ", not " + quoted(*parameters.countryCode);
+        }
     }
     const bool listing = options.listTowns || options.listStreetsOf;
     if (options.listTowns && options.listStreetsOf) {
@@ -267,7 +216,7 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     std::vector<int> seen;
     while (true) {
         int index = -1;
-        const int id = ::getopt_long(argc, arguments.data(), shortOptions, longOptions.data(), &index);
+        const int id = ::getopt_long(argc, arguments.data(), shortOptions, longOptions().data(), &index);
         if (id == -1) {
             break;
         }
@@ -297,8 +246,8 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             }
         }
         seen.push_back(id);
-        if (const auto field = valueField(id)) {
-            options.*field = optarg;
+        if (std::optional<std::string>* value = valueOf(id, options)) {
+            *value = optarg;
             continue;
         }
         switch (id) {
@@ -345,55 +294,8 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
     return CommandLine{std::move(options), {}};
 }
 
-std::string_view usageLine() { return usage; }
-
-namespace {
-
-// `text` as lines of at most helpWidth characters, each indented by the
-// width of the option column.
-std::string wrappedDescription(std::string_view text) {
-    constexpr std::size_t helpWidth = 78;
-    const std::string indent(22, ' ');
-    std::string lines;
-    std::string line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find(' ', at), text.size());
-        const std::string_view word = text.substr(at, end - at);
-        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > helpWidth) {
-            lines += indent + line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + std::string(word);
-        at = end + 1;
-    }
-    return lines + indent + line + "\n";
+bool FindOptions::anyCriterion() const {
+    return std::any_of(criteria.begin(), criteria.end(), [](const auto& given) { return given.has_value(); });
 }
-
-// Each format's text, then the structured formats' columns.
-std::string formatsHelp() {
-    std::string text;
-    for (const NamedRowFormat& format : namedRowFormats()) {
-        text += wrappedDescription(std::string(format.name) + ": " + std::string(format.help) + ";");
-    }
-    std::string columns = "tsv, csv, jsonl and xlsx with the columns";
-    for (const ResultColumn& column : resultColumns) {
-        columns += ' ';
-        columns += column.key;
-    }
-    return text + wrappedDescription(columns + std::string(helpAfterColumns));
-}
-
-}  // namespace
-
-std::string_view helpText() {
-    static const std::string text = std::string(help) + formatsHelp() + std::string(helpAfterFormats) +
-                                    std::string(settingsOrderHelp) +
-                                    "When there is no settings file, that is said on standard error and the\n"
-                                    "defaults are used.\n";
-    return text;
-}
-
-std::string versionLine() { return "quorvale-find " QUORVALE_VERSION; }
 
 }  // namespace quorvale

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "export/RowFormats.h"
+#include "find/CriterionInput.h"
+#include "search/CriterionTable.h"
 
 namespace quorvale {
 
@@ -24,12 +26,10 @@ inline constexpr unsigned highestThreadCount = 256;
 
 struct FindOptions {
     std::optional<std::string> configFile;
-    std::optional<std::string> areaCode;
-    std::optional<std::string> number;
-    std::optional<std::string> town;    // a number or a name, as given
-    std::optional<std::string> street;  // an index or a name, as given
-    std::optional<std::string> postalCode;
-    std::optional<std::string> surname;
+    // By row of the criterion table; the town and the street a number (an
+    // index) or a name, as given.
+    CriterionTexts criteria;
+    CriterionParameters parameters;  // --distance, --country-code
     std::optional<RowFormat> format;    // none given: text
     std::optional<std::string> output;  // -o, --output FILE: instead of standard output
     std::optional<std::string> listStreetsOf;  // --list-streets TOWN
@@ -41,7 +41,9 @@ struct FindOptions {
     bool help = false;
     bool version = false;
 
-    bool anyCriterion() const { return areaCode || number || town || street || postalCode || surname; }
+    bool anyCriterion() const;
+    // The value given for the criterion of that name in the criterion table.
+    const std::optional<std::string>& criterion(std::string_view name) const { return criteria[*criterionNamed(name)]; }
     bool operator==(const FindOptions&) const = default;
 };
 

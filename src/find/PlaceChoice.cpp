@@ -69,4 +69,26 @@ std::optional<int> chooseStreet(std::string_view given, int townNumber, const To
     return indexes.front();
 }
 
+std::optional<std::string> takePlaces(const std::optional<std::string>& town, const std::optional<std::string>& street,
+                                      const TownOffers& offers, const TownTable& towns, const CodePage& codePage,
+                                      SearchFormValues& form) {
+    if (!town) {
+        return street ? std::optional<std::string>("--street needs --town") : std::nullopt;
+    }
+    const TownChoice chosen = chooseTown(*town, offers);
+    if (!chosen.fault.empty()) {
+        return chosen.fault;
+    }
+    form.townNumber = chosen.number;
+    if (street) {
+        std::string fault;
+        const std::optional<int> index = chooseStreet(*street, chosen.number, towns, codePage, fault);
+        if (!index) {
+            return fault;
+        }
+        form.streetPosition = *index + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace quorvale

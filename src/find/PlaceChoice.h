@@ -10,6 +10,7 @@
 #include "base/CodePage.h"
 #include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
+#include "search/SearchCriteria.h"
 
 namespace quorvale {
 
@@ -29,5 +30,11 @@ TownChoice chooseTown(std::string_view given, const TownOffers& offers);
 // when the name is no street of the town or several.
 std::optional<int> chooseStreet(std::string_view given, int townNumber, const TownTable& towns,
                                 const CodePage& codePage, std::string& fault);
+
+// The town and the street given (a number or a name each) into `form`; the
+// fault otherwise. A street needs a town.
+std::optional<std::string> takePlaces(const std::optional<std::string>& town, const std::optional<std::string>& street,
+                                      const TownOffers& offers, const TownTable& towns, const CodePage& codePage,
+                                      SearchFormValues& form);
 
 }  // namespace quorvale

@@ -13,6 +13,7 @@
 #include "find/CriteriaSetFile.h"
 #include "find/FindOptions.h"
 #include "find/FindSupport.h"
+#include "find/PlaceChoice.h"
 #include "scan/ParallelScan.h"
 #include "scan/SearchRanges.h"
 #include "search/BulkMatcher.h"
@@ -22,8 +23,11 @@ namespace quorvale {
 namespace {
 
 // Reads the set file into `index`; false, with the fault reported, when it
-// cannot be read or has a fault.
-bool readSets(const std::string& setFile, const CodePage& codePage, CriteriaSetIndex& index) {
+// cannot be read or has a fault. Towns and streets given by name are looked up
+// in the tables, loaded for the first of them.
+bool readSets(const FindRun& run, Tables& tables, bool& tablesLoaded, bool& tablesRead, CriteriaSetIndex& index) {
+    const std::string& setFile = *run.options.queriesFile;
+    const CodePage& codePage = run.codePage;
     const bool standardInput = setFile == "-";
     const std::string name = standardInput ? "(standard input)" : setFile;
     const int descriptor = standardInput ? STDIN_FILENO : ::open(setFile.c_str(), O_RDONLY | O_CLOEXEC);
@@ -31,7 +35,20 @@ bool readSets(const std::string& setFile, const CodePage& codePage, CriteriaSetI
         printError("cannot open " + name + ": " + describeError(errno));
         return false;
     }
-    CriteriaSetParser parser(codePage, [&](const SearchCriteria& set) { index.add(set); });
+    const auto placesOf = [&](const CriterionTexts& texts, SearchFormValues& form) -> std::optional<std::string> {
+        const std::optional<std::string>& town = texts[*criterionNamed("town")];
+        const std::optional<std::string>& street = texts[*criterionNamed("street")];
+        if ((!town || isDecimal(*town)) && (!street || isDecimal(*street))) {
+            return takeTownAndStreet(texts, "", form);
+        }
+        if (!tablesLoaded) {
+            tablesRead = loadTables(run.settings, run.dataDirectory, true, tables);
+            tablesLoaded = true;
+        }
+        return takePlaces(town, street, tables.offers, *tables.towns, codePage, form);
+    };
+    CriteriaSetParser parser(
+        codePage, [&](const SearchCriteria& set) { index.add(set); }, run.options.parameters, placesOf);
     const bool read = readCriteriaSets(descriptor, parser);
     if (!standardInput) {
         ::close(descriptor);
@@ -47,12 +64,17 @@ bool readSets(const std::string& setFile, const CodePage& codePage, CriteriaSetI
 int runQueries(const FindRun& run, FormattedOutput& out) {
     const bool countOnly = run.options.count;
     auto index = std::make_unique<CriteriaSetIndex>();
-    if (!readSets(*run.options.queriesFile, run.codePage, *index)) {
+    Tables tables(run.codePage);
+    bool tablesLoaded = false;
+    bool tablesRead = true;
+    if (!readSets(run, tables, tablesLoaded, tablesRead, *index)) {
         return exitTrouble;
     }
-    // The count needs no names, so it does without the town and street files.
-    Tables tables(run.codePage);
-    const bool tablesRead = countOnly || loadTables(run.settings, run.dataDirectory, true, tables);
+    // The count needs no names, so it does without the town and street files
+    // unless a set names a town or a street.
+    if (!countOnly && !tablesLoaded) {
+        tablesRead = loadTables(run.settings, run.dataDirectory, true, tables);
+    }
 
     if (!countOnly) {
         std::string header;

@@ -81,35 +81,21 @@ CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, co
 
 }  // namespace
 
-int runSingleSearch(const FindRun& run, SearchFormValues form, FormattedOutput& out) {
+int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria criteria, FormattedOutput& out) {
     const FindOptions& options = run.options;
+    const std::optional<std::string>& town = options.criterion("town");
+    const std::optional<std::string>& street = options.criterion("street");
     // The count needs no names, so it does without the town and street files
     // unless a town or a street is given by its name.
-    const bool namesGiven = (options.town && !isDecimal(*options.town)) ||
-                            (options.street && !isDecimal(*options.street));
+    const bool namesGiven = (town && !isDecimal(*town)) || (street && !isDecimal(*street));
     Tables tables(run.codePage);
     const bool tablesRead = (options.count && !namesGiven) ||
                             loadTables(run.settings, run.dataDirectory, true, tables);
-    if (options.town) {
-        const TownChoice town = chooseTown(*options.town, tables.offers);
-        if (!town.fault.empty()) {
-            printError(town.fault);
-            return exitTrouble;
-        }
-        form.townNumber = town.number;
-        if (options.street) {
-            std::string fault;
-            const std::optional<int> street = chooseStreet(*options.street, town.number, *tables.towns,
-                                                           run.codePage, fault);
-            if (!street) {
-                printError(fault);
-                return exitTrouble;
-            }
-            form.streetPosition = *street + 1;
-        }
+    if (const auto fault = takePlaces(town, street, tables.offers, *tables.towns, run.codePage, form)) {
+        printError(*fault);
+        return exitTrouble;
     }
-    SearchCriteria criteria;
-    if (!collectCriteria(form, criteria)) {
+    if (!collectCriteria(form, criteria) && criteria.loose.empty()) {
         // The window's own message, as a fault of the command line.
         return usageError(noCriterionMessage);
     }

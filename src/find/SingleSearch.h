@@ -14,9 +14,10 @@
 
 namespace quorvale {
 
-// Searches for the encoded criterion texts of `form` and the town and street
-// of run.options; the exit status is grep's (find/FindOptions.h).
-int runSingleSearch(const FindRun& run, SearchFormValues form, FormattedOutput& out);
+// Searches for the encoded criterion texts of `form`, the town and street of
+// run.options and the loose criteria already in `criteria`; the exit status
+// is grep's (find/FindOptions.h).
+int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria criteria, FormattedOutput& out);
 
 // Reads the whole file and writes its size; a test of the reading alone.
 int readOnlyPass(const std::string& path, FormattedOutput& out);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -39,16 +40,15 @@
 namespace quorvale {
 namespace {
 
-// The criterion texts and the separator in the data code page; false, with
-// the reason reported, when one of them cannot be written in it.
+// The criterion texts, the loose criteria and the separator in the data code
+// page; false, with the reason reported, when one of them is refused.
 bool encodeTexts(const FindOptions& options, const AppSettings& settings, const CodePage& codePage,
-                 SearchFormValues& form, std::string& separator) {
-    CriterionTexts texts;
-    texts[*criterionNamed("area")] = options.areaCode;
-    texts[*criterionNamed("number")] = options.number;
-    texts[*criterionNamed("postal")] = options.postalCode;
-    texts[*criterionNamed("surname")] = options.surname;
-    if (const auto problem = encodeCriterionTexts(texts, codePage, "--", form)) {
+                 SearchFormValues& form, SearchCriteria& loose, std::string& separator) {
+    auto problem = encodeCriterionTexts(options.criteria, codePage, "--", form);
+    if (!problem) {
+        problem = addLooseCriteria(options.criteria, options.parameters, codePage, "--", loose);
+    }
+    if (problem) {
         printError(*problem);
         return false;
     }
@@ -96,13 +96,14 @@ int runWithSettings(const FindOptions& options, const AppSettings& settings, con
     }
 
     SearchFormValues form;
+    SearchCriteria criteria;
     std::string separator;
-    if (!encodeTexts(options, settings, *codePage, form, separator)) {
+    if (!encodeTexts(options, settings, *codePage, form, criteria, separator)) {
         return exitTrouble;
     }
     const FindRun search{options,   settings, dataDirectory, subscriberPath, *codePage,
                          format,    separator, options.threads.value_or(defaultScanThreads())};
-    return options.queriesFile ? runQueries(search, out) : runSingleSearch(search, form, out);
+    return options.queriesFile ? runQueries(search, out) : runSingleSearch(search, form, std::move(criteria), out);
 }
 
 int run(int argc, char** argv) {

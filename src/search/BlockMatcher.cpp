@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "base/AsciiCase.h"
+#include "search/Needles.h"
 
 namespace quorvale {
 
@@ -22,20 +23,6 @@ constexpr double hitCost = 50.0;
 constexpr double walkByteCost = 0.015;
 constexpr double walkedFieldCost = 7.5;
 
-// The text a field is compared with, empty when it has none; of the phone
-// number's two parts, either.
-std::string_view fieldCriterion(const SearchCriteria& criteria, std::size_t field) {
-    switch (fieldRules[field]) {
-        case FieldRule::none:
-            return {};
-        case FieldRule::phoneParts:
-            return criteria.slots[numberSlot].empty() ? criteria.slots[areaCodeSlot] : criteria.slots[numberSlot];
-        case FieldRule::exact:
-        case FieldRule::asciiFolded:
-            break;
-    }
-    return criteria.slots[field];
-}
 
 // Finds LFs in a bitmap made by markLineFeeds.
 struct LineFeedBitmap {
@@ -58,134 +45,25 @@ struct LineFeedBitmap {
     }
 };
 
-BlockMatcher::Needle exactNeedle(std::string bytes) {
-    BlockMatcher::Needle needle;
-    needle.fold.assign(bytes.size(), '\0');
-    needle.bytes = std::move(bytes);
-    return needle;
-}
 
-BlockMatcher::Needle caseFoldedNeedle(const std::string& text) {
-    BlockMatcher::Needle needle;
-    for (const char c : text) {
-        const bool letter = isAsciiLetter(c);
-        needle.bytes.push_back(letter ? static_cast<char>(c | 0x20) : c);
-        needle.fold.push_back(letter ? static_cast<char>(0x20) : '\0');
-        needle.folded = needle.folded || letter;
+// The first field that a criterion tests, subscriberFieldCount when none does.
+int firstTestedField(const SearchCriteria& criteria) {
+    std::size_t first = 0;
+    while (first < subscriberFieldCount && fieldCriterion(criteria, first).empty()) {
+        ++first;
     }
-    return needle;
-}
-
-// Byte strings that a record meeting the criteria must contain, one for each
-// criterion or run of criteria of neighbouring fields that have bytes.
-std::vector<BlockMatcher::Needle> needlesOf(const SearchCriteria& criteria) {
-    static_assert(fieldRules[0] != FieldRule::exact, "an exact needle begins with the \";\" before its field");
-    std::vector<BlockMatcher::Needle> needles;
-    // Every field behind the first follows a ";": an exact criterion is
-    // searched for with it, and those of neighbouring fields together (short
-    // numbers such as a town's are common bytes on their own).
-    std::string exactRun;
-    const auto endRun = [&] {
-        if (!exactRun.empty()) {
-            needles.push_back(exactNeedle(std::move(exactRun)));
-            exactRun.clear();
-        }
-    };
-    for (std::size_t field = 0; field < fieldRules.size(); ++field) {
-        const std::string& slot = criteria.slots[field];
-        switch (fieldRules[field]) {
-            case FieldRule::exact:
-                if (slot.empty()) {
-                    endRun();
-                } else {
-                    exactRun.append(";").append(slot);
-                }
-                break;
-            case FieldRule::asciiFolded:
-                endRun();
-                if (!slot.empty()) {
-                    needles.push_back(caseFoldedNeedle(slot));
-                }
-                break;
-            case FieldRule::phoneParts: {
-                // The area code, "-" and the number, each compared whole.
-                endRun();
-                const std::string& area = criteria.slots[areaCodeSlot];
-                if (!area.empty() || !slot.empty()) {
-                    needles.push_back(exactNeedle(area + "-" + slot));
-                }
-                break;
-            }
-            case FieldRule::none:
-                endRun();
-                break;
-        }
+    if (!criteria.loose.empty()) {
+        first = std::min(first, static_cast<std::size_t>(criteria.loose.front().field));
     }
-    endRun();
-    return needles;
-}
-
-// Filters worth trying for a needle: every pair and every triple of its four
-// rarest bytes by the block's byte counts (the separator only when the
-// needle has nothing else). Rarity alone does not tell how often two bytes
-// stand together, so the block is asked. A needle of one byte tests it twice.
-std::vector<RareByteFilter> filtersOf(const BlockMatcher::Needle& needle,
-                                      const std::array<std::uint64_t, 256>& counts) {
-    auto weight = [&](std::size_t at) {
-        const auto byte = static_cast<unsigned char>(needle.bytes[at]);
-        const auto fold = static_cast<unsigned char>(needle.fold[at]);
-        const std::uint64_t occurrences = counts[byte] + (fold != 0 ? counts[byte & ~fold & 0xff] : 0);
-        return byte == ';' ? std::numeric_limits<std::uint64_t>::max() : occurrences;
-    };
-    std::vector<std::size_t> rarest(needle.bytes.size());
-    std::iota(rarest.begin(), rarest.end(), std::size_t{0});
-    std::stable_sort(rarest.begin(), rarest.end(), [&](std::size_t a, std::size_t b) { return weight(a) < weight(b); });
-    rarest.resize(std::min<std::size_t>(rarest.size(), 4));
-    if (rarest.size() == 1) {
-        rarest.push_back(rarest.front());
-    }
-    auto filterOf = [&](std::initializer_list<std::size_t> positions) {
-        RareByteFilter filter;
-        filter.count = static_cast<int>(positions.size());
-        std::size_t i = 0;
-        for (const std::size_t at : positions) {
-            filter.offsets[i] = at;
-            filter.values[i] = static_cast<std::uint8_t>(needle.bytes[at]);
-            filter.folds[i] = static_cast<std::uint8_t>(needle.fold[at]);
-            ++i;
-        }
-        return filter;
-    };
-    std::vector<RareByteFilter> filters;
-    for (std::size_t a = 0; a < rarest.size(); ++a) {
-        for (std::size_t b = a + 1; b < rarest.size(); ++b) {
-            filters.push_back(filterOf({rarest[a], rarest[b]}));
-            for (std::size_t c = b + 1; c < rarest.size(); ++c) {
-                filters.push_back(filterOf({rarest[a], rarest[b], rarest[c]}));
-            }
-        }
-    }
-    return filters;
-}
-
-bool needleAt(const BlockMatcher::Needle& needle, const char* text, std::size_t at, std::size_t length) {
-    const std::size_t size = needle.bytes.size();
-    if (at + size > length) {
-        return false;
-    }
-    // Most candidates differ early: a plain loop beats a library call here.
-    for (std::size_t i = 0; i < size; ++i) {
-        if ((text[at + i] | needle.fold[i]) != needle.bytes[i]) {
-            return false;
-        }
-    }
-    return true;
+    return static_cast<int>(first);
 }
 
 }  // namespace
 
 BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
-    : criteria_(criteria), method_(method), needles_(needlesOf(criteria)) {}
+    : criteria_(criteria), method_(method), probedField_(firstTestedField(criteria)), choices_(needlesOf(criteria)) {}
+
+
 
 void BlockMatcher::restart() {
     planned_ = false;
@@ -221,10 +99,18 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     // Tests every record and hands on those that meet the criteria.
     class Tester : public RecordVisitor {
     public:
-        Tester(const char* text, const SearchCriteria& criteria, SubscriberRecord& fields, RecordHandler& handler)
-            : text_(text), criteria_(criteria), fields_(fields), handler_(handler) {}
+        Tester(const char* text, const SearchCriteria& criteria, int probedField, SubscriberRecord& fields,
+               RecordHandler& handler)
+            : text_(text), criteria_(criteria), probedField_(probedField), fields_(fields), handler_(handler) {}
         void visit(std::size_t start, std::size_t textEnd) override {
-            if (matchRecord({text_ + start, textEnd - start}, criteria_, fields_)) {
+            const std::string_view record(text_ + start, textEnd - start);
+            // Most records fail on the first field tested: reached in one
+            // search for its ";", it spares cutting those before it.
+            if (probedField_ >= 2 && probedField_ < subscriberFieldCount &&
+                !fieldPasses(probedField_, fieldAt(record, probedField_), criteria_)) {
+                return;
+            }
+            if (matchRecord(record, criteria_, fields_)) {
                 handler_.matched(fields_);
             }
         }
@@ -232,29 +118,49 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     private:
         const char* text_;
         const SearchCriteria& criteria_;
+        int probedField_;
         SubscriberRecord& fields_;
         RecordHandler& handler_;
     };
-    Tester tester(text, criteria_, fields_, handler);
+    Tester tester(text, criteria_, probedField_, fields_, handler);
     return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
+}
+
+void BlockMatcher::findNeedle(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t from,
+                              std::size_t to, std::size_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t count = findRareBytes(bytes, from, to, length, filter, candidates_.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = from + candidates_[i];
+        if (needleAt(needle, text, at, length)) {
+            hits_.push_back(at);
+        }
+    }
 }
 
 std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std::size_t length, bool atEnd,
                                         RecordHandler& handler) {
     const std::size_t complete = atEnd ? length : completeEnd(text, start, length);
-    const std::size_t size = needle_.bytes.size();
-    if (complete <= start || length < size) {
+    std::size_t shortest = chosen_.front().bytes.size();
+    for (const Needle& needle : chosen_) {
+        shortest = std::min(shortest, needle.bytes.size());
+    }
+    if (complete <= start || length < shortest) {
         return complete;
     }
-    const std::size_t hitEnd = std::min(complete, length - size + 1);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t hitEnd = std::min(complete, length - shortest + 1);
     std::size_t known = start;  // a record start; hits before it belong to records done with
     for (std::size_t from = start; from < hitEnd; from += rareByteSpan) {
         const std::size_t to = std::min(hitEnd, from + rareByteSpan);
-        const std::size_t count = findRareBytes(bytes, from, to, length, filter_, candidates_.data());
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t at = from + candidates_[i];
-            if (at < known || !needleAt(needle_, text, at, length)) {
+        hits_.clear();
+        for (std::size_t i = 0; i < chosen_.size(); ++i) {
+            findNeedle(chosen_[i], filters_[i], text, from, to, length);
+        }
+        if (chosen_.size() > 1) {
+            std::sort(hits_.begin(), hits_.end());
+        }
+        for (const std::size_t at : hits_) {
+            if (at < known) {
                 continue;
             }
             const std::size_t recordStart = recordStartOf(text, known, at);
@@ -274,7 +180,7 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
 void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length) {
     planned_ = true;
     literal_ = false;
-    if (method_ == ScanMethod::recordWalk || needles_.empty()) {
+    if (method_ == ScanMethod::recordWalk || choices_.empty()) {
         return;
     }
     std::array<std::uint64_t, 256> counts{};
@@ -284,35 +190,45 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length)
     const double bytesSeen = static_cast<double>(length - start);
     // The walk splits each record up to the first field with a criterion,
     // where most records fail.
-    std::size_t firstTested = 0;
-    while (firstTested < subscriberFieldCount && fieldCriterion(criteria_, firstTested).empty()) {
-        ++firstTested;
-    }
+    const auto firstTested = static_cast<std::size_t>(probedField_);
     const double walkCost = walkByteCost * bytesSeen + walkedFieldCost * static_cast<double>(firstTested + 1) *
                                                            static_cast<double>(counts['\n'] + 1);
 
-    // Try every needle with its filters on this block and keep the cheapest.
+    // Try every needle with its filters on this block and keep the cheapest
+    // choice: the sum of its needles' cheapest filters.
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     double bestCost = std::numeric_limits<double>::infinity();
-    for (const Needle& candidate : needles_) {
-        for (const RareByteFilter& filter : filtersOf(candidate, counts)) {
-            std::uint64_t passed = 0;
-            std::uint64_t hits = 0;
-            for (std::size_t from = start; from < length; from += rareByteSpan) {
-                const std::size_t to = std::min(length, from + rareByteSpan);
-                const std::size_t found = findRareBytes(bytes, from, to, length, filter, candidates_.data());
-                passed += found;
-                for (std::size_t i = 0; i < found; ++i) {
-                    hits += needleAt(candidate, text, from + candidates_[i], length) ? 1 : 0;
+    for (const NeedleChoice& choice : choices_) {
+        double choiceCost = 0;
+        std::vector<RareByteFilter> choiceFilters;
+        for (const Needle& candidate : choice) {
+            double needleCost = std::numeric_limits<double>::infinity();
+            RareByteFilter needleFilter;
+            for (const RareByteFilter& filter : filtersOf(candidate, counts)) {
+                std::uint64_t passed = 0;
+                std::uint64_t hits = 0;
+                for (std::size_t from = start; from < length; from += rareByteSpan) {
+                    const std::size_t to = std::min(length, from + rareByteSpan);
+                    const std::size_t found = findRareBytes(bytes, from, to, length, filter, candidates_.data());
+                    passed += found;
+                    for (std::size_t i = 0; i < found; ++i) {
+                        hits += needleAt(candidate, text, from + candidates_[i], length) ? 1 : 0;
+                    }
+                }
+                const double cost = (filter.count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +
+                                    candidateCost * static_cast<double>(passed) + hitCost * static_cast<double>(hits);
+                if (cost < needleCost) {
+                    needleCost = cost;
+                    needleFilter = filter;
                 }
             }
-            const double cost = (filter.count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +
-                                candidateCost * static_cast<double>(passed) + hitCost * static_cast<double>(hits);
-            if (cost < bestCost) {
-                bestCost = cost;
-                needle_ = candidate;
-                filter_ = filter;
-            }
+            choiceCost += needleCost;
+            choiceFilters.push_back(needleFilter);
+        }
+        if (choiceCost < bestCost) {
+            bestCost = choiceCost;
+            chosen_ = choice;
+            filters_ = std::move(choiceFilters);
         }
     }
     literal_ = method_ == ScanMethod::literalFirst || bestCost <= walkCost;

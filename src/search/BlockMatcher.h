@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/Needles.h"
 #include "search/RareByteSearch.h"
 #include "search/RecordBoundary.h"
 #include "search/SearchCriteria.h"
@@ -69,28 +70,29 @@ public:
         return literal_ ? ScanMethod::literalFirst : ScanMethod::recordWalk;
     }
 
-    // A byte string that every matching record contains, ASCII letters either
-    // case where fold is 0x20.
-    struct Needle {
-        std::string bytes;  // letters lower case where folded
-        std::string fold;   // 0x20 or 0 per byte
-        bool folded = false;
-    };
-
 private:
     std::size_t walk(const char* text, std::size_t start, std::size_t length, bool atEnd, RecordHandler& handler);
     std::size_t searchLiteral(const char* text, std::size_t start, std::size_t length, bool atEnd,
                               RecordHandler& handler);
     void plan(const char* text, std::size_t start, std::size_t length);
 
+    // Where a chosen needle stands in text[from, to), its positions appended to hits_.
+    void findNeedle(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t from,
+                    std::size_t to, std::size_t length);
+
     SearchCriteria criteria_;
     ScanMethod method_;
-    std::vector<Needle> needles_;
-    // Chosen on the first block: search for needle_ through filter_, or walk.
+    // The first field with a criterion; when it lies behind the first two,
+    // the walk tests it alone before it cuts a record into fields.
+    int probedField_;
+    std::vector<NeedleChoice> choices_;
+    // Chosen on the first block: search for the needles through their
+    // filters, or walk.
     bool planned_ = false;
     bool literal_ = false;
-    Needle needle_;
-    RareByteFilter filter_;
+    NeedleChoice chosen_;
+    std::vector<RareByteFilter> filters_;
+    std::vector<std::size_t> hits_;
     SubscriberRecord fields_;
     std::array<std::uint16_t, rareByteSpan> candidates_{};
     std::vector<std::uint64_t> lineFeeds_;  // bitmap of the block's LFs, for the walk

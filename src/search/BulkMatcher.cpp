@@ -5,101 +5,66 @@
 
 #include "base/AsciiCase.h"
 #include "search/FieldRules.h"
+#include "search/KeyHashing.h"
 
 namespace quorvale {
 
 namespace {
 
-constexpr std::uint16_t phoneSlots = (1u << numberSlot) | (1u << areaCodeSlot);
+constexpr std::uint16_t phoneSlots =
+    (1u << numberSlot) | (1u << areaCodeSlot) | (1u << CriteriaSetIndex::phoneDigitsKey);
 constexpr std::size_t smallestTable = 64;
 // Table entries per filter word: between 16 and 32 filter bits per key at the
 // table's load of a quarter to a half, two bits set per key.
 constexpr std::size_t entriesPerFilterWord = 8;
 constexpr unsigned char longTextMark = 255;
 
-// The field of the record a slot is compared with (field 0 for slots 0 and 10).
-int fieldOfSlot(int slot) { return slot == areaCodeSlot ? 0 : slot; }
+constexpr int phoneDigitsKey = CriteriaSetIndex::phoneDigitsKey;
+constexpr int firstNameKey = CriteriaSetIndex::firstNameKey;
+constexpr int soundsLikeKey = CriteriaSetIndex::soundsLikeKey;
 
-FieldRule ruleOfSlot(int slot) { return fieldRules[static_cast<std::size_t>(fieldOfSlot(slot))]; }
-
-// Slots whose field is compared without regard to the case of A to Z.
-bool foldedSlot(int slot) { return ruleOfSlot(slot) == FieldRule::asciiFolded; }
-
-std::uint64_t repeatedByte(unsigned char byte) { return 0x0101010101010101ULL * byte; }
-
-// The letters A to Z of eight bytes turned to a to z, every other byte kept.
-std::uint64_t foldAsciiLetters(std::uint64_t word) {
-    const std::uint64_t low7 = word & repeatedByte(0x7f);
-    const std::uint64_t fromA = low7 + repeatedByte(0x80 - 'A');
-    const std::uint64_t pastZ = low7 + repeatedByte(0x80 - 'Z' - 1);
-    const std::uint64_t upper = fromA & ~pastZ & ~word & repeatedByte(0x80);
-    return word | (upper >> 2);
-}
-
-std::uint64_t load64(const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// One multiplication per word: the texts are short, and the final mix spreads
-// the bits that the table and the filter take.
-std::uint64_t mixWord(std::uint64_t hash, std::uint64_t word) {
-    return ((hash << 23 | hash >> 41) ^ word) * 0x9e3779b97f4a7c15ULL;
-}
-
-std::uint64_t finalMix(std::uint64_t value) {
-    value ^= value >> 29;
-    value *= 0xbf58476d1ce4e5b9ULL;
-    return value ^ (value >> 32);
-}
-
-// The `size` bytes at `at` (0 to 8) as a word, zero above them. Where eight
-// bytes can be read (before `readableEnd`) one load does it, without a branch
-// on the size: field texts of varying length would mispredict it.
-std::uint64_t loadTail(const char* at, std::size_t size, const char* readableEnd) {
-    if (size == 0) {
-        return 0;
+// The field of the record a key is compared with (field 0 for slots 0 and 10
+// and the phone digits).
+int fieldOfSlot(int slot) {
+    switch (slot) {
+        case areaCodeSlot:
+        case phoneDigitsKey:
+            return 0;
+        case firstNameKey:
+            return firstNameSlot;
+        case soundsLikeKey:
+            return surnameSlot;
+        default:
+            return slot;
     }
-    if (readableEnd - at >= 8) {
-        return load64(at) & (~std::uint64_t{0} >> (64 - 8 * size));
-    }
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, size);
-    return word;
 }
 
-// Bytes up to readableEnd may be read behind the text.
-std::uint64_t hashText(std::uint64_t hash, std::string_view text, bool fold, const char* readableEnd) {
-    const char* at = text.data();
-    std::size_t left = text.size();
-    hash ^= left;
-    for (; left > 8; at += 8, left -= 8) {
-        hash = mixWord(hash, fold ? foldAsciiLetters(load64(at)) : load64(at));
-    }
-    const std::uint64_t word = loadTail(at, left, readableEnd);
-    return mixWord(hash, fold ? foldAsciiLetters(word) : word);
+bool looseKey(int slot) { return slot >= criterionSlotCount; }
+
+// Keys of no field rule of their own are never "none".
+FieldRule ruleOfSlot(int slot) {
+    return looseKey(slot) ? FieldRule::exact : fieldRules[static_cast<std::size_t>(fieldOfSlot(slot))];
 }
 
-// The length of the text before its first "-", or npos when it has none.
-std::size_t dashAt(std::string_view text, const char* readableEnd) {
-    std::size_t at = 0;
-    if (!text.empty() && readableEnd - text.data() >= 8) {
-        const std::uint64_t differences = load64(text.data()) ^ repeatedByte('-');
-        const std::uint64_t zeroBytes = (differences - repeatedByte(1)) & ~differences & repeatedByte(0x80);
-        // The lowest marked byte is the first "-"; bytes above it may be marked wrongly.
-        if (zeroBytes != 0) {
-            at = static_cast<std::size_t>(__builtin_ctzll(zeroBytes)) / 8;
-            return at < text.size() ? at : std::string_view::npos;
-        }
-        at = 8;
+// Keys whose field is compared without regard to the case of A to Z.
+bool foldedSlot(int slot) { return slot == firstNameKey || ruleOfSlot(slot) == FieldRule::asciiFolded; }
+
+// Keys whose record text is made for the look-up, not a view of the block:
+// nothing may be read behind them.
+bool madeKey(int slot) { return slot == phoneDigitsKey || slot == soundsLikeKey; }
+
+// The key of an indexable loose criterion, or -1.
+int keyOfLoose(const LooseCriterion& criterion) {
+    if (criterion.rule == LooseRule::phoneDigits && criterion.field == 0) {
+        return phoneDigitsKey;
     }
-    for (; at < text.size(); ++at) {
-        if (text[at] == '-') {
-            return at;
-        }
+    if (criterion.rule == LooseRule::folded && criterion.field == firstNameSlot) {
+        return firstNameKey;
     }
-    return std::string_view::npos;
+    if (criterion.rule == LooseRule::soundsLike && criterion.field == surnameSlot) {
+        return soundsLikeKey;
+    }
+    return -1;
 }
 
 std::uint64_t filterBits(std::uint64_t hash) {
@@ -134,14 +99,29 @@ bool sameFolded(const char* folded, std::string_view text) {
 
 CriteriaSetIndex::CriteriaSetIndex() : entries_(smallestTable), filter_(smallestTable / entriesPerFilterWord) {}
 
+bool CriteriaSetIndex::indexable(const LooseCriterion& criterion) { return keyOfLoose(criterion) >= 0; }
+
 void CriteriaSetIndex::add(const SearchCriteria& set) {
-    std::uint16_t mask = 0;
+    std::array<std::string_view, keyCount> keys{};
     for (int slot = 0; slot < criterionSlotCount; ++slot) {
-        if (!set.slots[static_cast<std::size_t>(slot)].empty()) {
+        keys[static_cast<std::size_t>(slot)] = set.slots[static_cast<std::size_t>(slot)];
+    }
+    for (const LooseCriterion& loose : set.loose) {
+        const int key = keyOfLoose(loose);
+        if (key >= 0) {
+            keys[static_cast<std::size_t>(key)] = key == soundsLikeKey ? loose.key : loose.text;
+        }
+        if (key == soundsLikeKey && !coder_) {
+            coder_ = loose.coder;
+        }
+    }
+    std::uint16_t mask = 0;
+    for (int slot = 0; slot < keyCount; ++slot) {
+        if (!keys[static_cast<std::size_t>(slot)].empty()) {
             mask = static_cast<std::uint16_t>(mask | (1u << slot));
         }
     }
-    for (int slot = 0; slot < criterionSlotCount; ++slot) {
+    for (int slot = 0; slot < keyCount; ++slot) {
         if (ruleOfSlot(slot) == FieldRule::none) {
             mask = static_cast<std::uint16_t>(mask & ~(1u << slot));
         }
@@ -154,7 +134,7 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
         Group added;
         added.slotMask = mask;
         added.testsPhone = (mask & phoneSlots) != 0;
-        for (int slot = 0; slot < criterionSlotCount; ++slot) {
+        for (int slot = 0; slot < keyCount; ++slot) {
             if ((mask & (1u << slot)) != 0) {
                 added.slots[static_cast<std::size_t>(added.slotCount++)] = static_cast<std::uint8_t>(slot);
                 fieldsNeeded_ = std::max(fieldsNeeded_, fieldOfSlot(slot) + 1);
@@ -165,7 +145,7 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
     const Group& into = groups_[group];
     Texts texts;
     for (int i = 0; i < into.slotCount; ++i) {
-        texts.set(i, set.slots[into.slots[static_cast<std::size_t>(i)]]);
+        texts.set(i, keys[into.slots[static_cast<std::size_t>(i)]]);
     }
 
     ++setCount_;
@@ -213,8 +193,9 @@ std::uint64_t CriteriaSetIndex::hashOf(std::size_t group, const Texts& texts, co
     std::uint64_t hash = group;
     for (int i = 0; i < of.slotCount; ++i) {
         const std::string_view text = texts.at(i);
-        hash = hashText(hash, text, foldedSlot(of.slots[static_cast<std::size_t>(i)]),
-                        readableEnd != nullptr ? readableEnd : text.data() + text.size());
+        const int slot = of.slots[static_cast<std::size_t>(i)];
+        hash = hashText(hash, text, foldedSlot(slot),
+                        readableEnd != nullptr && !madeKey(slot) ? readableEnd : text.data() + text.size());
     }
     return finalMix(hash);
 }
@@ -263,7 +244,7 @@ const CriteriaSetIndex::Entry* CriteriaSetIndex::lookUp(std::size_t group, const
 }
 
 bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd,
-                                   Texts& texts) const {
+                                   Texts& texts, Scratch& scratch) const {
     std::string_view area;
     std::string_view number;
     if (group.testsPhone) {
@@ -277,20 +258,39 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
     }
     for (int i = 0; i < group.slotCount; ++i) {
         const int slot = group.slots[static_cast<std::size_t>(i)];
-        texts.set(i, slot == numberSlot     ? number
-                     : slot == areaCodeSlot ? area
-                                            : fields.fields[static_cast<std::size_t>(slot)]);
+        switch (slot) {
+            case numberSlot:
+                texts.set(i, number);
+                break;
+            case areaCodeSlot:
+                texts.set(i, area);
+                break;
+            case phoneDigitsKey:
+                scratch.phoneDigits.assign(area).append(number);
+                texts.set(i, scratch.phoneDigits);
+                break;
+            case soundsLikeKey:
+                scratch.code = coder_->code(fields.fields[surnameSlot]);
+                if (scratch.code.empty()) {
+                    return false;  // a surname without a code sounds like nothing
+                }
+                texts.set(i, scratch.code);
+                break;
+            default:
+                texts.set(i, fields.fields[static_cast<std::size_t>(fieldOfSlot(slot))]);
+                break;
+        }
     }
     return true;
 }
 
 void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* readableEnd,
-                                std::vector<std::uint32_t>& sets) const {
+                                std::vector<std::uint32_t>& sets, Scratch& scratch) const {
     sets.clear();
     std::size_t groupsFound = 0;
     Texts texts;
     for (std::size_t group = 0; group < groups_.size(); ++group) {
-        if (!recordTexts(groups_[group], fields, readableEnd, texts)) {
+        if (!recordTexts(groups_[group], fields, readableEnd, texts, scratch)) {
             continue;
         }
         const std::uint64_t hash = hashOf(group, texts, readableEnd);
@@ -322,7 +322,7 @@ std::size_t BulkMatcher::examine(const char* text, std::size_t start, std::size_
             const std::string_view record(text_ + start, textEnd - start);
             BulkMatcher& m = matcher_;
             splitLeadingFields(record, m.index_.fieldsNeeded(), m.fields_);
-            m.index_.findSets(m.fields_, textEnd_, m.sets_);
+            m.index_.findSets(m.fields_, textEnd_, m.sets_, m.scratch_);
             if (m.sets_.empty()) {
                 return;
             }

@@ -1,9 +1,11 @@
 #pragma once
 // The bulk matcher: many criteria sets answered in one pass over the records.
 // The sets are indexed by the criteria they fill: each combination of filled
-// slots is a group, and a set is found through one hash look-up of its group's
-// texts (the surname with the letters A to Z folded, as the single search
-// compares it). A record is split once, as far as the groups' fields go, and
+// keys is a group, and a set is found through one hash look-up of its group's
+// texts. The keys are the eleven slots (the surname with the letters A to Z
+// folded, as the single search compares it) and three loose criteria: the
+// phone number's digits (field 0 without its first "-"), the first name with
+// A to Z folded and the surname's Cologne phonetics code. A record is split once, as far as the groups' fields go, and
 // looked up once per group, so that what it costs does not grow with the
 // number of sets. A set matches a record exactly when matchRecord would say so
 // for that set alone.
@@ -11,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,24 +31,39 @@ public:
     CriteriaSetIndex();
 
     // Adds the next set. A set without a filled slot meets every record, as
-    // it would in matchRecord.
+    // it would in matchRecord. Its loose criteria must be indexable ones
+    // (indexable() says so); the queries file takes no other.
     void add(const SearchCriteria& set);
+    static bool indexable(const LooseCriterion& criterion);
+
+    // What a record's look-ups need beside its fields; one per matcher.
+    struct Scratch {
+        std::string phoneDigits;
+        std::string code;
+    };
     std::uint32_t setCount() const { return setCount_; }
 
     // The numbers of the sets that the record meets, in increasing order, into
     // `sets`. `fields` must hold the record's fields 0 to fieldsNeeded() - 1;
     // the bytes behind them up to `readableEnd` may be read (a block's end).
-    void findSets(const SubscriberRecord& fields, const char* readableEnd, std::vector<std::uint32_t>& sets) const;
+    void findSets(const SubscriberRecord& fields, const char* readableEnd, std::vector<std::uint32_t>& sets,
+                  Scratch& scratch) const;
 
     // How many leading fields the look-ups read.
     int fieldsNeeded() const { return fieldsNeeded_; }
 
+    // The slots, then the loose keys.
+    static constexpr int phoneDigitsKey = criterionSlotCount;
+    static constexpr int firstNameKey = criterionSlotCount + 1;
+    static constexpr int soundsLikeKey = criterionSlotCount + 2;
+    static constexpr int keyCount = criterionSlotCount + 3;
+
 private:
     struct Group {
-        std::uint16_t slotMask = 0;  // bit i: slot i is filled
-        bool testsPhone = false;     // slot 0 or slot 10 filled: field 0 needs its "-"
+        std::uint16_t slotMask = 0;  // bit i: key i is filled
+        bool testsPhone = false;     // slot 0 or 10 or the phone digits: field 0 needs its "-"
         int slotCount = 0;
-        std::array<std::uint8_t, criterionSlotCount> slots{};  // the filled slots, in slot order
+        std::array<std::uint8_t, keyCount> slots{};  // the filled keys, in key order
     };
     struct Entry {
         std::uint64_t hash = 0;
@@ -62,13 +80,14 @@ private:
             data[i] = text.data();
             size[i] = text.size();
         }
-        const char* data[criterionSlotCount];
-        std::size_t size[criterionSlotCount];
+        const char* data[keyCount];
+        std::size_t size[keyCount];
     };
 
     // False when the group tests field 0 and the record's has no "-".
-    bool recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd,
-                     Texts& texts) const;
+    // False too when the group tests the sound and the surname has no code.
+    bool recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd, Texts& texts,
+                     Scratch& scratch) const;
     // `readableEnd` as for findSets; nullptr: nothing behind each text.
     std::uint64_t hashOf(std::size_t group, const Texts& texts, const char* readableEnd) const;
     // Whether an entry's key holds these texts.
@@ -88,6 +107,7 @@ private:
     std::vector<std::uint64_t> filter_;   // a blocked Bloom filter of the keys' hashes
     std::uint32_t setCount_ = 0;
     int fieldsNeeded_ = 0;
+    std::shared_ptr<const PhoneticCoder> coder_;  // of the first set that tests the sound
 };
 
 class BulkHandler {
@@ -115,6 +135,7 @@ private:
     SubscriberRecord fields_;
     std::vector<std::uint32_t> sets_;
     std::vector<std::uint64_t> lineFeeds_;
+    CriteriaSetIndex::Scratch scratch_;
 };
 
 }  // namespace quorvale

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "search/CriterionTable.h"
+
 namespace quorvale {
 
 namespace {
@@ -17,19 +19,28 @@ void takeText(const std::string& text, std::string& slot) {
 }  // namespace
 
 bool SearchCriteria::empty() const {
-    return std::all_of(slots.begin(), slots.end(), [](const std::string& slot) { return slot.empty(); });
+    return loose.empty() &&
+           std::all_of(slots.begin(), slots.end(), [](const std::string& slot) { return slot.empty(); });
+}
+
+void SearchCriteria::addLoose(LooseCriterion criterion) {
+    const auto behind = std::upper_bound(loose.begin(), loose.end(), criterion.field,
+                                         [](int field, const LooseCriterion& c) { return field < c.field; });
+    loose.insert(behind, std::move(criterion));
 }
 
 bool collectCriteria(const SearchFormValues& form, SearchCriteria& criteria) {
-    const bool anyText = !form.surname.empty() || !form.postalCode.empty() || !form.areaCode.empty() ||
-                         !form.number.empty();
+    const bool anyText = std::any_of(criterionTable.begin(), criterionTable.end(), [&](const CriterionRow& row) {
+        return row.formText != nullptr && !(form.*row.formText).empty();
+    });
     if (!anyText && form.townNumber == 0 && form.streetPosition == 0) {
         return false;
     }
-    takeText(form.surname, criteria.slots[surnameSlot]);
-    takeText(form.postalCode, criteria.slots[postalCodeSlot]);
-    takeText(form.areaCode, criteria.slots[areaCodeSlot]);
-    takeText(form.number, criteria.slots[numberSlot]);
+    for (const CriterionRow& row : criterionTable) {
+        if (row.formText != nullptr) {
+            takeText(form.*row.formText, criteria.slots[static_cast<std::size_t>(row.target.index)]);
+        }
+    }
     if (form.townNumber != 0) {
         criteria.slots[townSlot] = std::to_string(form.townNumber);
     }
@@ -45,6 +56,7 @@ void clearCriteria(SearchCriteria& criteria) {
     for (std::string& slot : criteria.slots) {
         std::string().swap(slot);
     }
+    std::vector<LooseCriterion>().swap(criteria.loose);
 }
 
 }  // namespace quorvale

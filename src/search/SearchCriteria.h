@@ -4,8 +4,15 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "search/ColognePhonetics.h"
+#include "search/NamePattern.h"
 
 namespace quorvale {
 
@@ -27,11 +34,41 @@ enum CriterionSlot : int {
 
 inline constexpr std::string_view noCriterionMessage = "You must enter at least 1 search argument";
 
+// How a criterion beyond the window's slots tests its field.
+enum class LooseRule : std::uint8_t {
+    folded,       // equal with the letters A to Z taken as a to z on both sides
+    pattern,      // the whole field matches the NamePattern
+    near,         // at most `distance` edits away (NearSpelling.h)
+    soundsLike,   // the field's Cologne phonetics code is `key` (an empty code never matches)
+    phoneDigits,  // the phone field holds the digits `text` (PhoneNumber.h)
+};
+
+// A criterion of quorvale-find beyond the window's slots, built from the
+// criterion table (search/CriterionTable.h): the field it tests and how.
+struct LooseCriterion {
+    LooseRule rule = LooseRule::folded;
+    int field = 0;
+    std::string text;  // as given, in the data code page; for phoneDigits the digits
+    std::string key;   // soundsLike: the code of `text`
+    std::optional<NamePattern> pattern;
+    int distance = 0;
+    std::shared_ptr<const PhoneticCoder> coder;  // soundsLike
+
+    bool operator==(const LooseCriterion& other) const {
+        return rule == other.rule && field == other.field && text == other.text && key == other.key &&
+               distance == other.distance;
+    }
+};
+
 // An empty text is an empty slot: every filled slot holds at least one byte.
+// The loose criteria are kept in the order of their fields.
 struct SearchCriteria {
     std::array<std::string, criterionSlotCount> slots;
+    std::vector<LooseCriterion> loose;
 
     bool empty() const;
+    // Adds a loose criterion in its field's place.
+    void addLoose(LooseCriterion criterion);
 };
 
 // What the search form holds: the four edit texts in the data code page, the

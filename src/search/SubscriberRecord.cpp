@@ -6,6 +6,8 @@
 #endif
 
 #include "base/AsciiCase.h"
+#include "search/NearSpelling.h"
+#include "search/PhoneNumber.h"
 #include "base/DecimalText.h"
 
 namespace quorvale {
@@ -43,6 +45,22 @@ bool fieldMatches(int index, std::string_view field, const SearchCriteria& crite
             return slot.empty() || equalIgnoringAsciiCase(field, slot);
         case FieldRule::phoneParts:
             return phoneMatches(field, slot, criteria.slots[areaCodeSlot]);
+    }
+    return false;
+}
+
+bool looseMatches(const LooseCriterion& criterion, std::string_view field) {
+    switch (criterion.rule) {
+        case LooseRule::folded:
+            return equalIgnoringAsciiCase(field, criterion.text);
+        case LooseRule::pattern:
+            return criterion.pattern->matches(field);
+        case LooseRule::near:
+            return nearDistance(field, criterion.text, criterion.distance) <= criterion.distance;
+        case LooseRule::soundsLike:
+            return criterion.coder->hasCode(field, criterion.key);
+        case LooseRule::phoneDigits:
+            return phoneFieldHolds(field, criterion.text);
     }
     return false;
 }
@@ -92,11 +110,60 @@ private:
 
 bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields) {
     FieldCutter cutter(record);
+    const LooseCriterion* loose = criteria.loose.data();
+    const LooseCriterion* const looseEnd = loose + criteria.loose.size();
     for (int i = 0; i < subscriberFieldCount; ++i) {
         const std::string_view field = cutter.next();
         fields.fields[static_cast<std::size_t>(i)] = field;
         fields.splitCount = i + 1;
         if (!fieldMatches(i, field, criteria)) {
+            return false;
+        }
+        for (; loose != looseEnd && loose->field == i; ++loose) {
+            if (!looseMatches(*loose, field)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::string_view fieldAt(std::string_view record, int index) {
+    const char* position = record.data();
+    const char* const end = position + record.size();
+    int separators = index;  // still to pass
+#ifdef __SSE2__
+    const __m128i separator = _mm_set1_epi8(';');
+    // Bit by bit: without a popcount instruction in the base instruction set,
+    // counting the mask's bits costs more than clearing the few there are.
+    while (separators > 0 && end - position >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)));
+        const char* const chunk = position;
+        position += 16;
+        for (; mask != 0; mask &= mask - 1) {
+            if (--separators == 0) {
+                position = chunk + __builtin_ctz(mask) + 1;
+                break;
+            }
+        }
+    }
+#endif
+    for (; separators > 0 && position < end; ++position) {
+        separators -= *position == ';' ? 1 : 0;
+    }
+    if (separators > 0) {
+        return {end, 0};
+    }
+    return {position, static_cast<std::size_t>(findSeparator(position, end) - position)};
+}
+
+bool fieldPasses(int index, std::string_view field, const SearchCriteria& criteria) {
+    if (!fieldMatches(index, field, criteria)) {
+        return false;
+    }
+    for (const LooseCriterion& loose : criteria.loose) {
+        if (loose.field == index && !looseMatches(loose, field)) {
             return false;
         }
     }

@@ -28,6 +28,14 @@ struct SubscriberRecord {
 // as the tests go and tests every filled slot.
 bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields);
 
+// Field `index` of `record` (empty when the record ends before it), found
+// without cutting the fields before it.
+std::string_view fieldAt(std::string_view record, int index);
+
+// Whether `field`, field `index` of a record, passes its slot and every loose
+// criterion on it: what matchRecord tests on that field alone.
+bool fieldPasses(int index, std::string_view field, const SearchCriteria& criteria);
+
 // Splits all ten fields, missing ones empty.
 void splitRecord(std::string_view record, SubscriberRecord& fields);
 

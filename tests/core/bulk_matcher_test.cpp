@@ -16,6 +16,7 @@
 #include "common/TempFile.h"
 #include "scan/SubscriberScan.h"
 #include "search/BulkMatcher.h"
+#include "search/ColognePhonetics.h"
 
 namespace quorvale {
 namespace {
@@ -57,12 +58,39 @@ struct BulkCase {
 
 void PrintTo(const BulkCase& c, std::ostream* out) { *out << c.name; }
 
+// Beside the slots, the loose criteria a queries file takes.
+constexpr int phoneDigitsKey = 100;  // the digits of a phone number
+constexpr int firstNameKey = 101;    // a first name, A to Z folded
+constexpr int soundsLikeKey = 102;   // a surname's sound, given as a name
+
 std::vector<SearchCriteria> criteriaOf(const std::vector<Slots>& sets) {
+    static const auto coder = std::make_shared<const PhoneticCoder>(*CodePage::named("windows-1252"));
     std::vector<SearchCriteria> all;
     for (const Slots& slots : sets) {
         SearchCriteria criteria;
         for (const auto& [slot, text] : slots) {
-            criteria.slots[static_cast<std::size_t>(slot)] = text;
+            LooseCriterion loose;
+            loose.text = text;
+            switch (slot) {
+                case phoneDigitsKey:
+                    loose.rule = LooseRule::phoneDigits;
+                    loose.field = 0;
+                    break;
+                case firstNameKey:
+                    loose.rule = LooseRule::folded;
+                    loose.field = firstNameSlot;
+                    break;
+                case soundsLikeKey:
+                    loose.rule = LooseRule::soundsLike;
+                    loose.field = surnameSlot;
+                    loose.coder = coder;
+                    loose.key = coder->code(text);
+                    break;
+                default:
+                    criteria.slots[static_cast<std::size_t>(slot)] = text;
+                    continue;
+            }
+            criteria.addLoose(loose);
         }
         all.push_back(criteria);
     }
@@ -126,6 +154,15 @@ std::vector<BulkCase> bulkCases() {
           {{numberSlot, ""}, {surnameSlot, "nilsen"}}, {{townSlot, "7"}}, {{numberSlot, "4567"}}},
          1 + 3 + 4 + 4 + 5 + 0},
         {"sets_that_find_nothing", oddPhones, {{{surnameSlot, "Nobody"}}, {{townSlot, "8"}}}, 0},
+        {"phone_digits_wherever_the_record_splits", oddPhones,
+         {{{phoneDigitsKey, "45"}}, {{phoneDigitsKey, "012345"}}, {{phoneDigitsKey, "0123"}},
+          {{phoneDigitsKey, "01234567"}}, {{phoneDigitsKey, "4567"}}, {{phoneDigitsKey, "012345"}, {townSlot, "7"}}},
+         // -45; 0123-45 twice, 0123-45;7 once, the dashless and the two-dash ones never
+         1 + 2 + 1 + 0 + 0 + 1},
+        {"first_names_and_sounds", twoLineRecords + "\n012-9;7;0;;;;;Meyer;ANNA;\n013-9;7;0;;;;;Maier;anna;\n",
+         {{{firstNameKey, "anna"}}, {{soundsLikeKey, "Meier"}}, {{soundsLikeKey, "Meier"}, {firstNameKey, "Anna"}},
+          {{soundsLikeKey, "Barg"}}, {{soundsLikeKey, "Dahl"}, {areaCodeSlot, "012"}}, {{firstNameKey, "Ann"}}},
+         3 + 2 + 2 + 2 + 2 + 0},
     };
 }
 
@@ -203,13 +240,14 @@ TEST(CriteriaSetIndex, CostsTheSameLookUpsWhateverTheNumberOfSets) {
 
     SubscriberRecord fields;
     std::vector<std::uint32_t> sets;
+    CriteriaSetIndex::Scratch scratch;
     const std::string record = "055-100045;7;0";
     splitLeadingFields(record, index.fieldsNeeded(), fields);
-    index.findSets(fields, record.data() + record.size(), sets);
+    index.findSets(fields, record.data() + record.size(), sets, scratch);
     EXPECT_EQ(sets, (std::vector<std::uint32_t>{46, 10001}));
     const std::string other = "055-100046;7;0";
     splitLeadingFields(other, index.fieldsNeeded(), fields);
-    index.findSets(fields, other.data() + other.size(), sets);
+    index.findSets(fields, other.data() + other.size(), sets, scratch);
     EXPECT_TRUE(sets.empty());
 }
 

@@ -47,7 +47,7 @@ std::vector<Slots> slotsOf(const std::vector<SearchCriteria>& sets) {
     return all;
 }
 
-const std::string columns = "area, number, town, street, postal, surname";
+const std::string columns = "area, number, town, street, postal, surname, first_name, sounds_like, phone";
 
 std::vector<SetFileCase> setFileCases() {
     return {
@@ -84,8 +84,8 @@ std::vector<SetFileCase> setFileCases() {
         {"empty_file", "", {}, 1, "the file is empty: its first line names the criteria columns (" + columns + ")"},
         {"empty_header", "\n345\n", {}, 1, "the first line names no column: it names the criteria columns (" +
                                                columns + ")"},
-        {"unknown_column", "area\tphone\n012\t345\n", {}, 1,
-         "unknown column \"phone\" (the columns are " + columns + ")"},
+        {"unknown_column", "area\tfax\n012\t345\n", {}, 1,
+         "unknown column \"fax\" (the columns are " + columns + ")"},
         {"column_names_keep_their_blanks_inside", "sur name\n012\n", {}, 1,
          "unknown column \"sur name\" (the columns are " + columns + ")"},
         {"blank_column_name", "area\t  \n012\n", {}, 1, "unknown column \"  \" (the columns are " + columns + ")"},
@@ -187,7 +187,8 @@ TEST(FormatCriteriaSets, WritesTheUsedColumnsInTheirOrder) {
     sets[1].slots[areaCodeSlot] = "012";
     sets[1].slots[townSlot] = "7";
     EXPECT_EQ(formatCriteriaSets(sets, windows1252()), "area\ttown\tsurname\n\t\tCaf\xC3\xA9\n012\t7\t\n");
-    EXPECT_EQ(formatCriteriaSets({}, windows1252()), "area\tnumber\ttown\tstreet\tpostal\tsurname\n");
+    EXPECT_EQ(formatCriteriaSets({}, windows1252()),
+              "area\tnumber\ttown\tstreet\tpostal\tsurname\tfirst_name\tsounds_like\tphone\n");
 }
 
 TEST(FormatCriteriaSets, KeepsACrThatEndsTheLastCell) {
@@ -198,11 +199,12 @@ TEST(FormatCriteriaSets, KeepsACrThatEndsTheLastCell) {
 
 TEST(CriterionInput, NamesEveryCriterionOnceInItsOrder) {
     std::string names;
-    for (const CriterionRule& rule : criterionRules) {
-        names += std::string(rule.name) + " ";
-        EXPECT_EQ(criterionNamed(rule.name), static_cast<std::size_t>(&rule - criterionRules.data()));
+    for (const CriterionRow& row : criterionTable) {
+        names += std::string(row.name) + " ";
+        EXPECT_EQ(criterionNamed(row.name), static_cast<std::size_t>(&row - criterionTable.data()));
     }
-    EXPECT_EQ(names, "area number town street postal surname ");
+    EXPECT_EQ(names, "area number town street postal surname surname-like first-name first-name-like surname-near "
+                     "sounds-like phone ");
     EXPECT_FALSE(criterionNamed("config"));
     EXPECT_FALSE(criterionNamed(""));
 }

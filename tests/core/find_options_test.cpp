@@ -35,8 +35,8 @@ TEST_P(AcceptedCommandLine, ParsesIntoTheOptions) {
     const CommandLine line = parseArguments(c.arguments);
     ASSERT_TRUE(line.options.has_value()) << line.fault;
     EXPECT_EQ(line.fault, "");
-    EXPECT_EQ(line.options->surname, c.surname);
-    EXPECT_EQ(line.options->town, c.town);
+    EXPECT_EQ(line.options->criterion("surname"), c.surname);
+    EXPECT_EQ(line.options->criterion("town"), c.town);
     EXPECT_EQ(line.options->format, c.format);
     EXPECT_EQ(line.options->count, c.count);
 }
@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"empty_value_after_equals", {"--surname="}, "", std::nullopt, std::nullopt},
         AcceptedCase{"value_that_looks_like_an_option", {"--surname", "--count"}, "--count", std::nullopt,
                      std::nullopt},
-        AcceptedCase{"unambiguous_abbreviation", {"--sur", "Smit", "--cou"}, "Smit", std::nullopt, std::nullopt,
-                     true},
+        AcceptedCase{"unambiguous_abbreviation", {"--to", "7", "--th", "2"}, std::nullopt, "7", std::nullopt},
         AcceptedCase{"abbreviation_with_equals", {"--to=Springfield"}, std::nullopt, "Springfield", std::nullopt},
         AcceptedCase{"double_dash_ends_the_options", {"--town", "7", "--"}, std::nullopt, "7", std::nullopt},
         AcceptedCase{"town_name_with_blanks", {"--town", "Bergen op Zoom"}, std::nullopt, "Bergen op Zoom",
@@ -106,7 +105,7 @@ TEST(AcceptedCommandLine, ParsingTwiceGivesTheSameOptions) {
     const CommandLine first = parseArguments({"--surname", "Smit", "--count"});
     const CommandLine second = parseArguments({"--surname", "Smit", "--count"});
     ASSERT_TRUE(first.options && second.options);
-    EXPECT_EQ(second.options->surname, "Smit");
+    EXPECT_EQ(second.options->criterion("surname"), "Smit");
     EXPECT_TRUE(second.options->count);
 }
 
@@ -134,12 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"unknown_short_option_in_a_cluster_after_a_long_one", {"--count", "-xh"}, "unknown option '-x'"},
         FaultCase{"value_to_help", {"--help=x"}, "--help takes no value"},
         FaultCase{"ambiguous_abbreviation", {"--s", "x"},
-                  "option '--s' is ambiguous: it may be --street or --surname"},
-        FaultCase{"ambiguous_with_equals", {"--c=x"}, "option '--c=x' is ambiguous: it may be --config or --count"},
+                  "option '--s' is ambiguous: it may be --street, --surname, --surname-like, --surname-near or --sounds-like"},
+        FaultCase{"ambiguous_with_equals", {"--c=x"}, "option '--c=x' is ambiguous: it may be --config, --count or --country-code"},
         FaultCase{"ambiguous_listing", {"--list"},
                   "option '--list' is ambiguous: it may be --list-towns or --list-streets"},
         FaultCase{"missing_value", {"--surname"}, "--surname needs a value"},
-        FaultCase{"missing_value_of_an_abbreviation", {"--sur"}, "--surname needs a value"},
+        FaultCase{"missing_value_of_an_abbreviation", {"--pos"}, "--postal needs a value"},
         FaultCase{"value_to_a_flag", {"--count=3"}, "--count takes no value"},
         FaultCase{"repeated_option", {"--surname", "a", "--surname", "b"}, "--surname is given more than once"},
         FaultCase{"repeated_through_an_abbreviation", {"--town", "7", "--to", "8"},

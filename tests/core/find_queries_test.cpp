@@ -38,7 +38,8 @@ constexpr std::string_view subscribers =
 // The data files and settings naming them, the file separator "|".
 class QueryDirectory : public testing::DataDirectory {
 public:
-    QueryDirectory() : DataDirectory({towns, streets, subscribers}, "|") {}
+    explicit QueryDirectory(std::string_view townLines = towns)
+        : DataDirectory({townLines, streets, subscribers}, "|") {}
 
     Outcome find(std::vector<std::string> arguments, const std::optional<std::string>& input = std::nullopt) const {
         return runProgram(QUORVALE_FIND_EXE, withConfig(std::move(arguments)), {}, {}, input);
@@ -117,6 +118,147 @@ TEST(FindQueries, EverySetFindsWhatTheSingleSearchFindsWithTheSameOptions) {
             at = end;
         }
         EXPECT_EQ(ofSet, single.out) << "set " << set + 1;
+    }
+}
+
+// The rows of set `set` in the saved output of a bulk search (file separator "|").
+std::string rowsOfSet(const std::string& out, std::size_t set) {
+    const std::string prefix = std::to_string(set) + "|";
+    std::string rows;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t lineEnd = out.find("\r\n", at);
+        const std::size_t end = lineEnd == std::string::npos ? out.size() : lineEnd + 2;
+        if (out.compare(at, prefix.size(), prefix) == 0) {
+            rows += out.substr(at + prefix.size(), end - at - prefix.size());
+        }
+        at = end;
+    }
+    return rows;
+}
+
+// The phone, first_name and sounds_like columns, and towns and streets by
+// name: each set finds what the single search with the same options finds.
+TEST(FindQueries, TheLooserColumnsFindWhatTheirOptionsFind) {
+    struct LooseSet {
+        std::string cells;  // phone, first_name, sounds_like, town, street
+        std::vector<std::string> options;
+    };
+    const std::vector<LooseSet> sets{
+        {"012 3456\t\t\t\t", {"--phone", "012 3456"}},
+        {"+31 (0)12-7777\t\t\t\t", {"--phone", "+31 (0)12-7777", "--country-code", "31"}},
+        {"0031 13 3456\t\t\t\t", {"--phone", "0031 13 3456", "--country-code", "31"}},
+        {"(0123) 1\t\t\t\t", {"--phone", "(0123) 1"}},
+        {"\tanna\t\t\t", {"--first-name", "anna"}},
+        {"\t\tSmit\t\t", {"--sounds-like", "Smit"}},
+        {"\t\tKaff\xC3\xA9\t\t", {"--sounds-like", "Kaff\xC3\xA9"}},
+        {"\t\t\tSpringfield\thigh street", {"--town", "Springfield", "--street", "high street"}},
+        {"\tJohn\t\t7\t", {"--first-name", "John", "--town", "7"}},
+        {"\t\tSmith\t\xC3\x89" "cole-ville\t", {"--sounds-like", "Smith", "--town", "\xC3\x89" "cole-ville"}},
+    };
+    std::string file = "phone\tfirst_name\tsounds_like\ttown\tstreet\n";
+    for (const LooseSet& set : sets) {
+        file += set.cells + "\n";
+    }
+    // The town picker offers no town of the town file's first seven lines.
+    const QueryDirectory named(std::string("1;a\n2;b\n3;c\n4;d\n5;e\n6;f\n8;g\n") + std::string(towns));
+    const Outcome bulk = named.findSets(file, {"--country-code", "31", "--format", "saved"});
+    ASSERT_EQ(bulk.exitCode, 0) << bulk.err;
+    std::size_t found = 0;
+    for (std::size_t set = 0; set < sets.size(); ++set) {
+        std::vector<std::string> options = sets[set].options;
+        options.insert(options.end(), {"--format", "saved"});
+        const Outcome single = named.find(options);
+        ASSERT_EQ(single.exitCode, single.out.empty() ? 1 : 0) << single.err;
+        EXPECT_EQ(rowsOfSet(bulk.out, set + 1), single.out) << "set " << set + 1;
+        found += single.out.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(found, sets.size()) << "every set finds a row";
+}
+
+TEST(FindQueriesRefusal, PatternsAndDistancesAreForASingleSearch) {
+    for (const char* column : {"surname_like", "first_name_like", "surname_near"}) {
+        const Outcome outcome = directory().findSets(std::string(column) + "\nJans*\n");
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find(std::string(":1: column \"") + column +
+                                   "\" is not taken: patterns and distances are for a single search"),
+                  std::string::npos)
+            << outcome.err;
+    }
+    const Outcome distance = directory().findSets("surname\nBerg\n", {"--distance", "2"});
+    EXPECT_EQ(distance.exitCode, 2);
+    EXPECT_EQ(distance.err.substr(0, distance.err.find('\n')), "quorvale-find: --distance needs --surname-near");
+}
+
+TEST(FindQueriesRefusal, AnInternationalNumberNeedsTheCountryCodeOfTheCommandLine) {
+    const Outcome none = directory().findSets("phone\n012 3456\n+31 12 3456\n");
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_NE(none.err.find(":3: phone is international (+ or 00 first): give the directory's country with "
+                            "--country-code"),
+              std::string::npos)
+        << none.err;
+    const Outcome other = directory().findSets("phone\n+49 12 3456\n", {"--country-code", "31"});
+    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_NE(other.err.find(":2: phone is not a number of country 31"), std::string::npos) << other.err;
+    const Outcome unknownTown = directory().findSets("town\tsounds_like\nNowhere\tBerg\n");
+    EXPECT_EQ(unknownTown.exitCode, 2);
+    EXPECT_NE(unknownTown.err.find(":2: no town is named \"Nowhere\""), std::string::npos) << unknownTown.err;
+    const Outcome noLetter = directory().findSets("sounds_like\n1234\n");
+    EXPECT_EQ(noLetter.exitCode, 2);
+    EXPECT_NE(noLetter.err.find(":2: sounds-like: the name has no letter"), std::string::npos) << noLetter.err;
+}
+
+// The single search's looser options find what an exact search finds for
+// the same records.
+TEST(FindLookups, EachLooserOptionFindsWhatItsExactEquivalentFinds) {
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> pairs{
+        {{"--surname-like", "smi*"}, {"--surname", "smith"}},
+        {{"--surname-like", "?mith"}, {"--surname", "Smith"}},
+        {{"--surname-near", "Smiht"}, {"--surname", "smith"}},
+        {{"--surname-near", "Smiht", "--distance", "0"}, {"--surname", "smiht"}},
+        {{"--sounds-like", "Schmitt"}, {"--surname", "smith"}},
+        {{"--first-name", "JOHN"}, {"--postal", "9999ZZ"}},
+        {{"--first-name-like", "J?hn"}, {"--postal", "9999ZZ"}},
+        {{"--phone", "(012) 34 56"}, {"--area", "012", "--number", "3456"}},
+        {{"--phone", "+31 (0)13/3456", "--country-code", "31"}, {"--area", "013", "--number", "3456"}},
+        {{"--phone", "01231"}, {"--area", "0123", "--number", "1"}},
+    };
+    for (const auto& [looser, exact] : pairs) {
+        const Outcome found = directory().find(looser);
+        const Outcome expected = directory().find(exact);
+        EXPECT_EQ(found.exitCode, expected.exitCode) << looser.front() << " " << looser[1] << ": " << found.err;
+        EXPECT_EQ(found.out, expected.out) << looser.front() << " " << looser[1];
+    }
+    EXPECT_EQ(directory().find({"--surname-like", "smi*", "--count"}).out, "2\n");
+}
+
+TEST(FindLookups, RefusesWhatIsNoPatternNameOrNumberAndSaysWhy) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refusals{
+        {{"--surname-like", ""}, "--surname-like: an empty pattern"},
+        {{"--first-name-like", "Ann\\"},
+         "--first-name-like: the pattern ends in a \\ with nothing to make literal (\\\\ stands for a \\)"},
+        {{"--surname-near", "Berg", "--distance", "4"}, "--distance takes 0 to 3, not '4'"},
+        {{"--surname-near", "Berg", "--distance", "x"}, "--distance takes 0 to 3, not 'x'"},
+        {{"--surname", "Berg", "--distance", "1"}, "--distance needs --surname-near"},
+        {{"--surname-near", ""}, "--surname-near takes a name, not an empty text"},
+        {{"--sounds-like", "123"}, "--sounds-like: the name has no letter to compare the sound of"},
+        {{"--sounds-like", "-"}, "--sounds-like: the name has no letter to compare the sound of"},
+        {{"--phone", "012\n3"}, "--phone takes digits, blanks and - / . ( ) with one + first, not \\x0A"},
+        {{"--phone", "012 x"}, "--phone takes digits, blanks and - / . ( ) with one + first, not 'x'"},
+        {{"--phone", ""}, "--phone holds no digit"},
+        {{"--phone", "+31 12 3456"},
+         "--phone is international (+ or 00 first): give the directory's country with --country-code"},
+        {{"--phone", "+49 12", "--country-code", "31"},
+         "--phone is not a number of country 31: it should begin with +31 or 0031"},
+        {{"--phone", "1", "--country-code", "0"},
+         "--country-code takes a country code of 1 to 3 digits, the first not 0 (31, 49), not '0'"},
+        {{"--surname", "x", "--country-code", "31"}, "--country-code needs --phone or --queries"},
+        {{"--first-name", "\xC4\x80"}, "--first-name: the value cannot be written in the code page windows-1252"},
+    };
+    for (const auto& [arguments, message] : refusals) {
+        const Outcome outcome = directory().find(arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << message;
+        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "quorvale-find: " + message);
+        EXPECT_EQ(outcome.out, "");
     }
 }
 
@@ -237,9 +379,9 @@ TEST_P(FindQueriesRefusal, ExitsWithStatus2AndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FindQueriesRefusal,
     ::testing::Values(
-        QueryRefusal{"unknown_column", "area\tphone\n", {},
-                     "quorvale-find: FILE:1: unknown column \"phone\" (the columns are area, number, town, "
-                     "street, postal, surname)\n"},
+        QueryRefusal{"unknown_column", "area\tfax\n", {},
+                     "quorvale-find: FILE:1: unknown column \"fax\" (the columns are area, number, town, "
+                     "street, postal, surname, first_name, sounds_like, phone)\n"},
         QueryRefusal{"repeated_column", "area\tarea\n", {}, "quorvale-find: FILE:1: column \"area\" is named twice\n"},
         QueryRefusal{"line_without_criterion", "area\n012\n\n", {}, "quorvale-find: FILE:3: no criterion in this set\n"},
         QueryRefusal{"street_without_town", "town\tstreet\n\t1\n", {}, "quorvale-find: FILE:2: street needs town\n"},

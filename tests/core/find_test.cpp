@@ -767,7 +767,7 @@ TEST(FindHelp, TheLongFormsOfTheConventionsGiveTheSameRows) {
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--town=12", "--surname=Berg"},
-          {"--to", "12", "--sur=Berg"},
+          {"--to", "12", "--surname=Berg"},
           {"--town", "12", "--surname", "Berg", "--"}}) {
         const Outcome outcome = namedDirectory().find(arguments);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;

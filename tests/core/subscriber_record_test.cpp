@@ -169,3 +169,34 @@ TEST_F(ResultRowTest, ShowsAnInnerLineBreakInItsCell) {
 
 }  // namespace
 }  // namespace quorvale
+
+namespace quorvale {
+namespace {
+
+// fieldAt finds each field where splitting the record puts it: fields short
+// and long (across the 16 bytes looked at at once), missing, empty, behind a
+// tenth ";".
+TEST(FieldAt, FindsEveryFieldWhereSplittingPutsIt) {
+    std::vector<std::string> records{"", ";", ";;;;;;;;;;;;", "a", "012-345;7;0;;1;;1234AB;Berg;Anna;B",
+                                     "012-345;7;0;;1;;1234AB;Berg;Anna;B;x;y", "0;1;2;3;4;5;6"};
+    std::string longFields;
+    for (int field = 0; field < 12; ++field) {
+        longFields += std::string(static_cast<std::size_t>(field * 7 % 23), static_cast<char>('a' + field)) + ";";
+    }
+    records.push_back(longFields);
+    records.push_back(longFields.substr(0, 100));
+    for (const std::string& record : records) {
+        SubscriberRecord fields;
+        splitRecord(record, fields);
+        for (int index = 0; index < subscriberFieldCount; ++index) {
+            const std::string_view found = fieldAt(record, index);
+            EXPECT_EQ(found, fields.fields[static_cast<std::size_t>(index)]) << record << " field " << index;
+            if (!found.empty()) {
+                EXPECT_EQ(found.data(), fields.fields[static_cast<std::size_t>(index)].data()) << record;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvale

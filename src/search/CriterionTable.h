@@ -1,0 +1,96 @@
+#pragma once
+// Every criterion a search takes, one row each: its name (quorvale-find's
+// --NAME, the column of a queries file with "-" written "_"), the value it
+// takes and how that is checked, the slot it fills or the field it tests and
+// how, the search form's member that fills it in the window, whether a
+// queries file takes it, and its line in --help. collectCriteria, the command
+// line, the queries file and the bulk index all read this table: an exact
+// criterion is one row here plus, in the window, its form control.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "search/SearchCriteria.h"
+
+namespace quorvale {
+
+// The value a person gives, and how it is checked and turned into what the
+// search compares.
+enum class CriterionValue {
+    text,         // taken as written, converted to the data code page
+    townNumber,   // decimal digits, 1 to the last town of the table (or a town's name)
+    streetIndex,  // decimal digits, from 0 (or a street's name); needs a town
+    pattern,      // text, then a NamePattern: not empty, no lone "\" at the end
+    nearName,     // text; the distance comes from --distance
+    phoneticName, // text whose Cologne phonetics code is not empty
+    phoneNumber,  // as people write it (PhoneNumber.h); the country from --country-code
+};
+
+// What the criterion fills: a slot of SearchCriteria (compared by its field's
+// rule, FieldRules.h), or a loose criterion on a field.
+struct CriterionTarget {
+    bool slot;  // true: `index` is a CriterionSlot; false: a field with `rule`
+    int index;
+    LooseRule rule = LooseRule::folded;
+};
+
+struct CriterionRow {
+    std::string_view name;
+    std::string_view valueName;  // in --help and the usage
+    CriterionValue value;
+    CriterionTarget target;
+    std::string SearchFormValues::* formText;  // the window's edit, or nullptr
+    bool inQueriesFile;
+    std::string_view help;  // --help's description, lines split by "\n"
+};
+
+constexpr CriterionTarget slotTarget(CriterionSlot slot) { return {true, slot}; }
+constexpr CriterionTarget fieldTarget(int field, LooseRule rule) { return {false, field, rule}; }
+
+inline constexpr std::array<CriterionRow, 12> criterionTable{{
+    {"area", "CODE", CriterionValue::text, slotTarget(areaCodeSlot), &SearchFormValues::areaCode, true,
+     "area code (the part of the phone number before \"-\")"},
+    {"number", "NUMBER", CriterionValue::text, slotTarget(numberSlot), &SearchFormValues::number, true,
+     "subscriber number (the part after the first \"-\")"},
+    {"town", "TOWN", CriterionValue::townNumber, slotTarget(townSlot), nullptr, true,
+     "a town number (1 to 4999) or a town's name as the\nwindow's town picker shows it, ignoring case"},
+    {"street", "STREET", CriterionValue::streetIndex, slotTarget(streetSlot), nullptr, true,
+     "a street index (from 0) or a street's name within\nthe town of --town, ignoring case"},
+    {"postal", "CODE", CriterionValue::text, slotTarget(postalCodeSlot), &SearchFormValues::postalCode, true,
+     "postal code"},
+    {"surname", "NAME", CriterionValue::text, slotTarget(surnameSlot), &SearchFormValues::surname, true,
+     "surname, ignoring the case of the letters A to Z"},
+    {"surname-like", "PATTERN", CriterionValue::pattern, fieldTarget(surnameSlot, LooseRule::pattern), nullptr,
+     false,
+     "the whole surname matches PATTERN: * any run of\ncharacters (none included), ? one character, \\ makes\n"
+     "the next one literal; case of A to Z ignored\n(--surname-like 'Jans*')"},
+    {"first-name", "NAME", CriterionValue::text, fieldTarget(firstNameSlot, LooseRule::folded), nullptr, true,
+     "first name, ignoring the case of the letters A to Z"},
+    {"first-name-like", "PATTERN", CriterionValue::pattern, fieldTarget(firstNameSlot, LooseRule::pattern),
+     nullptr, false, "the whole first name matches PATTERN, as with\n--surname-like (--first-name-like 'Ann?')"},
+    {"surname-near", "NAME", CriterionValue::nearName, fieldTarget(surnameSlot, LooseRule::near), nullptr, false,
+     "a surname at most --distance edits from NAME (an\ninsertion, deletion, substitution or swap of two\n"
+     "neighbouring characters each; case of A to Z\nignored) (--surname-near Jasnen)"},
+    {"sounds-like", "NAME", CriterionValue::phoneticName, fieldTarget(surnameSlot, LooseRule::soundsLike),
+     nullptr, true,
+     "a surname that sounds like NAME: the same Cologne\nphonetics code (--sounds-like Meier finds Meyer,\n"
+     "Maier, Mayer)"},
+    {"phone", "NUMBER", CriterionValue::phoneNumber, fieldTarget(0, LooseRule::phoneDigits), nullptr, true,
+     "a phone number as people write it: digits with\nblanks - / . ( ) and one + first; +CC or 00CC needs\n"
+     "--country-code CC (--phone '(020) 123 45 67')"},
+}};
+inline constexpr std::size_t criterionCount = criterionTable.size();
+
+// The row of that name, by position, or nothing.
+std::optional<std::size_t> criterionNamed(std::string_view name);
+
+// A row's column in a queries file: its name with "-" written "_".
+std::string columnName(const CriterionRow& row);
+
+// The values given, by row; nothing where none was given.
+using CriterionTexts = std::array<std::optional<std::string>, criterionCount>;
+
+}  // namespace quorvale

@@ -1,0 +1,53 @@
+#pragma once
+// A pattern over a whole name field, as a person writes a name they half
+// know: "*" stands for any run of bytes (none included), "?" for exactly one
+// byte, "\" makes the next byte literal ("\*", "\?", "\\"). The letters A to
+// Z match either case, as the surname criterion compares them; every other
+// byte stands for itself. The pattern is given in the data code page.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvale {
+
+class NamePattern {
+public:
+    // The pattern, or nothing with `fault` set: an empty pattern, or one that
+    // ends in a "\" with nothing to make literal. The fault names no option.
+    static std::optional<NamePattern> parse(std::string_view pattern, std::string& fault);
+
+    // True when the whole field matches.
+    bool matches(std::string_view field) const;
+
+    // The literal bytes every matching field begins with (empty when the
+    // pattern begins with a wildcard), A to Z as a to z.
+    const std::string& literalPrefix() const { return prefix_; }
+    // The longest run of literal bytes that every matching field contains,
+    // A to Z as a to z.
+    const std::string& longestLiteral() const { return longest_; }
+
+    bool operator==(const NamePattern&) const = default;
+
+private:
+    // A run of the pattern between two "*": literal bytes (A to Z as a to z)
+    // and "?" positions, each one byte of the field.
+    struct Segment {
+        std::string bytes;
+        std::vector<bool> anyByte;
+        bool operator==(const Segment&) const = default;
+    };
+
+    static bool segmentAt(const Segment& segment, std::string_view field, std::size_t at);
+    static std::size_t findSegment(const Segment& segment, std::string_view field, std::size_t from);
+
+    std::vector<Segment> segments_;
+    bool leadingStar_ = false;
+    bool trailingStar_ = false;
+    std::string prefix_;
+    std::string longest_;
+};
+
+}  // namespace quorvale

@@ -1,0 +1,47 @@
+#pragma once
+// The byte strings that a record meeting the criteria must contain, for the
+// scan's search of a block before any record is cut: an exact criterion's
+// bytes with the ";" before its field (those of neighbouring fields joined),
+// the surname's and the first name's letters either case, a pattern's literal
+// prefix or longest piece, a near name's pieces of which an edit leaves one
+// whole, a phone number's two overlapping halves. And the filters of two or
+// three rare bytes that find a needle's candidates.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/RareByteSearch.h"
+#include "search/SearchCriteria.h"
+
+namespace quorvale {
+
+// A byte string that a matching record contains, ASCII letters either case
+// where fold is 0x20.
+struct Needle {
+    std::string bytes;  // letters lower case where folded
+    std::string fold;   // 0x20 or 0 per byte
+    bool folded = false;
+};
+
+// Needles of which every matching record contains at least one: one for an
+// exact criterion, several for some loose ones.
+using NeedleChoice = std::vector<Needle>;
+
+// Every choice the criteria give; none when no criterion fixes a byte.
+std::vector<NeedleChoice> needlesOf(const SearchCriteria& criteria);
+
+// Filters worth trying for a needle, from the byte counts of a block.
+std::vector<RareByteFilter> filtersOf(const Needle& needle, const std::array<std::uint64_t, 256>& counts);
+
+// Whether the needle stands at text[at], not reading at or behind `length`.
+bool needleAt(const Needle& needle, const char* text, std::size_t at, std::size_t length);
+
+// The text a field is compared with by its slot, empty when it has none; of
+// the phone number's two parts, either.
+std::string_view fieldCriterion(const SearchCriteria& criteria, std::size_t field);
+
+}  // namespace quorvale

@@ -1,0 +1,344 @@
+// The loose criteria (patterns, first names, near spellings, sounds-alike,
+// phone numbers) through the scan, against the slow models: on a file of
+// awkward records, every criterion must find exactly the records whose field
+// the model accepts, with every way of examining the blocks, at every window
+// from the smallest, and on threads with ranges split anywhere.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/ReferenceBulk.h"
+#include "common/ReferenceLookups.h"
+#include "common/ReferenceScan.h"
+#include "common/ScanHelpers.h"
+#include "common/TempFile.h"
+#include "scan/ParallelScan.h"
+#include "scan/SearchRanges.h"
+#include "scan/SubscriberScan.h"
+#include "search/NearSpelling.h"
+#include "search/PhoneNumber.h"
+
+namespace quorvale {
+namespace {
+
+using testing::CollectingSink;
+using testing::GoOnHost;
+using testing::ReferenceRecord;
+using testing::Row;
+using testing::testTowns;
+
+const CodePage& windows1252() {
+    static const CodePage codePage = *CodePage::named("windows-1252");
+    return codePage;
+}
+
+// Surnames and first names spelt many ways, phone numbers split anywhere,
+// records of two lines, with few fields, with CR LF, without a last LF.
+const std::string lookupFile =
+    "020-1234567;7;0;;1;;1000AA;Jansen;Anna;\n"
+    "0201-234567;7;0;;2;;1000AA;Janssen;Anne;\r\n"
+    "020-123-4567;7;1;;3;;1000AA;Jasnen;ANNA;\n"
+    "0201234567;7;1;;4;;1000AA;Hansen;Jan;\n"
+    "0-201234567;12;0;;5;;2000BB;Jans*;;\n"
+    "030-7654321;12;0;;6;;2000BB;Meyer;Bj\xF6rn;\n"
+    "continued on a second line;\n"
+    "030-7654322;12;0;;7;;2000BB;Maier;Anna Maria;\n"
+    "030-7654323;12;0;;8;;2000BB;M\xFCller-L\xFC" "denscheidt;Hans;\n"
+    "030-7654324;12;0;;9;;2000BB;Mueller;hans\n"
+    ";second line;\n"
+    "040-1;7;0;;10;;3000CC;1234;;\n"
+    "040-2;7;0;;11;;3000CC;;Anna;\n"
+    "040-3;7;0;;12;;3000CC\n"
+    "040-4;7;0;;13;;3000CC;JANSEN\n"
+    "\n"
+    "040-5;7;0;;14;;3000CC;Schmitt;Ann\xE9;\n"
+    "040-6;7;0;;15;;3000CC;Schmidt;\\;\n"
+    "040-7;7;0;;16;;3000CC;Jan;An;\n"
+    "040-8;7;0;;17;;3000CC;Jansenn;Anna\r\n"
+    "040-9;7;0;;18;;3000CC;J\xC4NSEN;A?na";
+
+struct LooseCase {
+    const char* name;
+    LooseCriterion criterion;
+    std::function<bool(std::string_view field)> model;
+    std::size_t expected;  // rows at the real window
+};
+
+LooseCriterion loose(LooseRule rule, int field, const char* text) {
+    LooseCriterion c;
+    c.rule = rule;
+    c.field = field;
+    c.text = text;
+    return c;
+}
+
+LooseCriterion pattern(int field, const char* text) {
+    LooseCriterion c = loose(LooseRule::pattern, field, text);
+    std::string fault;
+    c.pattern = NamePattern::parse(text, fault);
+    return c;
+}
+
+LooseCriterion near(const char* text, int distance) {
+    LooseCriterion c = loose(LooseRule::near, surnameSlot, text);
+    c.distance = distance;
+    return c;
+}
+
+LooseCriterion soundsLike(const char* text) {
+    LooseCriterion c = loose(LooseRule::soundsLike, surnameSlot, text);
+    c.coder = std::make_shared<const PhoneticCoder>(windows1252());
+    c.key = c.coder->code(text);
+    return c;
+}
+
+LooseCriterion firstName(const char* text) { return loose(LooseRule::folded, firstNameSlot, text); }
+
+LooseCriterion phone(const char* digits) { return loose(LooseRule::phoneDigits, 0, digits); }
+
+std::vector<LooseCase> looseCases() {
+    using testing::referenceGlob;
+    using testing::referenceOsaDistance;
+    const auto glob = [](std::string text) { return [text](std::string_view f) { return referenceGlob(text, f); }; };
+    const auto within = [](std::string text, int n) {
+        return [text, n](std::string_view f) { return referenceOsaDistance(text, f) <= n; };
+    };
+    const auto sounds = [](std::string text) {
+        return [text](std::string_view f) {
+            const std::string code = testing::referenceCologne(f, windows1252());
+            return !code.empty() && code == testing::referenceCologne(text, windows1252());
+        };
+    };
+    const auto digits = [](std::string text) {
+        return [text](std::string_view f) { return testing::referencePhoneField(f, text); };
+    };
+    const auto folded = [](std::string text) {
+        return [text](std::string_view f) {
+            return f.size() == text.size() &&
+                   std::equal(f.begin(), f.end(), text.begin(), [](char a, char b) {
+                       return testing::referenceLower(a) == testing::referenceLower(b);
+                   });
+        };
+    };
+    return {
+        {"surname_prefix", pattern(surnameSlot, "Jans*"), glob("Jans*"), 5},
+        {"surname_escaped_star", pattern(surnameSlot, "Jans\\*"), glob("Jans\\*"), 1},
+        {"surname_star_alone", pattern(surnameSlot, "*"), glob("*"), 18},
+        {"surname_inner_wildcards", pattern(surnameSlot, "M?*er"), glob("M?*er"), 3},
+        {"surname_suffix", pattern(surnameSlot, "*sen"), glob("*sen"), 4},
+        {"surname_longer_than_every_field", pattern(surnameSlot, "Jansen-Janssen-Jasnen*"),
+         glob("Jansen-Janssen-Jasnen*"), 0},
+        {"surname_eight_bit", pattern(surnameSlot, "M\xFC*"), glob("M\xFC*"), 1},
+        {"first_name_pattern", pattern(firstNameSlot, "Ann?"), glob("Ann?"), 6},
+        {"first_name_pattern_question_mark", pattern(firstNameSlot, "A\\?na"), glob("A\\?na"), 1},
+        {"first_name_pattern_two_lines", pattern(firstNameSlot, "hans*"), glob("hans*"), 2},
+        {"first_name", firstName("anna"), folded("anna"), 4},
+        {"first_name_eight_bit_kept", firstName("ANN\xC9"), folded("ANN\xC9"), 0},
+        {"near_0", near("Jansen", 0), within("Jansen", 0), 1},
+        {"near_1", near("Jansen", 1), within("Jansen", 1), 7},
+        {"near_2", near("Jansen", 2), within("Jansen", 2), 8},
+        {"near_3", near("Jansen", 3), within("Jansen", 3), 9},
+        {"near_swapped", near("Jasnen", 1), within("Jasnen", 1), 2},
+        {"near_short_name", near("Ja", 1), within("Ja", 1), 1},
+        {"near_eight_bit", near("J\xC4nsen", 1), within("J\xC4nsen", 1), 2},
+        {"sounds_like_jansen", soundsLike("Jansen"), sounds("Jansen"), 6},
+        {"sounds_like_meier", soundsLike("Meier"), sounds("Meier"), 2},
+        {"sounds_like_mueller", soundsLike("M\xFCller-L\xFC" "denscheidt"), sounds("M\xFCller-L\xFC" "denscheidt"), 1},
+        {"sounds_like_schmidt", soundsLike("Schmidt"), sounds("Schmidt"), 2},
+        {"phone_any_split", phone("0201234567"), digits("0201234567"), 3},
+        {"phone_short", phone("0401"), digits("0401"), 1},
+        {"phone_one_digit", phone("5"), digits("5"), 0},
+    };
+}
+
+void PrintTo(const LooseCase& c, std::ostream* out) { *out << c.name; }
+
+// The rows of the records whose field the model accepts.
+std::vector<Row> modelRows(const std::vector<ReferenceRecord>& records, const LooseCase& c, std::size_t window) {
+    std::vector<Row> rows;
+    ResultRowBuilder builder(testTowns());
+    for (const ReferenceRecord& record : records) {
+        SubscriberRecord fields;
+        splitRecord(record.text, fields);
+        if (record.window > window || !c.model(fields.fields[static_cast<std::size_t>(c.criterion.field)])) {
+            continue;
+        }
+        rows.push_back(testing::copyRow(builder.compose(fields)));
+    }
+    return rows;
+}
+
+std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
+                          ScanMethod method) {
+    CollectingSink sink;
+    GoOnHost host;
+    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
+    scan.setMethod(method);
+    EXPECT_TRUE(scan.open(path));
+    while (scan.runPass(host)) {
+    }
+    return sink.rows;
+}
+
+class CollectingRangeSink : public RangeRowSink {
+public:
+    explicit CollectingRangeSink(std::vector<Row>& rows) : rows_(rows) {}
+    void appendRow(const ResultRow& row) override { kept_.push_back(testing::copyRow(row)); }
+    void blockDone() override {}
+    ~CollectingRangeSink() override { rows_.insert(rows_.end(), kept_.begin(), kept_.end()); }
+
+private:
+    std::vector<Row>& rows_;
+    std::vector<Row> kept_;
+};
+
+// The case's criterion alone, and the file in a folder of the test's own.
+class LooseCriteria : public ::testing::TestWithParam<LooseCase> {
+protected:
+    void SetUp() override { criteria.addLoose(GetParam().criterion); }
+
+    SearchCriteria criteria;
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", lookupFile);
+};
+
+TEST_P(LooseCriteria, FindWhatTheModelFindsEveryWayTheFileIsExamined) {
+    const LooseCase& c = GetParam();
+    const std::vector<ReferenceRecord> records = testing::referenceRecords(lookupFile);
+    const std::size_t smallest = testing::smallestWindow(records);
+    for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+        for (std::size_t window = smallest; window < smallest + 40; ++window) {
+            ASSERT_EQ(scanRows(path, criteria, window, method), modelRows(records, c, window))
+                << "window " << window << ", method " << static_cast<int>(method);
+        }
+        const std::vector<Row> all = scanRows(path, criteria, LineBlockReader::defaultWindowSize, method);
+        ASSERT_EQ(all, modelRows(records, c, LineBlockReader::defaultWindowSize));
+        EXPECT_EQ(all.size(), c.expected);
+    }
+}
+
+TEST_P(LooseCriteria, FindTheSameOnThreadsWithRangesSplitAnywhere) {
+    const LooseCase& c = GetParam();
+    const std::vector<Row> expected = modelRows(testing::referenceRecords(lookupFile), c,
+                                                LineBlockReader::defaultWindowSize);
+    for (std::uint64_t step : {std::uint64_t{7}, std::uint64_t{31}, std::uint64_t{100}}) {
+        std::vector<Row> rows;
+        SearchRangeWorkers workers(criteria, testTowns(), [&] { return std::make_unique<CollectingRangeSink>(rows); });
+        ParallelScanOptions options;
+        options.threads = 3;
+        for (std::uint64_t near = step; near < lookupFile.size(); near += step) {
+            options.splitNear.push_back(near);
+        }
+        const ParallelScanResult result = runParallelScan(path, workers, [](std::string_view) { return true; }, options);
+        ASSERT_TRUE(result.opened);
+        EXPECT_GT(result.ranges, 1u);
+        EXPECT_EQ(rows, expected) << "split every " << step;
+        EXPECT_EQ(workers.matchCount(), expected.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Criteria, LooseCriteria, ::testing::ValuesIn(looseCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Every spelling one or two edits from a few names, as surnames of a file:
+// the pieces the literal search looks for must let through every record that
+// the record walk finds.
+TEST(LooseCriteria, NearNeedlesLetThroughEverySpellingWithinTheDistance) {
+    const std::string alphabet = "aJnS;-";
+    std::set<std::string> spellings;
+    const auto edits = [&](const std::string& name) {
+        std::set<std::string> out;
+        for (std::size_t i = 0; i <= name.size(); ++i) {
+            for (const char c : alphabet) {
+                out.insert(name.substr(0, i) + c + name.substr(i));                          // insertion
+                if (i < name.size()) {
+                    out.insert(name.substr(0, i) + c + name.substr(i + 1));                  // substitution
+                }
+            }
+            if (i < name.size()) {
+                out.insert(name.substr(0, i) + name.substr(i + 1));                          // deletion
+            }
+            if (i + 1 < name.size()) {
+                out.insert(name.substr(0, i) + name[i + 1] + name[i] + name.substr(i + 2));  // swap
+            }
+        }
+        return out;
+    };
+    for (const std::string name : {"Jansen", "Meyer", "Abc"}) {
+        for (const std::string& once : edits(name)) {
+            for (const std::string& twice : edits(once)) {
+                if (twice.find(';') == std::string::npos) {
+                    spellings.insert(twice);
+                }
+            }
+        }
+    }
+    std::string file;
+    int number = 0;
+    for (const std::string& spelling : spellings) {
+        file += "010-" + std::to_string(++number) + ";7;0;;;;1000AA;" + spelling + ";Anna;\n";
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    for (const std::string name : {"Jansen", "Meyer", "Abc"}) {
+        for (int distance = 0; distance <= highestNearDistance; ++distance) {
+            SearchCriteria criteria;
+            criteria.addLoose(near(name.c_str(), distance));
+            const std::vector<Row> walked =
+                scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::recordWalk);
+            const std::vector<Row> searched =
+                scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::literalFirst);
+            EXPECT_EQ(searched, walked) << name << " within " << distance;
+            EXPECT_FALSE(walked.empty()) << name << " within " << distance;
+        }
+    }
+}
+
+// Phone numbers split at every place, among others that share their digits.
+TEST(LooseCriteria, PhoneNeedlesLetThroughEverySplitOfTheDigits) {
+    const std::vector<std::string> numbers{"0201234567", "020123", "01", "0"};
+    std::string file;
+    for (const std::string& digits : numbers) {
+        for (std::size_t split = 0; split <= digits.size(); ++split) {
+            file += digits.substr(0, split) + "-" + digits.substr(split) + ";7;0;;;;1000AA;Berg;;\n";
+            file += digits.substr(0, split) + "-" + digits.substr(split) + "9;7;0;;;;1000AA;Berg;;\n";
+        }
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", "9" + file);
+    for (const std::string& digits : numbers) {
+        SearchCriteria criteria;
+        criteria.addLoose(phone(digits.c_str()));
+        const std::vector<Row> walked =
+            scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::recordWalk);
+        EXPECT_EQ(scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::literalFirst), walked)
+            << digits;
+        // Every split but the one with the "-" first: a line that begins with
+        // "-" continues the record before it (and the file's first record
+        // has a 9 before it).
+        EXPECT_EQ(walked.size(), digits.size()) << digits;
+    }
+}
+
+TEST(LooseCriteria, AndWithTheSlotsAndWithEachOther) {
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", lookupFile);
+    SearchCriteria criteria;
+    criteria.slots[townSlot] = "7";
+    criteria.addLoose(soundsLike("Jansen"));
+    criteria.addLoose(firstName("Anna"));
+    criteria.addLoose(phone("0201234567"));
+    const std::vector<Row> rows = scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::automatic);
+    // 0201-234567 has Anne, 020-123-4567 other digits once its first "-" is
+    // out, 0201234567 no "-" at all.
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells[phoneCell], "020-1234567");
+}
+
+}  // namespace
+}  // namespace quorvale
