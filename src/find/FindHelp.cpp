@@ -131,7 +131,10 @@ std::string wrappedDescription(std::string_view text) {
             lines += indent + line + "\n";
             line.clear();
         }
-        line += (line.empty() ? "" : " ") + std::string(word);
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += word;
         at = end + 1;
     }
     return lines + indent + line + "\n";

@@ -15,7 +15,7 @@ std::string shown(char c) {
     static constexpr char hexDigits[] = "0123456789ABCDEF";
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte < 0x7F) {
-        return "'" + std::string(1, c) + "'";
+        return {'\'', c, '\''};
     }
     return std::string("\\x") + hexDigits[byte >> 4] + hexDigits[byte & 0xF];
 }
@@ -71,7 +71,9 @@ std::optional<std::string> phoneDigits(std::string_view written, std::string_vie
         fault = "holds no number after the country code " + std::string(countryCode);
         return std::nullopt;
     }
-    return "0" + std::string(national);
+    std::string trunkDialled(1, '0');
+    trunkDialled.append(national);
+    return trunkDialled;
 }
 
 bool phoneFieldHolds(std::string_view field, std::string_view digits) {

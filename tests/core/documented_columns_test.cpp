@@ -78,7 +78,10 @@ TEST(DocumentedColumns, TheManualPageDescribesEveryColumn) {
 
 TEST(DocumentedColumns, TheReadmeShowsTheTsvHeader) {
     const std::string readme = sourceFile("README.md");
-    EXPECT_NE(readme.find("`" + joined(&ResultColumn::key, "\t", "\t") + "`"), std::string::npos);
+    std::string quotedHeader(1, '`');
+    quotedHeader += joined(&ResultColumn::key, "\t", "\t");
+    quotedHeader += '`';
+    EXPECT_NE(readme.find(quotedHeader), std::string::npos);
 }
 
 }  // namespace
