@@ -64,8 +64,10 @@ build-check: deps-test
 check: build-check
 	@$(call run_suites,$(CHECK_BUILD))
 
+# Release (-O3): GCC 12's optimiser warns where -O2 does not, and a user's
+# Release build must not stop on a warning that CI never saw.
 build-gcc: deps-test
-	@$(call configure,$(GCC_BUILD),$(TEST_OPTIONS) -DCMAKE_CXX_COMPILER=g++)
+	@$(call configure,$(GCC_BUILD),$(TEST_OPTIONS) -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release)
 	cmake --build $(GCC_BUILD) -j $(JOBS)
 
 # The same suites built by clang, whose warnings differ from g++'s.
