@@ -21,27 +21,10 @@ build_dir=$(cd "$2" && pwd)
 source_dir=$(cd "$3" && pwd)
 readme_records=200000
 
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/shell_support.sh"
 manifest="$build_dir/install_manifest_find.txt"
-if [ -f "$manifest" ]; then
-  cp -p "$manifest" "$work/manifest.saved"
-fi
-cleanup() {
-  if [ -f "$work/manifest.saved" ]; then
-    cp -p "$work/manifest.saved" "$manifest"
-  else
-    rm -f "$manifest"
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
+keep_file "$manifest"
 examples=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # --- the manual pages, on the installed sample ------------------------------
 prefix="$work/prefix"

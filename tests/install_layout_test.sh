@@ -13,11 +13,7 @@ cmake=$1
 build_dir=$2
 facts=$3
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/shell_support.sh"
 expect_link() {
   local link=$1 target=$2
   if [ ! -L "$link" ]; then
@@ -30,24 +26,12 @@ fact() {
   sed -n "s/^$1=//p" "$facts"
 }
 
-work=$(mktemp -d)
 # The installed settings are the ones under test: no user's settings come first.
 export XDG_CONFIG_HOME="$work/no-user-settings"
 # cmake --install rewrites the build's install_manifest.txt: an earlier real
 # install's list is put back afterwards.
 manifest="$build_dir/install_manifest.txt"
-if [ -f "$manifest" ]; then
-  cp -p "$manifest" "$work/manifest.saved"
-fi
-cleanup() {
-  if [ -f "$work/manifest.saved" ]; then
-    cp -p "$work/manifest.saved" "$manifest"
-  else
-    rm -f "$manifest"
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+keep_file "$manifest"
 
 # A prefix of its own: every path, the settings' included, lies under it.
 prefix="$work/prefix"

@@ -10,8 +10,7 @@ set -euo pipefail
 program=$1
 page=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/shell_support.sh"
 
 "$program" --help > "$work/help.txt"
 grep -oE -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u > "$work/from-help"

@@ -12,13 +12,7 @@ version=$2
 news="$source_dir/NEWS.md"
 metainfo="$source_dir/resources/quorvale.metainfo.xml"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/shell_support.sh"
 
 sed -n 's/^## \([0-9][0-9.]*\) (\([0-9-]*\)\( [0-9:]*\)\{0,1\})$/\1 \2/p' "$news" > "$work/news-releases"
 [ -s "$work/news-releases" ] || fail "$news names no release"

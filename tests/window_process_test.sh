@@ -11,22 +11,8 @@ set -euo pipefail
 quorvale=$1
 version=$2
 
-work=$(mktemp -d)
-window=
-cleanup() {
-  if [ -n "$window" ]; then
-    kill "$window" 2> /dev/null || true
-    wait "$window" 2> /dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/shell_support.sh"
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 # expect_run DESCRIPTION STATUS STDOUT STDERR COMMAND...: the command's status
 # and its whole standard output and error.
 expect_run() {

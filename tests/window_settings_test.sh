@@ -10,22 +10,7 @@ set -euo pipefail
 
 quorvale=$1
 
-work=$(mktemp -d)
-window=
-cleanup() {
-  if [ -n "$window" ]; then
-    kill "$window" 2> /dev/null || true
-    wait "$window" 2> /dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/shell_support.sh"
 
 # settings FILE TOWN_FILE: a config.xml whose town file is TOWN_FILE.
 settings() {
