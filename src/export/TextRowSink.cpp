@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "base/HexByte.h"
+
 namespace quorvale {
 
 namespace {
@@ -11,8 +13,9 @@ bool isControl(char16_t character) {
 }
 
 std::string escapeOf(char16_t character) {
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
-    return {'\\', 'x', hexDigits[(character >> 4) & 0xF], hexDigits[character & 0xF]};
+    std::string escape = "\\x";
+    appendHexByte(escape, static_cast<unsigned char>(character));
+    return escape;
 }
 
 }  // namespace

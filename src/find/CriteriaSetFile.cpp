@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/AsciiCase.h"
+#include "base/HexByte.h"
 
 namespace quorvale {
 
@@ -77,8 +78,9 @@ std::string columnKey(std::string_view name) {
 }
 
 std::string hexByte(unsigned char byte) {
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
-    return {'0', 'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
+    std::string text = "0x";
+    appendHexByte(text, byte);
+    return text;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/DecimalText.h"
+#include "base/HexByte.h"
 #include "search/NearSpelling.h"
 #include "search/PhoneNumber.h"
 
@@ -113,14 +114,12 @@ std::string optionName(int id) {
 // An argument in a message: quoted, with control bytes written as \xNN so that
 // the message stays on one line.
 std::string quoted(std::string_view text) {
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
     std::string out = "'";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
             out += "\\x";
-            out += hexDigits[byte >> 4];
-            out += hexDigits[byte & 0xF];
+            appendHexByte(out, byte);
         } else {
             out += c;
         }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/HexByte.h"
+
 namespace quorvale {
 
 namespace {
@@ -12,12 +14,13 @@ bool isSeparator(char c) { return c == ' ' || c == '-' || c == '/' || c == '.' |
 
 // A byte for a message on one line: itself when printable ASCII, else \xNN.
 std::string shown(char c) {
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte < 0x7F) {
         return {'\'', c, '\''};
     }
-    return std::string("\\x") + hexDigits[byte >> 4] + hexDigits[byte & 0xF];
+    std::string escape = "\\x";
+    appendHexByte(escape, byte);
+    return escape;
 }
 
 }  // namespace
