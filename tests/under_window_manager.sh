@@ -47,12 +47,20 @@ mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 
-# Xvfb writes its display number into the FIFO once it takes connections.
+# Xvfb writes its display number into the FIFO once it takes connections. The
+# number is drawn at random (tests/virtual_display.py says why); a taken one
+# makes Xvfb exit at once, and another is drawn.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb=$!
 display=
-read -r display < "$work/display" || true
+for _ in $(seq 20); do
+  Xvfb ":$((1000 + RANDOM % 29000))" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+    3> "$work/display" 2> "$work/xvfb.log" &
+  xvfb=$!
+  read -r display < "$work/display" || true
+  [ -z "$display" ] || break
+  wait "$xvfb" 2> /dev/null || true
+  xvfb=
+done
 if [ -z "$display" ]; then
   echo "under_window_manager: Xvfb did not start:" >&2
   cat "$work/xvfb.log" >&2
