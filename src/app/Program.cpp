@@ -17,6 +17,7 @@
 
 #include "app/ControlIds.h"
 #include "app/Pickers.h"
+#include "base/TypedText.h"
 #include "results/Exports.h"
 #include "results/ProgressWindow.h"
 #include "results/ResultLimit.h"
@@ -257,13 +258,17 @@ bool Program::readSearchForm(SearchFormValues& form) {
         {window_->numberEdit(), form.number, "Phone"},
     }};
     for (const FormText& text : texts) {
-        if (!dataText_.encode(text.edit.text(), text.value)) {
+        const std::string typed = typedText(text.edit.text().toStdString());
+        if (!dataText_.encode(QString::fromStdString(typed), text.value)) {
             // No record can hold such a character: searching for something
             // else instead would be a wrong result.
+            const std::optional<char32_t> lacking = dataText_.firstLacking(typed);
             dialogs().showMessage(window_.get(), captionText,
-                                  QStringLiteral("The %1 field holds a character that the directory's code page "
-                                                 "(%2) does not have, so no entry can match it.")
-                                      .arg(QString::fromLatin1(text.label), dataText_.name()));
+                                  QStringLiteral("The %1 field holds the character %2, which the directory's code "
+                                                 "page (%3) does not have, so no entry can match it.")
+                                      .arg(QString::fromLatin1(text.label),
+                                           QString::fromStdString(lacking ? describeCharacter(*lacking) : "?"),
+                                           dataText_.name()));
             return false;
         }
     }
@@ -277,6 +282,8 @@ void Program::startSearch() {
     if (!readSearchForm(form)) {
         return;
     }
+    const CodePage* codePage = dataText_.codePage();
+    state_.criteria.letters = codePage != nullptr ? LetterCase(*codePage) : LetterCase();
     if (!collectCriteria(form, state_.criteria)) {
         dialogs().showMessage(window_.get(), captionText, QString::fromLatin1(noCriterionMessage));
         return;

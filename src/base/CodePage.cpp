@@ -55,7 +55,7 @@ ByteResult convertByte(iconv_t converter, unsigned char byte, char32_t& characte
     return ByteResult::character;
 }
 
-void appendUtf8(std::string& out, char32_t character) {
+void putUtf8(std::string& out, char32_t character) {
     if (character < 0x80) {
         out += static_cast<char>(character);
     } else if (character < 0x800) {
@@ -129,6 +129,21 @@ std::optional<std::size_t> firstInvalidUtf8(std::string_view text) {
 
 bool isValidUtf8(std::string_view text) { return !firstInvalidUtf8(text); }
 
+std::optional<std::u32string> utf8Characters(std::string_view text) {
+    std::u32string characters;
+    std::size_t position = 0;
+    char32_t character = 0;
+    while (position < text.size()) {
+        if (!nextUtf8(text, position, character)) {
+            return std::nullopt;
+        }
+        characters.push_back(character);
+    }
+    return characters;
+}
+
+void appendUtf8Character(char32_t character, std::string& out) { putUtf8(out, character); }
+
 std::optional<CodePage> CodePage::named(std::string_view name) {
     // An empty name would mean the locale's charset to iconv, and a "//" suffix
     // changes how it converts: neither names a code page.
@@ -193,7 +208,7 @@ std::string CodePage::toUtf8(std::string_view bytes) const {
 void CodePage::appendUtf8(std::string_view bytes, std::string& out) const {
     out.reserve(out.size() + bytes.size());
     for (const char byte : bytes) {
-        quorvale::appendUtf8(out, toUnicode(static_cast<unsigned char>(byte)));
+        putUtf8(out, toUnicode(static_cast<unsigned char>(byte)));
     }
 }
 
@@ -216,6 +231,14 @@ bool CodePage::fromUtf8(std::string_view utf8, std::string& out) const {
         out += static_cast<char>(found->byte);
     }
     return true;
+}
+
+bool CodePage::holds(char32_t character) const {
+    const auto end = reverse_.begin() + reverseCount_;
+    const auto found = std::lower_bound(reverse_.begin(), end, character, [](const ReverseEntry& entry, char32_t wanted) {
+        return entry.character < wanted;
+    });
+    return found != end && found->character == character;
 }
 
 }  // namespace quorvale

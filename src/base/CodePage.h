@@ -16,6 +16,10 @@ bool isValidUtf8(std::string_view text);
 // Where the first sequence that is not well-formed UTF-8 begins (an offset
 // into `text`), or nothing when all of `text` is.
 std::optional<std::size_t> firstInvalidUtf8(std::string_view text);
+// The characters of well-formed UTF-8 text; nothing when it is not.
+std::optional<std::u32string> utf8Characters(std::string_view text);
+// One character appended to `out` as UTF-8.
+void appendUtf8Character(char32_t character, std::string& out);
 
 class CodePage {
 public:
@@ -35,6 +39,8 @@ public:
     // False when a character has no byte in this code page (or the text is not
     // valid UTF-8); `out` then holds nothing useful.
     bool fromUtf8(std::string_view utf8, std::string& out) const;
+    // Whether the code page has a byte for `character`.
+    bool holds(char32_t character) const;
 
 private:
     struct ReverseEntry {

@@ -3,7 +3,9 @@
 #include <limits>
 
 #include "base/DecimalText.h"
+#include "base/TypedText.h"
 #include "directory/TownTable.h"
+#include "search/NameText.h"
 #include "search/NearSpelling.h"
 #include "search/PhoneNumber.h"
 
@@ -28,8 +30,35 @@ std::string named(std::string_view prefix, const CriterionRow& row) {
     return std::string(prefix) + std::string(row.name);
 }
 
-std::string codePageFault(std::string_view prefix, const CriterionRow& row, const CodePage& codePage) {
-    return named(prefix, row) + ": the value cannot be written in the code page " + codePage.name();
+std::string codePageFault(std::string_view prefix, const CriterionRow& row, const std::string& typed,
+                          const CodePage& codePage) {
+    const std::optional<char32_t> lacking = firstUnwritable(typed, codePage);
+    if (!lacking) {
+        return named(prefix, row) + ": the value cannot be written in the code page " + codePage.name();
+    }
+    return named(prefix, row) + ": the value cannot be written in the code page " + codePage.name() + ": it has no " +
+           describeCharacter(*lacking);
+}
+
+// A value as typed (TypedText.h) in the data code page; the fault otherwise.
+std::optional<std::string> encodeTyped(const CriterionRow& row, const std::string& given, const CodePage& codePage,
+                                       std::string_view prefix, std::string& out) {
+    const std::string typed = typedText(given);
+    if (!codePage.fromUtf8(typed, out)) {
+        return codePageFault(prefix, row, typed, codePage);
+    }
+    return std::nullopt;
+}
+
+// The letter case of a code page, made once for the many sets of a queries file.
+const LetterCase& letterCaseOf(const CodePage& codePage) {
+    thread_local std::string madeFor;
+    thread_local LetterCase letters;
+    if (madeFor != codePage.name()) {
+        letters = LetterCase(codePage);
+        madeFor = codePage.name();
+    }
+    return letters;
 }
 
 // The loose criterion of one row from its value in UTF-8; the fault otherwise.
@@ -47,13 +76,14 @@ std::optional<std::string> looseOf(const CriterionRow& row, const std::string& g
         criterion.text = *digits;
         return std::nullopt;
     }
-    if (!codePage.fromUtf8(given, criterion.text)) {
-        return codePageFault(prefix, row, codePage);
+    if (auto fault = encodeTyped(row, given, codePage, prefix, criterion.text)) {
+        return fault;
     }
     switch (row.value) {
         case CriterionValue::pattern: {
+            // Compared with the plain field folded (NameText.h).
             std::string fault;
-            criterion.pattern = NamePattern::parse(criterion.text, fault);
+            criterion.pattern = NamePattern::parse(letterCaseOf(codePage).folded(criterion.text), fault);
             if (!criterion.pattern) {
                 return named(prefix, row) + ": " + fault;
             }
@@ -110,8 +140,10 @@ std::optional<std::string> encodeCriterionTexts(const CriterionTexts& texts, con
                                                 std::string_view namePrefix, SearchFormValues& form) {
     for (std::size_t i = 0; i < criterionCount; ++i) {
         const CriterionRow& row = criterionTable[i];
-        if (row.formText != nullptr && texts[i] && !codePage.fromUtf8(*texts[i], form.*row.formText)) {
-            return codePageFault(namePrefix, row, codePage);
+        if (row.formText != nullptr && texts[i]) {
+            if (auto fault = encodeTyped(row, *texts[i], codePage, namePrefix, form.*row.formText)) {
+                return fault;
+            }
         }
     }
     return std::nullopt;
@@ -120,11 +152,12 @@ std::optional<std::string> encodeCriterionTexts(const CriterionTexts& texts, con
 std::optional<std::string> addLooseCriteria(const CriterionTexts& texts, const CriterionParameters& parameters,
                                             const CodePage& codePage, std::string_view namePrefix,
                                             SearchCriteria& criteria) {
+    criteria.letters = letterCaseOf(codePage);
     for (std::size_t i = 0; i < criterionCount; ++i) {
         const CriterionRow& row = criterionTable[i];
-        // An empty name is no criterion, as an empty surname is none; a
-        // pattern, a near name or a number must be there.
-        if (row.target.slot || !texts[i] || (texts[i]->empty() && row.value == CriterionValue::text)) {
+        // An empty name, or one of blanks, is no criterion, as an empty
+        // surname is none; a pattern, a near name or a number must be there.
+        if (row.target.slot || !texts[i] || (typedText(*texts[i]).empty() && row.value == CriterionValue::text)) {
             continue;
         }
         LooseCriterion criterion;

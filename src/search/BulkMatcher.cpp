@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/AsciiCase.h"
 #include "search/FieldRules.h"
 #include "search/KeyHashing.h"
+#include "search/NameText.h"
 
 namespace quorvale {
 
@@ -46,12 +46,15 @@ FieldRule ruleOfSlot(int slot) {
     return looseKey(slot) ? FieldRule::exact : fieldRules[static_cast<std::size_t>(fieldOfSlot(slot))];
 }
 
-// Keys whose field is compared without regard to the case of A to Z.
-bool foldedSlot(int slot) { return slot == firstNameKey || ruleOfSlot(slot) == FieldRule::asciiFolded; }
+// Keys compared without regard to case: their texts are folded, the
+// criterion's when it is added and the record's when it is looked up.
+bool foldedSlot(int slot) {
+    return slot == firstNameKey || ruleOfSlot(slot) == FieldRule::surname || ruleOfSlot(slot) == FieldRule::postalCode;
+}
 
 // Keys whose record text is made for the look-up, not a view of the block:
 // nothing may be read behind them.
-bool madeKey(int slot) { return slot == phoneDigitsKey || slot == soundsLikeKey; }
+bool madeKey(int slot) { return slot == phoneDigitsKey || slot == soundsLikeKey || foldedSlot(slot); }
 
 // The key of an indexable loose criterion, or -1.
 int keyOfLoose(const LooseCriterion& criterion) {
@@ -71,7 +74,7 @@ std::uint64_t filterBits(std::uint64_t hash) {
     return (std::uint64_t{1} << ((hash >> 20) & 63)) | (std::uint64_t{1} << ((hash >> 26) & 63));
 }
 
-void appendKeyText(std::string& keys, std::string_view text, bool fold) {
+void appendKeyText(std::string& keys, std::string_view text) {
     if (text.size() < longTextMark) {
         keys.push_back(static_cast<char>(text.size()));
     } else {
@@ -79,20 +82,7 @@ void appendKeyText(std::string& keys, std::string_view text, bool fold) {
         keys.push_back(static_cast<char>(longTextMark));
         keys.append(reinterpret_cast<const char*>(&size), sizeof size);
     }
-    if (fold) {
-        std::transform(text.begin(), text.end(), std::back_inserter(keys), asciiLower);
-    } else {
-        keys.append(text);
-    }
-}
-
-bool sameFolded(const char* folded, std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (folded[i] != asciiLower(text[i])) {
-            return false;
-        }
-    }
-    return true;
+    keys.append(text);
 }
 
 }  // namespace
@@ -102,6 +92,9 @@ CriteriaSetIndex::CriteriaSetIndex() : entries_(smallestTable), filter_(smallest
 bool CriteriaSetIndex::indexable(const LooseCriterion& criterion) { return keyOfLoose(criterion) >= 0; }
 
 void CriteriaSetIndex::add(const SearchCriteria& set) {
+    if (setCount_ == 0) {
+        letters_ = set.letters;
+    }
     std::array<std::string_view, keyCount> keys{};
     for (int slot = 0; slot < criterionSlotCount; ++slot) {
         keys[static_cast<std::size_t>(slot)] = set.slots[static_cast<std::size_t>(slot)];
@@ -113,6 +106,13 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
         }
         if (key == soundsLikeKey && !coder_) {
             coder_ = loose.coder;
+        }
+    }
+    std::array<std::string, keyCount> foldedKeys;
+    for (int slot = 0; slot < keyCount; ++slot) {
+        if (foldedSlot(slot)) {
+            foldedKeys[static_cast<std::size_t>(slot)] = letters_.folded(keys[static_cast<std::size_t>(slot)]);
+            keys[static_cast<std::size_t>(slot)] = foldedKeys[static_cast<std::size_t>(slot)];
         }
     }
     std::uint16_t mask = 0;
@@ -138,6 +138,10 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
             if ((mask & (1u << slot)) != 0) {
                 added.slots[static_cast<std::size_t>(added.slotCount++)] = static_cast<std::uint8_t>(slot);
                 fieldsNeeded_ = std::max(fieldsNeeded_, fieldOfSlot(slot) + 1);
+                if (slot == surnameSlot || slot == soundsLikeKey) {
+                    (slot == surnameSlot ? added.surnameAt : added.soundsAt) = added.slotCount - 1;
+                    fieldsNeeded_ = std::max(fieldsNeeded_, prefixField + 1);
+                }
             }
         }
         groups_.push_back(added);
@@ -163,7 +167,7 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
     place({hash, static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(group), setCount_, setCount_});
     ++usedEntries_;
     for (int i = 0; i < into.slotCount; ++i) {
-        appendKeyText(keys_, texts.at(i), foldedSlot(into.slots[static_cast<std::size_t>(i)]));
+        appendKeyText(keys_, texts.at(i));
     }
 }
 
@@ -194,7 +198,7 @@ std::uint64_t CriteriaSetIndex::hashOf(std::size_t group, const Texts& texts, co
     for (int i = 0; i < of.slotCount; ++i) {
         const std::string_view text = texts.at(i);
         const int slot = of.slots[static_cast<std::size_t>(i)];
-        hash = hashText(hash, text, foldedSlot(slot),
+        hash = hashText(hash, text, false,
                         readableEnd != nullptr && !madeKey(slot) ? readableEnd : text.data() + text.size());
     }
     return finalMix(hash);
@@ -215,10 +219,7 @@ bool CriteriaSetIndex::holds(const Entry& entry, const Texts& texts) const {
         if (size != text.size()) {
             return false;
         }
-        const bool same = foldedSlot(of.slots[static_cast<std::size_t>(i)])
-                              ? sameFolded(key, text)
-                              : std::memcmp(key, text.data(), size) == 0;
-        if (!same) {
+        if (std::memcmp(key, text.data(), size) != 0) {
             return false;
         }
         key += size;
@@ -269,12 +270,49 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 scratch.phoneDigits.assign(area).append(number);
                 texts.set(i, scratch.phoneDigits);
                 break;
-            case soundsLikeKey:
+            case soundsLikeKey: {
                 scratch.code = coder_->code(fields.fields[surnameSlot]);
+                scratch.joinedCode.clear();
+                const std::string_view prefix = plainName(fields.fields[prefixField], scratch.plain);
+                if (!prefix.empty()) {
+                    scratch.joinedCode = coder_->code(std::string(prefix) + " " +
+                                                      std::string(fields.fields[surnameSlot]));
+                }
+                if (scratch.code.empty() || scratch.code == scratch.joinedCode) {
+                    scratch.code.swap(scratch.joinedCode);
+                    scratch.joinedCode.clear();
+                }
                 if (scratch.code.empty()) {
-                    return false;  // a surname without a code sounds like nothing
+                    return false;  // a name without a code sounds like nothing
                 }
                 texts.set(i, scratch.code);
+                break;
+            }
+            case surnameSlot: {
+                letters_.fold(plainName(fields.fields[surnameSlot], scratch.plain), scratch.surname);
+                texts.set(i, scratch.surname);
+                const std::string_view prefix = plainName(fields.fields[prefixField], scratch.plain);
+                scratch.joinedSurname.clear();
+                if (!prefix.empty()) {
+                    letters_.fold(prefix, scratch.joinedSurname);
+                    if (!scratch.surname.empty()) {
+                        scratch.joinedSurname.append(" ").append(scratch.surname);
+                    }
+                }
+                break;
+            }
+            case postalCodeSlot:
+                scratch.postalCode.clear();
+                for (const char c : fields.fields[postalCodeSlot]) {
+                    if (c != ' ') {
+                        scratch.postalCode.push_back(letters_.lower(c));
+                    }
+                }
+                texts.set(i, scratch.postalCode);
+                break;
+            case firstNameKey:
+                letters_.fold(plainName(fields.fields[firstNameSlot], scratch.plain), scratch.firstName);
+                texts.set(i, scratch.firstName);
                 break;
             default:
                 texts.set(i, fields.fields[static_cast<std::size_t>(fieldOfSlot(slot))]);
@@ -289,21 +327,43 @@ void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* read
     sets.clear();
     std::size_t groupsFound = 0;
     Texts texts;
-    for (std::size_t group = 0; group < groups_.size(); ++group) {
-        if (!recordTexts(groups_[group], fields, readableEnd, texts, scratch)) {
-            continue;
-        }
+    const auto lookUpSets = [&](std::size_t group) {
         const std::uint64_t hash = hashOf(group, texts, readableEnd);
         if (!mayHold(hash)) {
-            continue;
+            return;
         }
         const Entry* entry = lookUp(group, texts, hash);
         if (entry == nullptr) {
-            continue;
+            return;
         }
         ++groupsFound;
         for (std::uint32_t set = entry->firstSet; set != 0; set = nextSet_[set - 1]) {
             sets.push_back(set);
+        }
+    };
+    for (std::size_t group = 0; group < groups_.size(); ++group) {
+        const Group& of = groups_[group];
+        if (!recordTexts(of, fields, readableEnd, texts, scratch)) {
+            continue;
+        }
+        lookUpSets(group);
+        // A surname is also "prefix surname", and so is the name whose sound
+        // is compared: each mix of the two is looked up, a set holds one.
+        const bool otherSurname = of.surnameAt >= 0 && !scratch.joinedSurname.empty();
+        const bool otherSound = of.soundsAt >= 0 && !scratch.joinedCode.empty();
+        for (int mix = 1; mix < 4; ++mix) {
+            const bool joinedSurname = (mix & 1) != 0;
+            const bool joinedSound = (mix & 2) != 0;
+            if ((joinedSurname && !otherSurname) || (joinedSound && !otherSound)) {
+                continue;
+            }
+            if (of.surnameAt >= 0) {
+                texts.set(of.surnameAt, joinedSurname ? scratch.joinedSurname : scratch.surname);
+            }
+            if (of.soundsAt >= 0) {
+                texts.set(of.soundsAt, joinedSound ? scratch.joinedCode : scratch.code);
+            }
+            lookUpSets(group);
         }
     }
     // Each group's sets come in increasing order; a set is in one group only.

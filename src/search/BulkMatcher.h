@@ -2,12 +2,14 @@
 // The bulk matcher: many criteria sets answered in one pass over the records.
 // The sets are indexed by the criteria they fill: each combination of filled
 // keys is a group, and a set is found through one hash look-up of its group's
-// texts. The keys are the eleven slots (the surname with the letters A to Z
-// folded, as the single search compares it) and three loose criteria: the
-// phone number's digits (field 0 without its first "-"), the first name with
-// A to Z folded and the surname's Cologne phonetics code. A record is split once, as far as the groups' fields go, and
-// looked up once per group, so that what it costs does not grow with the
-// number of sets. A set matches a record exactly when matchRecord would say so
+// texts. The keys are the eleven slots (the surname, the postal code and the
+// first name as the single search compares them: plain, without blanks,
+// every letter's case folded) and three loose criteria: the phone number's
+// digits (field 0 without its first "-"), the first name and the surname's
+// Cologne phonetics code. A record is split once, as far as the groups'
+// fields go, and looked up once per group, twice when the group holds the
+// surname and the record a prefix, so that what it costs does not grow with
+// the number of sets. A set matches a record exactly when matchRecord would say so
 // for that set alone.
 
 #include <array>
@@ -40,6 +42,12 @@ public:
     struct Scratch {
         std::string phoneDigits;
         std::string code;
+        std::string plain;
+        std::string surname;
+        std::string joinedSurname;  // "prefix surname", empty without a prefix
+        std::string joinedCode;     // its code when another than the surname's
+        std::string postalCode;
+        std::string firstName;
     };
     std::uint32_t setCount() const { return setCount_; }
 
@@ -64,6 +72,8 @@ private:
         bool testsPhone = false;     // slot 0 or 10 or the phone digits: field 0 needs its "-"
         int slotCount = 0;
         std::array<std::uint8_t, keyCount> slots{};  // the filled keys, in key order
+        int surnameAt = -1;                          // where the surname is among them, or -1
+        int soundsAt = -1;                           // where the surname's sound is, or -1
     };
     struct Entry {
         std::uint64_t hash = 0;
@@ -108,6 +118,7 @@ private:
     std::uint32_t setCount_ = 0;
     int fieldsNeeded_ = 0;
     std::shared_ptr<const PhoneticCoder> coder_;  // of the first set that tests the sound
+    LetterCase letters_;                          // of the first set
 };
 
 class BulkHandler {

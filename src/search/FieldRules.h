@@ -14,9 +14,13 @@ inline constexpr int subscriberFieldCount = 10;
 enum class FieldRule : std::uint8_t {
     none,         // always passes
     exact,        // byte for byte and in full length; an empty slot passes
-    asciiFolded,  // as exact, with the letters A to Z taken as a to z on both sides
+    surname,      // the plain surname, or "prefix surname" (NameText.h); the case of every letter ignored
+    postalCode,   // without the blanks on either side; the case of every letter ignored
     phoneParts,   // "area code-number": each filled part equal to its slot
 };
+
+// The field that a surname criterion reads together with the surname.
+inline constexpr int prefixField = 9;
 
 inline constexpr std::array<FieldRule, subscriberFieldCount> fieldRules{
     FieldRule::phoneParts,   // 0 phone number
@@ -25,10 +29,10 @@ inline constexpr std::array<FieldRule, subscriberFieldCount> fieldRules{
     FieldRule::none,         // 3 not used
     FieldRule::exact,        // 4 house number
     FieldRule::exact,        // 5 not shown
-    FieldRule::exact,        // 6 postal code
-    FieldRule::asciiFolded,  // 7 surname
+    FieldRule::postalCode,   // 6 postal code
+    FieldRule::surname,      // 7 surname
     FieldRule::exact,        // 8 first name part
-    FieldRule::exact,        // 9 second name part
+    FieldRule::exact,        // 9 second name part: the name's prefix
 };
 
 }  // namespace quorvale

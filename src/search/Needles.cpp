@@ -4,8 +4,8 @@
 #include <limits>
 #include <numeric>
 
-#include "base/AsciiCase.h"
 #include "search/FieldRules.h"
+#include "search/NameText.h"
 
 namespace quorvale {
 
@@ -18,15 +18,35 @@ Needle exactNeedle(std::string bytes) {
     return needle;
 }
 
-Needle caseFoldedNeedle(const std::string& text) {
+Needle caseFoldedNeedle(std::string_view text, const LetterCase& letters) {
     Needle needle;
     for (const char c : text) {
-        const bool letter = isAsciiLetter(c);
-        needle.bytes.push_back(letter ? static_cast<char>(c | 0x20) : c);
-        needle.fold.push_back(letter ? static_cast<char>(0x20) : '\0');
-        needle.folded = needle.folded || letter;
+        const unsigned char bits = letters.caseBits(c);
+        needle.bytes.push_back(static_cast<char>(static_cast<unsigned char>(letters.lower(c)) | bits));
+        needle.fold.push_back(static_cast<char>(bits));
+        needle.folded = needle.folded || bits != 0;
     }
     return needle;
+}
+
+// A name's longest word, the bytes that stand together in the record
+// whatever blanks it holds and whether a prefix is part of the name; none
+// for a name of blanks.
+void addWordNeedle(std::string_view name, const LetterCase& letters, std::vector<NeedleChoice>& needles) {
+    const std::string_view word = longestWord(name);
+    if (!word.empty()) {
+        needles.push_back({caseFoldedNeedle(word, letters)});
+    }
+}
+
+// A postal code stands in the record whole, or its bytes up to the first
+// blank between them do, with that blank.
+NeedleChoice postalCodeNeedles(const std::string& code, const LetterCase& letters) {
+    NeedleChoice choice{caseFoldedNeedle(code, letters)};
+    for (std::size_t before = 1; before < code.size(); ++before) {
+        choice.push_back(caseFoldedNeedle(code.substr(0, before) + " ", letters));
+    }
+    return choice;
 }
 
 // Most ways of cutting a near name into pieces that are tried on a block.
@@ -34,23 +54,19 @@ constexpr std::size_t mostNearChoices = 4;
 
 // The needle choices of a loose criterion. Fields behind the first follow a
 // ";", which a needle at a field's start takes along.
-void addLooseNeedles(const LooseCriterion& loose, std::vector<NeedleChoice>& needles) {
+void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std::vector<NeedleChoice>& needles) {
     switch (loose.rule) {
         case LooseRule::folded:
-            needles.push_back({caseFoldedNeedle(loose.text)});
+            addWordNeedle(loose.text, letters, needles);
             break;
         case LooseRule::pattern:
-            if (!loose.pattern->literalPrefix().empty()) {
-                needles.push_back({caseFoldedNeedle(";" + loose.pattern->literalPrefix())});
-            }
-            if (loose.pattern->longestLiteral().size() > loose.pattern->literalPrefix().size()) {
-                needles.push_back({caseFoldedNeedle(loose.pattern->longestLiteral())});
-            }
+            // The longest literal holds the literal prefix when that is longer.
+            addWordNeedle(loose.pattern->longestLiteral(), letters, needles);
             break;
         case LooseRule::near: {
             // distance + 1 pieces with one byte between neighbours: an edit
-            // touches one piece at most, so one piece stays whole. The first
-            // starts the field. Gaps are placed around the even split.
+            // touches one piece at most, so one piece stays whole, and so
+            // does its longest word. Gaps are placed around the even split.
             const std::string& name = loose.text;
             const std::size_t pieces = static_cast<std::size_t>(loose.distance) + 1;
             if (name.size() < 2 * pieces - 1) {
@@ -72,10 +88,15 @@ void addLooseNeedles(const LooseCriterion& loose, std::vector<NeedleChoice>& nee
                     const std::size_t left = pieceBytes - (at - piece);  // bytes of this piece and those behind
                     const std::size_t size = piece == 0 ? static_cast<std::size_t>(first) : left / (pieces - piece);
                     const std::string text = name.substr(at, piece + 1 == pieces ? std::string::npos : size);
-                    choice.push_back(caseFoldedNeedle(piece == 0 ? ";" + text : text));
+                    const std::string_view word = longestWord(text);
+                    if (!word.empty()) {
+                        choice.push_back(caseFoldedNeedle(word, letters));
+                    }
                     at += text.size() + 1;
                 }
-                needles.push_back(std::move(choice));
+                if (choice.size() == pieces) {
+                    needles.push_back(std::move(choice));
+                }
             }
             break;
         }
@@ -123,10 +144,14 @@ std::vector<NeedleChoice> needlesOf(const SearchCriteria& criteria) {
                     exactRun.append(";").append(slot);
                 }
                 break;
-            case FieldRule::asciiFolded:
+            case FieldRule::surname:
+                endRun();
+                addWordNeedle(slot, criteria.letters, needles);
+                break;
+            case FieldRule::postalCode:
                 endRun();
                 if (!slot.empty()) {
-                    needles.push_back({caseFoldedNeedle(slot)});
+                    needles.push_back(postalCodeNeedles(slot, criteria.letters));
                 }
                 break;
             case FieldRule::phoneParts: {
@@ -145,7 +170,7 @@ std::vector<NeedleChoice> needlesOf(const SearchCriteria& criteria) {
     }
     endRun();
     for (const LooseCriterion& loose : criteria.loose) {
-        addLooseNeedles(loose, needles);
+        addLooseNeedles(loose, criteria.letters, needles);
     }
     return needles;
 }
@@ -216,7 +241,8 @@ std::string_view fieldCriterion(const SearchCriteria& criteria, std::size_t fiel
         case FieldRule::phoneParts:
             return criteria.slots[numberSlot].empty() ? criteria.slots[areaCodeSlot] : criteria.slots[numberSlot];
         case FieldRule::exact:
-        case FieldRule::asciiFolded:
+        case FieldRule::surname:
+        case FieldRule::postalCode:
             break;
     }
     return criteria.slots[field];

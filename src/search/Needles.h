@@ -2,9 +2,10 @@
 // The byte strings that a record meeting the criteria must contain, for the
 // scan's search of a block before any record is cut: an exact criterion's
 // bytes with the ";" before its field (those of neighbouring fields joined),
-// the surname's and the first name's letters either case, a pattern's literal
-// prefix or longest piece, a near name's pieces of which an edit leaves one
-// whole, a phone number's two overlapping halves. And the filters of two or
+// the longest word of a surname, a first name or a pattern's longest literal
+// piece, letters either case, a near name's pieces of which an edit leaves one
+// whole, a postal code whole or up to a blank, a phone number's two
+// overlapping halves. And the filters of two or
 // three rare bytes that find a needle's candidates.
 
 #include <array>
@@ -19,11 +20,12 @@
 
 namespace quorvale {
 
-// A byte string that a matching record contains, ASCII letters either case
-// where fold is 0x20.
+// A byte string that a matching record contains: the record's byte b
+// stands for the needle's byte when (b | fold) is it, so that a letter
+// stands for itself in either case (LetterCase::caseBits).
 struct Needle {
-    std::string bytes;  // letters lower case where folded
-    std::string fold;   // 0x20 or 0 per byte
+    std::string bytes;  // with the fold's bits set
+    std::string fold;   // per byte
     bool folded = false;
 };
 

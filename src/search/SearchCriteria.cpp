@@ -8,11 +8,22 @@ namespace quorvale {
 
 namespace {
 
-// Stores an edit's text, unchanged but cut to the slot's capacity; an empty
-// text leaves the slot as it is.
-void takeText(const std::string& text, std::string& slot) {
-    if (!text.empty()) {
-        slot.assign(text, 0, std::min(text.size(), criterionLimit));
+// The text a slot compares: a surname as a plain name, a postal code
+// without its blanks.
+std::string slotText(const std::string& text, std::size_t slot) {
+    if (slot == surnameSlot) {
+        std::string scratch;
+        return std::string(plainName(text, scratch));
+    }
+    return slot == postalCodeSlot ? postalCodeOf(text) : text;
+}
+
+// Stores an edit's text, cut to the slot's capacity; an empty text leaves
+// the slot as it is.
+void takeText(const std::string& text, std::size_t slot, std::string& into) {
+    const std::string compared = slotText(text, slot);
+    if (!compared.empty()) {
+        into.assign(compared, 0, std::min(compared.size(), criterionLimit));
     }
 }
 
@@ -31,14 +42,16 @@ void SearchCriteria::addLoose(LooseCriterion criterion) {
 
 bool collectCriteria(const SearchFormValues& form, SearchCriteria& criteria) {
     const bool anyText = std::any_of(criterionTable.begin(), criterionTable.end(), [&](const CriterionRow& row) {
-        return row.formText != nullptr && !(form.*row.formText).empty();
+        return row.formText != nullptr &&
+               !slotText(form.*row.formText, static_cast<std::size_t>(row.target.index)).empty();
     });
     if (!anyText && form.townNumber == 0 && form.streetPosition == 0) {
         return false;
     }
     for (const CriterionRow& row : criterionTable) {
         if (row.formText != nullptr) {
-            takeText(form.*row.formText, criteria.slots[static_cast<std::size_t>(row.target.index)]);
+            const auto slot = static_cast<std::size_t>(row.target.index);
+            takeText(form.*row.formText, slot, criteria.slots[slot]);
         }
     }
     if (form.townNumber != 0) {

@@ -13,6 +13,7 @@
 
 #include "search/ColognePhonetics.h"
 #include "search/NamePattern.h"
+#include "search/NameText.h"
 
 namespace quorvale {
 
@@ -36,7 +37,7 @@ inline constexpr std::string_view noCriterionMessage = "You must enter at least 
 
 // How a criterion beyond the window's slots tests its field.
 enum class LooseRule : std::uint8_t {
-    folded,       // equal with the letters A to Z taken as a to z on both sides
+    folded,       // equal to the plain field, the case of every letter ignored
     pattern,      // the whole field matches the NamePattern
     near,         // at most `distance` edits away (NearSpelling.h)
     soundsLike,   // the field's Cologne phonetics code is `key` (an empty code never matches)
@@ -61,10 +62,12 @@ struct LooseCriterion {
 };
 
 // An empty text is an empty slot: every filled slot holds at least one byte.
-// The loose criteria are kept in the order of their fields.
+// The loose criteria are kept in the order of their fields. Criteria on the
+// surname read the prefix field too: they are tested once both are cut.
 struct SearchCriteria {
     std::array<std::string, criterionSlotCount> slots;
     std::vector<LooseCriterion> loose;
+    LetterCase letters;  // of the data code page
 
     bool empty() const;
     // Adds a loose criterion in its field's place.
@@ -83,8 +86,9 @@ struct SearchFormValues {
     int streetPosition = 0;
 };
 
-// Fills the slots from the form, texts unchanged and cut to 255 bytes. False
-// when the form holds nothing to search for; the slots are then untouched.
+// Fills the slots from the form, cut to 255 bytes: the surname a plain name
+// (NameText.h), the postal code without blanks, the other texts unchanged.
+// False when the form holds nothing to search for; the slots are then untouched.
 bool collectCriteria(const SearchFormValues& form, SearchCriteria& criteria);
 
 // Empties every slot.

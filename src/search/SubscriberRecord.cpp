@@ -5,7 +5,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/AsciiCase.h"
+#include "search/NameText.h"
 #include "search/NearSpelling.h"
 #include "search/PhoneNumber.h"
 #include "base/DecimalText.h"
@@ -41,28 +41,70 @@ bool fieldMatches(int index, std::string_view field, const SearchCriteria& crite
             return true;
         case FieldRule::exact:
             return slot.empty() || sameBytes(field, slot);
-        case FieldRule::asciiFolded:
-            return slot.empty() || equalIgnoringAsciiCase(field, slot);
+        case FieldRule::surname:
+            return slot.empty() || maySurname(slot, field, criteria.letters);
+        case FieldRule::postalCode:
+            return slot.empty() || isPostalCode(field, slot, criteria.letters);
         case FieldRule::phoneParts:
             return phoneMatches(field, slot, criteria.slots[areaCodeSlot]);
     }
     return false;
 }
 
-bool looseMatches(const LooseCriterion& criterion, std::string_view field) {
+thread_local std::string plainScratch;
+thread_local std::string foldedScratch;
+
+// A loose criterion on a field other than the surname.
+bool looseMatches(const LooseCriterion& criterion, std::string_view field, const LetterCase& letters) {
     switch (criterion.rule) {
         case LooseRule::folded:
-            return equalIgnoringAsciiCase(field, criterion.text);
+            return letters.equal(plainName(field, plainScratch), criterion.text);
         case LooseRule::pattern:
-            return criterion.pattern->matches(field);
+            letters.fold(plainName(field, plainScratch), foldedScratch);
+            return criterion.pattern->matches(foldedScratch);
         case LooseRule::near:
-            return nearDistance(field, criterion.text, criterion.distance) <= criterion.distance;
         case LooseRule::soundsLike:
-            return criterion.coder->hasCode(field, criterion.key);
+            return false;  // surname criteria only
         case LooseRule::phoneDigits:
             return phoneFieldHolds(field, criterion.text);
     }
     return false;
+}
+
+// A loose surname criterion on one of the texts a surname criterion
+// compares, plain and folded.
+bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text, const LetterCase& letters) {
+    switch (criterion.rule) {
+        case LooseRule::folded:
+            return letters.equal(text, criterion.text);
+        case LooseRule::pattern:
+            return criterion.pattern->matches(text);
+        case LooseRule::near:
+            letters.fold(criterion.text, foldedScratch);
+            return nearDistance(text, foldedScratch, criterion.distance) <= criterion.distance;
+        case LooseRule::soundsLike:
+            return criterion.coder->hasCode(text, criterion.key);
+        case LooseRule::phoneDigits:
+            return false;
+    }
+    return false;
+}
+
+// Every criterion on the surname, which reads the prefix field too.
+bool surnamePasses(std::string_view surname, std::string_view prefix, const SearchCriteria& criteria) {
+    const std::string& slot = criteria.slots[surnameSlot];
+    if (!slot.empty() && !isSurname(slot, surname, prefix, criteria.letters)) {
+        return false;
+    }
+    for (const LooseCriterion& loose : criteria.loose) {
+        if (loose.field == surnameSlot &&
+            !anySurnameText(surname, prefix, criteria.letters, [&](std::string_view text) {
+                return surnameTextMatches(loose, text, criteria.letters);
+            })) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The first ";" in [position, end), or end. Fields are short: a library
@@ -112,6 +154,7 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
     FieldCutter cutter(record);
     const LooseCriterion* loose = criteria.loose.data();
     const LooseCriterion* const looseEnd = loose + criteria.loose.size();
+    bool surnameTested = !criteria.slots[surnameSlot].empty();
     for (int i = 0; i < subscriberFieldCount; ++i) {
         const std::string_view field = cutter.next();
         fields.fields[static_cast<std::size_t>(i)] = field;
@@ -120,12 +163,14 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
             return false;
         }
         for (; loose != looseEnd && loose->field == i; ++loose) {
-            if (!looseMatches(*loose, field)) {
+            if (i == surnameSlot) {
+                surnameTested = true;
+            } else if (!looseMatches(*loose, field, criteria.letters)) {
                 return false;
             }
         }
     }
-    return true;
+    return !surnameTested || surnamePasses(fields.fields[surnameSlot], fields.fields[prefixField], criteria);
 }
 
 std::string_view fieldAt(std::string_view record, int index) {
@@ -163,7 +208,7 @@ bool fieldPasses(int index, std::string_view field, const SearchCriteria& criter
         return false;
     }
     for (const LooseCriterion& loose : criteria.loose) {
-        if (loose.field == index && !looseMatches(loose, field)) {
+        if (loose.field == index && index != surnameSlot && !looseMatches(loose, field, criteria.letters)) {
             return false;
         }
     }

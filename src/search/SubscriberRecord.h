@@ -33,7 +33,9 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
 std::string_view fieldAt(std::string_view record, int index);
 
 // Whether `field`, field `index` of a record, passes its slot and every loose
-// criterion on it: what matchRecord tests on that field alone.
+// criterion on it: what matchRecord tests on that field alone. The surname's
+// criteria, which need the prefix too, are tested only as far as the
+// surname field tells.
 bool fieldPasses(int index, std::string_view field, const SearchCriteria& criteria);
 
 // Splits all ten fields, missing ones empty.

@@ -1,5 +1,7 @@
 #include "ui/DataText.h"
 
+#include "base/TypedText.h"
+
 namespace quorvale {
 
 namespace {
@@ -54,6 +56,18 @@ bool DataText::encode(const QString& text, std::string& bytes) const {
 bool DataText::holds(QChar character) const {
     std::string bytes;
     return encode(QString(character), bytes);
+}
+
+std::optional<char32_t> DataText::firstLacking(std::string_view utf8) const {
+    if (!codePage_) {
+        for (const QChar character : QString::fromStdString(std::string(utf8))) {
+            if (character.unicode() > 0xFF) {
+                return character.unicode();
+            }
+        }
+        return std::nullopt;
+    }
+    return firstUnwritable(utf8, *codePage_);
 }
 
 QString DataText::name() const {

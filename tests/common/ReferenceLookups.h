@@ -1,11 +1,13 @@
 #pragma once
 // Slow, obviously right models of the looser lookups, written straight from
 // their definitions and sharing no code with the search: the tests and the
-// fuzz targets check the pattern, the distance, the phonetic code and the
-// phone number against them.
+// fuzz targets check the pattern, the distance, the phonetic code, the phone
+// number and the names' rules (blanks, case, prefix, postal code) against them.
 
 #include <algorithm>
 #include <cstddef>
+#include <cwctype>
+#include <locale.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +148,74 @@ inline bool referencePhoneField(std::string_view field, std::string_view digits)
         }
     }
     return false;
+}
+
+// A name field as the rules read it: its words (runs of bytes other than
+// blank, tab, CR and LF) joined by one blank.
+inline std::vector<std::string> referenceWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : std::string(text) + " ") {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+inline std::string referencePlain(std::string_view text) {
+    std::string plain;
+    for (const std::string& word : referenceWords(text)) {
+        plain += (plain.empty() ? "" : " ") + word;
+    }
+    return plain;
+}
+
+// Each byte as the small letter of its character when the code page has that
+// byte, by the C library's Unicode lower case; any other byte as itself.
+inline std::string referenceFolded(std::string_view text, const CodePage& codePage) {
+    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    std::string folded;
+    for (const char c : text) {
+        const char16_t character = codePage.toUnicode(static_cast<unsigned char>(c));
+        const auto lower = static_cast<char32_t>(::towlower_l(static_cast<wint_t>(character), locale));
+        char byte = c;
+        for (int other = 0; other < 256; ++other) {
+            if (codePage.toUnicode(static_cast<unsigned char>(other)) == lower) {
+                byte = static_cast<char>(other);
+                break;
+            }
+        }
+        folded += byte;
+    }
+    return folded;
+}
+
+// The texts a surname criterion compares, folded: the surname field, and
+// "prefix surname" when the prefix field has a word.
+inline std::vector<std::string> referenceSurnameTexts(std::string_view surname, std::string_view prefix,
+                                                      const CodePage& codePage) {
+    std::vector<std::string> texts{referenceFolded(referencePlain(surname), codePage)};
+    if (!referenceWords(prefix).empty()) {
+        texts.push_back(referenceFolded(referencePlain(std::string(prefix) + " " + std::string(surname)), codePage));
+    }
+    return texts;
+}
+
+// A postal code without its blanks, folded.
+inline std::string referencePostalCode(std::string_view text, const CodePage& codePage) {
+    std::string code;
+    for (const char c : text) {
+        if (c != ' ') {
+            code += c;
+        }
+    }
+    return referenceFolded(code, codePage);
 }
 
 }  // namespace quorvale::testing

@@ -144,8 +144,8 @@ std::vector<BulkCase> bulkCases() {
          2 + 1 + 1 + 1 + 1},
         {"surnames_in_every_case", surnameCases,
          {{{surnameSlot, "smith"}}, {{surnameSlot, "SMITH"}, {townSlot, "12"}, {streetSlot, "1"}},
-          {{surnameSlot, "Smith "}}, {{surnameSlot, "smi{h"}}},
-         4 + 2 + 1 + 0},
+          {{surnameSlot, "smi[H"}}, {{surnameSlot, "smi{h"}}},
+         5 + 3 + 1 + 0},
         {"duplicate_sets_each_find_the_record", surnameCases,
          {{{numberSlot, "2"}}, {{numberSlot, "2"}}, {{areaCodeSlot, "014"}, {numberSlot, "2"}}, {{numberSlot, "2"}}},
          4},
@@ -260,7 +260,7 @@ TEST(CriteriaSetIndex, ReadsOnlyTheFieldsItsGroupsTest) {
     SearchCriteria surname;
     surname.slots[surnameSlot] = "berg";
     index.add(surname);
-    EXPECT_EQ(index.fieldsNeeded(), 8);
+    EXPECT_EQ(index.fieldsNeeded(), 10) << "a surname is compared with the prefix before it";
 }
 
 }  // namespace

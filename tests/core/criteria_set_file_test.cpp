@@ -63,13 +63,18 @@ std::vector<SetFileCase> setFileCases() {
         {"crlf_line_ends", "area\tnumber\r\n012\t345\r\n013\t6\r\n",
          {{{areaCodeSlot, "012"}, {numberSlot, "345"}}, {{areaCodeSlot, "013"}, {numberSlot, "6"}}}, 0, ""},
         {"last_line_without_line_feed", "surname\nBerg", {{{surnameSlot, "Berg"}}}, 0, ""},
-        {"cr_without_line_feed_stays_in_the_cell", "surname\nBerg\r", {{{surnameSlot, "Berg\r"}}}, 0, ""},
-        {"only_one_cr_goes_with_the_lf", "surname\nBerg\r\r\n", {{{surnameSlot, "Berg\r"}}}, 0, ""},
+        {"cr_without_line_feed_is_white_space_of_the_cell", "surname\nBerg\r", {{{surnameSlot, "Berg"}}}, 0, ""},
+        {"only_one_cr_goes_with_the_lf", "surname\nBerg\r\r\n", {{{surnameSlot, "Berg"}}}, 0, ""},
+        {"cr_inside_the_cell_is_a_blank", "surname\nde\rVries\r\n", {{{surnameSlot, "de Vries"}}}, 0, ""},
         {"column_names_ignore_case_and_surrounding_blanks", "  Surname \tPOSTAL\tTown \n Berg\t1234AB\t7\n",
-         {{{surnameSlot, " Berg"}, {postalCodeSlot, "1234AB"}, {townSlot, "7"}}}, 0, ""},
+         {{{surnameSlot, "Berg"}, {postalCodeSlot, "1234AB"}, {townSlot, "7"}}}, 0, ""},
         {"byte_order_mark_before_the_header", "\xEF\xBB\xBFpostal\n1234AB\n", {{{postalCodeSlot, "1234AB"}}}, 0, ""},
-        {"texts_kept_as_written", "surname\tpostal\n sMith \t12 ab\n",
-         {{{surnameSlot, " sMith "}, {postalCodeSlot, "12 ab"}}}, 0, ""},
+        {"texts_as_typed_case_kept", "surname\tpostal\n sMith \t12 ab\n",
+         {{{surnameSlot, "sMith"}, {postalCodeSlot, "12ab"}}}, 0, ""},
+        {"texts_as_typed_composed_and_spaces_blanks", "surname\nde\xC2\xA0\xE2\x80\x83 Mu\xCC\x88ller\n",
+         {{{surnameSlot, "de M\xFCller"}}}, 0, ""},
+        {"text_of_blanks_only_is_no_criterion", "surname\tpostal\n \xC2\xA0 \t1234AB\n",
+         {{{postalCodeSlot, "1234AB"}}}, 0, ""},
         {"texts_in_the_data_code_page", "surname\nCaf\xC3\xA9\n\xE2\x82\xAC\n",
          {{{surnameSlot, "Caf\xE9"}}, {{surnameSlot, "\x80"}}}, 0, ""},
         {"text_cut_to_255_bytes", "surname\n" + std::string(300, 'x') + "\n",
@@ -104,7 +109,7 @@ std::vector<SetFileCase> setFileCases() {
         {"town_with_blank", "town\n7 \n", {}, 2, "town takes a town number from 1 to 4999"},
         {"street_negative", "town\tstreet\n7\t-1\n", {}, 2, "street takes a street index of 0 or more"},
         {"text_outside_the_code_page", "area\tsurname\n012\tx\xC4\x80\n", {}, 2,
-         "surname: the value cannot be written in the code page windows-1252"},
+         "surname: the value cannot be written in the code page windows-1252: it has no U+0100 (\xC4\x80)"},
         {"text_not_utf8", "area\tsurname\n012\tM\xFCller\n", {}, 2,
          "line 2 is not UTF-8 (byte 0xFC at column 6); save the file as UTF-8"},
         {"cut_sequence_not_utf8", "surname\nBerg\nCaf\xC3\n", {}, 3,
@@ -220,7 +225,7 @@ TEST(CriterionInput, NamesTheCriterionWithThePrefixGiven) {
     EXPECT_EQ(form.streetPosition, 4);
     texts[*criterionNamed("area")] = "\xC4\x80";
     EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", form),
-              "--area: the value cannot be written in the code page windows-1252");
+              "--area: the value cannot be written in the code page windows-1252: it has no U+0100 (\xC4\x80)");
 }
 
 }  // namespace

@@ -252,7 +252,8 @@ TEST(FindLookups, RefusesWhatIsNoPatternNameOrNumberAndSaysWhy) {
         {{"--phone", "1", "--country-code", "0"},
          "--country-code takes a country code of 1 to 3 digits, the first not 0 (31, 49), not '0'"},
         {{"--surname", "x", "--country-code", "31"}, "--country-code needs --phone or --queries"},
-        {{"--first-name", "\xC4\x80"}, "--first-name: the value cannot be written in the code page windows-1252"},
+        {{"--first-name", "\xC4\x80"},
+         "--first-name: the value cannot be written in the code page windows-1252: it has no U+0100 (\xC4\x80)"},
     };
     for (const auto& [arguments, message] : refusals) {
         const Outcome outcome = directory().find(arguments);
@@ -278,7 +279,7 @@ TEST(FindQueries, CountPrintsEverySetsCountInSetOrder) {
     const Outcome some = directory().findSets("postal\tsurname\n1234AB\n\tnobody\n\tSmith\n", {"--count"});
     EXPECT_EQ(some.exitCode, 0) << some.err;
     EXPECT_EQ(some.out, "1\t3\n2\t0\n3\t2\n");
-    const Outcome none = directory().findSets("postal\tsurname\n1234ab\n\tnobody\n", {"--count"});
+    const Outcome none = directory().findSets("postal\tsurname\n1234AC\n\tnobody\n", {"--count"});
     EXPECT_EQ(none.exitCode, 1) << none.err;
     EXPECT_EQ(none.out, "1\t0\n2\t0\n");
 }
@@ -388,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
         QueryRefusal{"too_many_cells", "area\n1\t2\n", {},
                      "quorvale-find: FILE:2: 2 cells, but the header names 1 column\n"},
         QueryRefusal{"outside_the_code_page", "surname\n\xC4\x80\n", {},
-                     "quorvale-find: FILE:2: surname: the value cannot be written in the code page windows-1252\n"},
+                     "quorvale-find: FILE:2: surname: the value cannot be written in the code page windows-1252: "
+                     "it has no U+0100 (\xC4\x80)\n"},
         QueryRefusal{"saved_in_windows_1252", "area\tsurname\n012\tJansen\n013\tM\xFCller\n", {},
                      "quorvale-find: FILE:3: line 3 is not UTF-8 (byte 0xFC at column 6); save the file as UTF-8\n"},
         QueryRefusal{"with_a_search_option", "area\n012\n", {"--surname", "Berg"},

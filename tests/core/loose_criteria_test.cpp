@@ -62,12 +62,19 @@ const std::string lookupFile =
     "040-8;7;0;;17;;3000CC;Jansenn;Anna\r\n"
     "040-9;7;0;;18;;3000CC;J\xC4NSEN;A?na";
 
+// The model takes the texts the criterion compares, as the reference reads
+// them: a name plain and folded, the surname also after its prefix.
 struct LooseCase {
     const char* name;
     LooseCriterion criterion;
-    std::function<bool(std::string_view field)> model;
+    std::function<bool(std::string_view text)> model;
     std::size_t expected;  // rows at the real window
 };
+
+const LetterCase& letters1252() {
+    static const LetterCase letters(windows1252());
+    return letters;
+}
 
 LooseCriterion loose(LooseRule rule, int field, const char* text) {
     LooseCriterion c;
@@ -77,10 +84,11 @@ LooseCriterion loose(LooseRule rule, int field, const char* text) {
     return c;
 }
 
+// Folded as the criterion's input folds it.
 LooseCriterion pattern(int field, const char* text) {
     LooseCriterion c = loose(LooseRule::pattern, field, text);
     std::string fault;
-    c.pattern = NamePattern::parse(text, fault);
+    c.pattern = NamePattern::parse(letters1252().folded(text), fault);
     return c;
 }
 
@@ -104,9 +112,12 @@ LooseCriterion phone(const char* digits) { return loose(LooseRule::phoneDigits, 
 std::vector<LooseCase> looseCases() {
     using testing::referenceGlob;
     using testing::referenceOsaDistance;
-    const auto glob = [](std::string text) { return [text](std::string_view f) { return referenceGlob(text, f); }; };
-    const auto within = [](std::string text, int n) {
-        return [text, n](std::string_view f) { return referenceOsaDistance(text, f) <= n; };
+    const auto fold = [](const std::string& text) { return testing::referenceFolded(text, windows1252()); };
+    const auto glob = [fold](std::string text) {
+        return [text, fold](std::string_view f) { return referenceGlob(fold(text), f); };
+    };
+    const auto within = [fold](std::string text, int n) {
+        return [text, n, fold](std::string_view f) { return referenceOsaDistance(fold(text), f) <= n; };
     };
     const auto sounds = [](std::string text) {
         return [text](std::string_view f) {
@@ -117,20 +128,13 @@ std::vector<LooseCase> looseCases() {
     const auto digits = [](std::string text) {
         return [text](std::string_view f) { return testing::referencePhoneField(f, text); };
     };
-    const auto folded = [](std::string text) {
-        return [text](std::string_view f) {
-            return f.size() == text.size() &&
-                   std::equal(f.begin(), f.end(), text.begin(), [](char a, char b) {
-                       return testing::referenceLower(a) == testing::referenceLower(b);
-                   });
-        };
-    };
+    const auto folded = [fold](std::string text) { return [text, fold](std::string_view f) { return f == fold(text); }; };
     return {
         {"surname_prefix", pattern(surnameSlot, "Jans*"), glob("Jans*"), 5},
         {"surname_escaped_star", pattern(surnameSlot, "Jans\\*"), glob("Jans\\*"), 1},
         {"surname_star_alone", pattern(surnameSlot, "*"), glob("*"), 18},
         {"surname_inner_wildcards", pattern(surnameSlot, "M?*er"), glob("M?*er"), 3},
-        {"surname_suffix", pattern(surnameSlot, "*sen"), glob("*sen"), 4},
+        {"surname_suffix", pattern(surnameSlot, "*sen"), glob("*sen"), 5},
         {"surname_longer_than_every_field", pattern(surnameSlot, "Jansen-Janssen-Jasnen*"),
          glob("Jansen-Janssen-Jasnen*"), 0},
         {"surname_eight_bit", pattern(surnameSlot, "M\xFC*"), glob("M\xFC*"), 1},
@@ -138,14 +142,14 @@ std::vector<LooseCase> looseCases() {
         {"first_name_pattern_question_mark", pattern(firstNameSlot, "A\\?na"), glob("A\\?na"), 1},
         {"first_name_pattern_two_lines", pattern(firstNameSlot, "hans*"), glob("hans*"), 2},
         {"first_name", firstName("anna"), folded("anna"), 4},
-        {"first_name_eight_bit_kept", firstName("ANN\xC9"), folded("ANN\xC9"), 0},
-        {"near_0", near("Jansen", 0), within("Jansen", 0), 1},
+        {"first_name_eight_bit_folded", firstName("ANN\xC9"), folded("ANN\xC9"), 1},
+        {"near_0", near("Jansen", 0), within("Jansen", 0), 2},
         {"near_1", near("Jansen", 1), within("Jansen", 1), 7},
         {"near_2", near("Jansen", 2), within("Jansen", 2), 8},
         {"near_3", near("Jansen", 3), within("Jansen", 3), 9},
-        {"near_swapped", near("Jasnen", 1), within("Jasnen", 1), 2},
+        {"near_swapped", near("Jasnen", 1), within("Jasnen", 1), 3},
         {"near_short_name", near("Ja", 1), within("Ja", 1), 1},
-        {"near_eight_bit", near("J\xC4nsen", 1), within("J\xC4nsen", 1), 2},
+        {"near_eight_bit", near("J\xC4nsen", 1), within("J\xC4nsen", 1), 3},
         {"sounds_like_jansen", soundsLike("Jansen"), sounds("Jansen"), 6},
         {"sounds_like_meier", soundsLike("Meier"), sounds("Meier"), 2},
         {"sounds_like_mueller", soundsLike("M\xFCller-L\xFC" "denscheidt"), sounds("M\xFCller-L\xFC" "denscheidt"), 1},
@@ -158,14 +162,29 @@ std::vector<LooseCase> looseCases() {
 
 void PrintTo(const LooseCase& c, std::ostream* out) { *out << c.name; }
 
-// The rows of the records whose field the model accepts.
+bool modelAccepts(const LooseCase& c, const SubscriberRecord& record) {
+    const auto& f = record.fields;
+    switch (c.criterion.field) {
+        case surnameSlot: {
+            const std::vector<std::string> texts = testing::referenceSurnameTexts(f[surnameSlot], f[prefixField],
+                                                                                  windows1252());
+            return std::any_of(texts.begin(), texts.end(), c.model);
+        }
+        case firstNameSlot:
+            return c.model(testing::referenceFolded(testing::referencePlain(f[firstNameSlot]), windows1252()));
+        default:
+            return c.model(f[static_cast<std::size_t>(c.criterion.field)]);
+    }
+}
+
+// The rows of the records whose texts the model accepts.
 std::vector<Row> modelRows(const std::vector<ReferenceRecord>& records, const LooseCase& c, std::size_t window) {
     std::vector<Row> rows;
     ResultRowBuilder builder(testTowns());
     for (const ReferenceRecord& record : records) {
         SubscriberRecord fields;
         splitRecord(record.text, fields);
-        if (record.window > window || !c.model(fields.fields[static_cast<std::size_t>(c.criterion.field)])) {
+        if (record.window > window || !modelAccepts(c, fields)) {
             continue;
         }
         rows.push_back(testing::copyRow(builder.compose(fields)));
@@ -200,7 +219,10 @@ private:
 // The case's criterion alone, and the file in a folder of the test's own.
 class LooseCriteria : public ::testing::TestWithParam<LooseCase> {
 protected:
-    void SetUp() override { criteria.addLoose(GetParam().criterion); }
+    void SetUp() override {
+        criteria.letters = letters1252();
+        criteria.addLoose(GetParam().criterion);
+    }
 
     SearchCriteria criteria;
     testing::TempDir dir;

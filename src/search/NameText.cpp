@@ -1,0 +1,182 @@
+#include "search/NameText.h"
+
+#include <algorithm>
+
+#include "directory/PickerOrder.h"
+
+namespace quorvale {
+
+namespace {
+
+// Text a thread makes of a record's fields while it tests them.
+thread_local std::string surnameScratch;
+thread_local std::string prefixScratch;
+thread_local std::string madeText;
+
+bool equalFrom(std::string_view text, std::size_t at, std::string_view part, const LetterCase& letters) {
+    return letters.equal(text.substr(at, part.size()), part);
+}
+
+}  // namespace
+
+LetterCase::LetterCase() {
+    for (int b = 0; b < 256; ++b) {
+        const bool upper = b >= 'A' && b <= 'Z';
+        const bool small = b >= 'a' && b <= 'z';
+        lower_[static_cast<std::size_t>(b)] = static_cast<unsigned char>(upper ? b + ('a' - 'A') : b);
+        bits_[static_cast<std::size_t>(b)] = upper || small ? 0x20 : 0;
+    }
+}
+
+LetterCase::LetterCase(const CodePage& codePage) {
+    std::array<char16_t, 256> folded{};
+    for (int b = 0; b < 256; ++b) {
+        folded[static_cast<std::size_t>(b)] = foldCase(codePage.toUnicode(static_cast<unsigned char>(b)));
+    }
+    for (int b = 0; b < 256; ++b) {
+        const char16_t key = folded[static_cast<std::size_t>(b)];
+        // The byte of the folded character stands for its case; without one, the lowest byte of the case.
+        int standing = -1;
+        unsigned char differing = 0;
+        for (int other = 0; other < 256; ++other) {
+            if (folded[static_cast<std::size_t>(other)] != key) {
+                continue;
+            }
+            if (standing < 0 || codePage.toUnicode(static_cast<unsigned char>(other)) == key) {
+                standing = other;
+            }
+            differing = static_cast<unsigned char>(differing | (other ^ b));
+        }
+        lower_[static_cast<std::size_t>(b)] = static_cast<unsigned char>(standing);
+        bits_[static_cast<std::size_t>(b)] = differing;
+    }
+}
+
+bool LetterCase::equal(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void LetterCase::fold(std::string_view text, std::string& out) const {
+    out.resize(text.size());
+    std::transform(text.begin(), text.end(), out.begin(), [this](char c) { return lower(c); });
+}
+
+std::string LetterCase::folded(std::string_view text) const {
+    std::string out;
+    fold(text, out);
+    return out;
+}
+
+std::string_view plainName(std::string_view name, std::string& scratch) {
+    bool plain = name.empty() || (!isNameBlank(name.front()) && !isNameBlank(name.back()));
+    for (std::size_t i = 0; plain && i < name.size(); ++i) {
+        const char c = name[i];
+        plain = !isNameBlank(c) || (c == ' ' && !isNameBlank(name[i + 1]));
+    }
+    if (plain) {
+        return name;
+    }
+    scratch.clear();
+    bool blankPending = false;
+    for (const char c : name) {
+        if (isNameBlank(c)) {
+            blankPending = !scratch.empty();
+            continue;
+        }
+        if (blankPending) {
+            scratch.push_back(' ');
+            blankPending = false;
+        }
+        scratch.push_back(c);
+    }
+    return scratch;
+}
+
+bool isSurname(std::string_view name, std::string_view surname, std::string_view prefix, const LetterCase& letters) {
+    const std::string_view plainSurname = plainName(surname, surnameScratch);
+    if (letters.equal(name, plainSurname)) {
+        return true;
+    }
+    const std::string_view plainPrefix = plainName(prefix, prefixScratch);
+    if (plainPrefix.empty()) {
+        return false;
+    }
+    if (plainSurname.empty()) {
+        return letters.equal(name, plainPrefix);
+    }
+    return name.size() == plainPrefix.size() + 1 + plainSurname.size() && name[plainPrefix.size()] == ' ' &&
+           equalFrom(name, 0, plainPrefix, letters) && equalFrom(name, plainPrefix.size() + 1, plainSurname, letters);
+}
+
+bool maySurname(std::string_view name, std::string_view surname, const LetterCase& letters) {
+    const std::string_view plainSurname = plainName(surname, surnameScratch);
+    if (plainSurname.empty() || letters.equal(name, plainSurname)) {
+        return true;
+    }
+    return name.size() > plainSurname.size() + 1 && name[name.size() - plainSurname.size() - 1] == ' ' &&
+           equalFrom(name, name.size() - plainSurname.size(), plainSurname, letters);
+}
+
+std::string_view surnameText(std::string_view surname, std::string_view prefix, bool withPrefix,
+                             const LetterCase& letters) {
+    const std::string_view plainSurname = plainName(surname, surnameScratch);
+    if (!withPrefix) {
+        letters.fold(plainSurname, madeText);
+        return madeText;
+    }
+    const std::string_view plainPrefix = plainName(prefix, prefixScratch);
+    if (plainPrefix.empty()) {
+        return {};
+    }
+    letters.fold(plainPrefix, madeText);
+    if (!plainSurname.empty()) {
+        madeText.push_back(' ');
+        for (const char c : plainSurname) {
+            madeText.push_back(letters.lower(c));
+        }
+    }
+    return madeText;
+}
+
+std::string postalCodeOf(std::string_view text) {
+    std::string code;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(code), [](char c) { return c != ' '; });
+    return code;
+}
+
+bool isPostalCode(std::string_view field, std::string_view code, const LetterCase& letters) {
+    std::size_t at = 0;
+    for (const char c : field) {
+        if (c == ' ') {
+            continue;
+        }
+        if (at == code.size() || (c != code[at] && letters.lower(c) != letters.lower(code[at]))) {
+            return false;
+        }
+        ++at;
+    }
+    return at == code.size();
+}
+
+std::string_view longestWord(std::string_view text) {
+    std::string_view longest;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end - start >= longest.size() && end > start) {
+            longest = text.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    return longest;
+}
+
+}  // namespace quorvale

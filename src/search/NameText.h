@@ -1,0 +1,88 @@
+#pragma once
+// Names and postal codes as a search compares them. The case of every letter
+// of the data code page is ignored (windows-1252: A to Z, the letters of
+// U+00C0 to U+00DE but the multiplication sign, Š, Œ, Ž and Ÿ, each with its
+// small letter), by the case folding the pickers use; accents are kept. A
+// record's name fields (surname, first name, prefix) are read with a run of
+// blanks, tabs, CRs and LFs as one blank and none at either end. A surname
+// criterion names the surname field, or "prefix surname" when the prefix
+// field is not empty. A postal code is compared without its blanks.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/CodePage.h"
+
+namespace quorvale {
+
+// Which bytes of a code page are one letter in another case.
+class LetterCase {
+public:
+    // The letters A to Z only, for text whose code page is not known.
+    LetterCase();
+    explicit LetterCase(const CodePage& codePage);
+
+    // The byte standing for every byte of c's case.
+    char lower(char c) const { return static_cast<char>(lower_[static_cast<unsigned char>(c)]); }
+    // The bits in which the bytes of c's case differ: (b | caseBits(c)) is
+    // the same for each of them, as the scan's needles compare.
+    unsigned char caseBits(char c) const { return bits_[static_cast<unsigned char>(c)]; }
+
+    bool equal(std::string_view a, std::string_view b) const;
+    std::string folded(std::string_view text) const;
+    void fold(std::string_view text, std::string& out) const;
+
+    bool operator==(const LetterCase&) const = default;
+
+private:
+    std::array<unsigned char, 256> lower_{};
+    std::array<unsigned char, 256> bits_{};
+};
+
+inline bool isNameBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The name with its runs of blanks as one blank and none at either end:
+// `name` itself when it is so already, else the text made in `scratch`.
+std::string_view plainName(std::string_view name, std::string& scratch);
+
+// Whether `name` (a plain name, as plainName gives it) is the surname field,
+// or the prefix field, one blank and the surname field when the prefix field
+// holds more than blanks; case ignored.
+bool isSurname(std::string_view name, std::string_view surname, std::string_view prefix, const LetterCase& letters);
+
+// What isSurname needs of the surname field alone: false when no prefix can
+// make `name` of it.
+bool maySurname(std::string_view name, std::string_view surname, const LetterCase& letters);
+
+// The texts a surname criterion compares: the plain surname field, then,
+// when the prefix field holds more than blanks, "prefix surname", each
+// folded; `test` is called with each until it says true.
+template <typename Test>
+bool anySurnameText(std::string_view surname, std::string_view prefix, const LetterCase& letters, Test&& test);
+
+// The postal code without its blanks.
+std::string postalCodeOf(std::string_view text);
+// Whether the field without its blanks is `code` (as postalCodeOf gives it); case ignored.
+bool isPostalCode(std::string_view field, std::string_view code, const LetterCase& letters);
+
+// The blank-free runs of a text, for the scan's needles: the longest.
+std::string_view longestWord(std::string_view text);
+
+// ---- implementation of the template
+
+// Builds the surname texts into a buffer of the calling thread's own.
+std::string_view surnameText(std::string_view surname, std::string_view prefix, bool withPrefix,
+                             const LetterCase& letters);
+
+template <typename Test>
+bool anySurnameText(std::string_view surname, std::string_view prefix, const LetterCase& letters, Test&& test) {
+    if (test(surnameText(surname, prefix, false, letters))) {
+        return true;
+    }
+    const std::string_view joined = surnameText(surname, prefix, true, letters);
+    return !joined.empty() && test(joined);
+}
+
+}  // namespace quorvale
