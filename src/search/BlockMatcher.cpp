@@ -132,7 +132,7 @@ void BlockMatcher::findNeedle(const Needle& needle, const RareByteFilter& filter
     const std::size_t count = findRareBytes(bytes, from, to, length, filter, candidates_.data());
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = from + candidates_[i];
-        if (needleAt(needle, text, at, length)) {
+        if (needleAt(needle, filter, text, at, length)) {
             hits_.push_back(at);
         }
     }
@@ -212,7 +212,7 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length)
                     const std::size_t found = findRareBytes(bytes, from, to, length, filter, candidates_.data());
                     passed += found;
                     for (std::size_t i = 0; i < found; ++i) {
-                        hits += needleAt(candidate, text, from + candidates_[i], length) ? 1 : 0;
+                        hits += needleAt(candidate, filter, text, from + candidates_[i], length) ? 1 : 0;
                     }
                 }
                 const double cost = (filter.count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +

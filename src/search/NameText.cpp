@@ -101,28 +101,38 @@ std::string_view plainName(std::string_view name, std::string& scratch) {
 }
 
 bool isSurname(std::string_view name, std::string_view surname, std::string_view prefix, const LetterCase& letters) {
-    const std::string_view plainSurname = plainName(surname, surnameScratch);
-    if (letters.equal(name, plainSurname)) {
-        return true;
+    switch (surnameFit(name, surname, letters)) {
+        case SurnameFit::whole:
+            return true;
+        case SurnameFit::afterPrefix:
+            return prefixFits(name, surname, prefix, letters);
+        case SurnameFit::none:
+            break;
     }
-    const std::string_view plainPrefix = plainName(prefix, prefixScratch);
-    if (plainPrefix.empty()) {
-        return false;
-    }
-    if (plainSurname.empty()) {
-        return letters.equal(name, plainPrefix);
-    }
-    return name.size() == plainPrefix.size() + 1 + plainSurname.size() && name[plainPrefix.size()] == ' ' &&
-           equalFrom(name, 0, plainPrefix, letters) && equalFrom(name, plainPrefix.size() + 1, plainSurname, letters);
+    return false;
 }
 
-bool maySurname(std::string_view name, std::string_view surname, const LetterCase& letters) {
-    const std::string_view plainSurname = plainName(surname, surnameScratch);
-    if (plainSurname.empty() || letters.equal(name, plainSurname)) {
-        return true;
+SurnameFit surnameFit(std::string_view name, std::string_view surname, const LetterCase& letters) {
+    if (letters.equal(name, surname)) {
+        return SurnameFit::whole;  // most fields are plain already
     }
-    return name.size() > plainSurname.size() + 1 && name[name.size() - plainSurname.size() - 1] == ' ' &&
-           equalFrom(name, name.size() - plainSurname.size(), plainSurname, letters);
+    const std::string_view plainSurname = plainName(surname, surnameScratch);
+    if (letters.equal(name, plainSurname)) {
+        return SurnameFit::whole;
+    }
+    if (plainSurname.empty() ||
+        (name.size() > plainSurname.size() + 1 && name[name.size() - plainSurname.size() - 1] == ' ' &&
+         equalFrom(name, name.size() - plainSurname.size(), plainSurname, letters))) {
+        return SurnameFit::afterPrefix;
+    }
+    return SurnameFit::none;
+}
+
+bool prefixFits(std::string_view name, std::string_view surname, std::string_view prefix, const LetterCase& letters) {
+    const std::size_t surnameSize = plainName(surname, surnameScratch).size();
+    const std::string_view plainPrefix = plainName(prefix, prefixScratch);
+    const std::size_t prefixSize = surnameSize == 0 ? name.size() : name.size() - surnameSize - 1;
+    return !plainPrefix.empty() && plainPrefix.size() == prefixSize && equalFrom(name, 0, plainPrefix, letters);
 }
 
 std::string_view surnameText(std::string_view surname, std::string_view prefix, bool withPrefix,

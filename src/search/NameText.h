@@ -52,9 +52,12 @@ std::string_view plainName(std::string_view name, std::string& scratch);
 // holds more than blanks; case ignored.
 bool isSurname(std::string_view name, std::string_view surname, std::string_view prefix, const LetterCase& letters);
 
-// What isSurname needs of the surname field alone: false when no prefix can
-// make `name` of it.
-bool maySurname(std::string_view name, std::string_view surname, const LetterCase& letters);
+// What the surname field alone tells of isSurname: that `name` is the
+// surname, that it is none whatever the prefix, or that it may be the
+// surname after the prefix (prefixFits tells).
+enum class SurnameFit { none, whole, afterPrefix };
+SurnameFit surnameFit(std::string_view name, std::string_view surname, const LetterCase& letters);
+bool prefixFits(std::string_view name, std::string_view surname, std::string_view prefix, const LetterCase& letters);
 
 // The texts a surname criterion compares: the plain surname field, then,
 // when the prefix field holds more than blanks, "prefix surname", each

@@ -39,14 +39,89 @@ void addWordNeedle(std::string_view name, const LetterCase& letters, std::vector
     }
 }
 
-// A postal code stands in the record whole, or its bytes up to the first
-// blank between them do, with that blank.
-NeedleChoice postalCodeNeedles(const std::string& code, const LetterCase& letters) {
-    NeedleChoice choice{caseFoldedNeedle(code, letters)};
-    for (std::size_t before = 1; before < code.size(); ++before) {
-        choice.push_back(caseFoldedNeedle(code.substr(0, before) + " ", letters));
+// A postal code stands in the record with any blanks between its bytes.
+Needle postalCodeNeedle(const std::string& code, const LetterCase& letters) {
+    Needle needle = caseFoldedNeedle(code, letters);
+    needle.spaced = true;
+    return needle;
+}
+
+// Filters of a spaced needle: a byte (the first offset, where the needle is
+// anchored) with its neighbour behind, or both neighbours, each widened to
+// let a blank through as well, as (b | fold) == value can.
+std::vector<RareByteFilter> spacedFilters(const Needle& needle, const std::array<std::uint64_t, 256>& counts) {
+    const std::size_t size = needle.bytes.size();
+    auto weight = [&](std::size_t at) {
+        const auto byte = static_cast<unsigned char>(needle.bytes[at]);
+        const auto fold = static_cast<unsigned char>(needle.fold[at]);
+        return counts[byte] + (fold != 0 ? counts[byte & ~fold & 0xff] : 0);
+    };
+    auto filterOf = [&](std::initializer_list<std::size_t> positions) {
+        RareByteFilter filter;
+        filter.count = static_cast<int>(positions.size());
+        std::size_t i = 0;
+        for (const std::size_t at : positions) {
+            const auto byte = static_cast<unsigned char>(needle.bytes[at]);
+            const auto fold = static_cast<unsigned char>(needle.fold[at]);
+            const auto widened = static_cast<unsigned char>(i == 0 ? fold : fold | (byte ^ ' '));
+            filter.offsets[i] = at;
+            filter.values[i] = static_cast<std::uint8_t>(byte | widened);
+            filter.folds[i] = widened;
+            ++i;
+        }
+        return filter;
+    };
+    if (size == 1) {
+        return {filterOf({0, 0})};
     }
-    return choice;
+    std::vector<std::pair<std::uint64_t, RareByteFilter>> weighed;
+    for (std::size_t at = 0; at + 1 < size; ++at) {
+        weighed.emplace_back(weight(at) + weight(at + 1), filterOf({at, at + 1}));
+        if (at > 0) {
+            weighed.emplace_back(weight(at - 1) + weight(at) + weight(at + 1), filterOf({at, at - 1, at + 1}));
+        }
+    }
+    std::stable_sort(weighed.begin(), weighed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<RareByteFilter> filters;
+    for (std::size_t i = 0; i < weighed.size() && i < 8; ++i) {
+        filters.push_back(weighed[i].second);
+    }
+    return filters;
+}
+
+bool sameByte(const Needle& needle, std::size_t i, char c) {
+    return static_cast<char>(c | needle.fold[i]) == needle.bytes[i];
+}
+
+// The spaced needle with its byte `anchor` at text[at + anchor].
+bool spacedNeedleAt(const Needle& needle, std::size_t anchor, const char* text, std::size_t at,
+                    std::size_t length) {
+    std::size_t position = at + anchor;
+    if (position >= length || !sameByte(needle, anchor, text[position])) {
+        return false;
+    }
+    for (std::size_t i = anchor + 1; i < needle.bytes.size(); ++i) {
+        do {
+            ++position;
+        } while (position < length && text[position] == ' ');
+        if (position >= length || !sameByte(needle, i, text[position])) {
+            return false;
+        }
+    }
+    position = at + anchor;
+    for (std::size_t i = anchor; i-- > 0;) {
+        do {
+            if (position == 0) {
+                return false;
+            }
+            --position;
+        } while (text[position] == ' ');
+        if (!sameByte(needle, i, text[position])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Most ways of cutting a near name into pieces that are tried on a block.
@@ -151,7 +226,7 @@ std::vector<NeedleChoice> needlesOf(const SearchCriteria& criteria) {
             case FieldRule::postalCode:
                 endRun();
                 if (!slot.empty()) {
-                    needles.push_back(postalCodeNeedles(slot, criteria.letters));
+                    needles.push_back({postalCodeNeedle(slot, criteria.letters)});
                 }
                 break;
             case FieldRule::phoneParts: {
@@ -181,6 +256,9 @@ std::vector<NeedleChoice> needlesOf(const SearchCriteria& criteria) {
 // stand together, so the block is asked. A needle of one byte tests it twice.
 std::vector<RareByteFilter> filtersOf(const Needle& needle,
                                       const std::array<std::uint64_t, 256>& counts) {
+    if (needle.spaced) {
+        return spacedFilters(needle, counts);
+    }
     auto weight = [&](std::size_t at) {
         const auto byte = static_cast<unsigned char>(needle.bytes[at]);
         const auto fold = static_cast<unsigned char>(needle.fold[at]);
@@ -218,7 +296,11 @@ std::vector<RareByteFilter> filtersOf(const Needle& needle,
     return filters;
 }
 
-bool needleAt(const Needle& needle, const char* text, std::size_t at, std::size_t length) {
+bool needleAt(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t at,
+              std::size_t length) {
+    if (needle.spaced) {
+        return spacedNeedleAt(needle, filter.offsets[0], text, at, length);
+    }
     const std::size_t size = needle.bytes.size();
     if (at + size > length) {
         return false;

@@ -23,10 +23,12 @@ namespace quorvale {
 // A byte string that a matching record contains: the record's byte b
 // stands for the needle's byte when (b | fold) is it, so that a letter
 // stands for itself in either case (LetterCase::caseBits).
+// A spaced needle stands in the record with any blanks between its bytes.
 struct Needle {
     std::string bytes;  // with the fold's bits set
     std::string fold;   // per byte
     bool folded = false;
+    bool spaced = false;
 };
 
 // Needles of which every matching record contains at least one: one for an
@@ -36,11 +38,15 @@ using NeedleChoice = std::vector<Needle>;
 // Every choice the criteria give; none when no criterion fixes a byte.
 std::vector<NeedleChoice> needlesOf(const SearchCriteria& criteria);
 
-// Filters worth trying for a needle, from the byte counts of a block.
+// Filters worth trying for a needle, from the byte counts of a block. A
+// spaced needle's filters test two neighbouring bytes, the second or a
+// blank, from the first one's offset.
 std::vector<RareByteFilter> filtersOf(const Needle& needle, const std::array<std::uint64_t, 256>& counts);
 
-// Whether the needle stands at text[at], not reading at or behind `length`.
-bool needleAt(const Needle& needle, const char* text, std::size_t at, std::size_t length);
+// Whether the needle stands at text[at], not reading at or behind `length`:
+// found there by `filter`, which fixes where a spaced needle stands.
+bool needleAt(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t at,
+              std::size_t length);
 
 // The text a field is compared with by its slot, empty when it has none; of
 // the phone number's two parts, either.

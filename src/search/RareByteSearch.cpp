@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #if defined(__x86_64__) || defined(__i386__)
 #define QUORVALE_X86 1
 #include <immintrin.h>
@@ -51,9 +52,10 @@ std::size_t appendPositions(std::uint64_t mask, std::size_t limit, std::size_t b
 }
 
 // The kernels are written once per instruction set; `Count` bytes are tested,
-// `Folded` says whether any of them is a letter of either case. The byte
-// tests are spelled out so that the values stay in registers.
-template <int Count, bool Folded>
+// bit i of `Folds` says whether byte i has a fold to apply (a letter of
+// either case, a byte or a blank). The byte tests are spelled out so that the
+// values stay in registers.
+template <int Count, unsigned Folds>
 std::size_t findSse2(const unsigned char* text, std::size_t from, std::size_t to, std::size_t readable,
                      const RareByteFilter& f, std::uint16_t* out) {
     const __m128i value0 = _mm_set1_epi8(static_cast<char>(f.values[0]));
@@ -65,17 +67,18 @@ std::size_t findSse2(const unsigned char* text, std::size_t from, std::size_t to
     const unsigned char* base0 = text + f.offsets[0];
     const unsigned char* base1 = text + f.offsets[1];
     const unsigned char* base2 = text + f.offsets[2];
-    auto test = [](const unsigned char* at, __m128i value, __m128i fold) {
+    auto test = [](auto folded, const unsigned char* at, __m128i value, __m128i fold) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        if constexpr (Folded) {
+        if constexpr (decltype(folded)::value) {
             bytes = _mm_or_si128(bytes, fold);
         }
         return _mm_cmpeq_epi8(bytes, value);
     };
     auto matches = [&](std::size_t at) {
-        __m128i all = _mm_and_si128(test(base0 + at, value0, fold0), test(base1 + at, value1, fold1));
+        __m128i all = _mm_and_si128(test(std::bool_constant<(Folds & 1) != 0>{}, base0 + at, value0, fold0),
+                                    test(std::bool_constant<(Folds & 2) != 0>{}, base1 + at, value1, fold1));
         if constexpr (Count == 3) {
-            all = _mm_and_si128(all, test(base2 + at, value2, fold2));
+            all = _mm_and_si128(all, test(std::bool_constant<(Folds & 4) != 0>{}, base2 + at, value2, fold2));
         }
         return all;
     };
@@ -103,7 +106,7 @@ __attribute__((target("avx2"))) inline __m256i testAvx2(const unsigned char* at,
     return _mm256_cmpeq_epi8(bytes, value);
 }
 
-template <int Count, bool Folded>
+template <int Count, unsigned Folds>
 __attribute__((target("avx2"))) std::size_t findAvx2(const unsigned char* text, std::size_t from, std::size_t to,
                                                      std::size_t readable, const RareByteFilter& f,
                                                      std::uint16_t* out) {
@@ -117,10 +120,10 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const unsigned char* text, 
     const unsigned char* base1 = text + f.offsets[1];
     const unsigned char* base2 = text + f.offsets[2];
     auto block = [&](std::size_t at) __attribute__((target("avx2"))) {
-        __m256i all = _mm256_and_si256(testAvx2<Folded>(base0 + at, value0, fold0),
-                                       testAvx2<Folded>(base1 + at, value1, fold1));
+        __m256i all = _mm256_and_si256(testAvx2<(Folds & 1) != 0>(base0 + at, value0, fold0),
+                                       testAvx2<(Folds & 2) != 0>(base1 + at, value1, fold1));
         if constexpr (Count == 3) {
-            all = _mm256_and_si256(all, testAvx2<Folded>(base2 + at, value2, fold2));
+            all = _mm256_and_si256(all, testAvx2<(Folds & 4) != 0>(base2 + at, value2, fold2));
         }
         return all;
     };
@@ -196,13 +199,13 @@ __attribute__((target("avx2"))) void markAvx2(const unsigned char* text, std::si
 
 #else
 // Without x86 vector instructions both kernels are the plain loops.
-template <int Count, bool Folded>
+template <int Count, unsigned Folds>
 std::size_t findSse2(const unsigned char* text, std::size_t from, std::size_t to, std::size_t readable,
                      const RareByteFilter& f, std::uint16_t* out) {
     return scalarTail(text, from, from, to, readable, f, out, 0);
 }
 
-template <int Count, bool Folded>
+template <int Count, unsigned Folds>
 std::size_t findAvx2(const unsigned char* text, std::size_t from, std::size_t to, std::size_t readable,
                      const RareByteFilter& f, std::uint16_t* out) {
     return scalarTail(text, from, from, to, readable, f, out, 0);
@@ -224,20 +227,30 @@ void markAvx2(const unsigned char* text, std::size_t length, std::uint64_t* word
 using FindFunction = std::size_t (*)(const unsigned char*, std::size_t, std::size_t, std::size_t,
                                      const RareByteFilter&, std::uint16_t*);
 
-bool folded(const RareByteFilter& filter) {
-    return std::any_of(filter.folds.begin(), filter.folds.begin() + filter.count,
-                       [](std::uint8_t fold) { return fold != 0; });
+// Bit i set when byte i of the filter has a fold.
+unsigned foldsOf(const RareByteFilter& filter) {
+    unsigned folds = 0;
+    for (int i = 0; i < filter.count; ++i) {
+        folds |= filter.folds[static_cast<std::size_t>(i)] != 0 ? 1u << i : 0u;
+    }
+    return folds;
 }
 
-// The kernel for the filter: [count - 2][folded].
-constexpr FindFunction sse2Kernels[2][2] = {{findSse2<2, false>, findSse2<2, true>},
-                                            {findSse2<3, false>, findSse2<3, true>}};
-constexpr FindFunction avx2Kernels[2][2] = {{findAvx2<2, false>, findAvx2<2, true>},
-                                            {findAvx2<3, false>, findAvx2<3, true>}};
+// The kernel for the filter: [count - 2][folds].
+#define QUORVALE_KERNELS(find)                                                                            \
+    {                                                                                                     \
+        {find<2, 0>, find<2, 1>, find<2, 2>, find<2, 3>, find<2, 0>, find<2, 1>, find<2, 2>, find<2, 3>}, \
+        {                                                                                                 \
+            find<3, 0>, find<3, 1>, find<3, 2>, find<3, 3>, find<3, 4>, find<3, 5>, find<3, 6>, find<3, 7> \
+        }                                                                                                 \
+    }
+constexpr FindFunction sse2Kernels[2][8] = QUORVALE_KERNELS(findSse2);
+constexpr FindFunction avx2Kernels[2][8] = QUORVALE_KERNELS(findAvx2);
+#undef QUORVALE_KERNELS
 
-std::size_t findWith(const FindFunction (&kernels)[2][2], const unsigned char* text, std::size_t from,
+std::size_t findWith(const FindFunction (&kernels)[2][8], const unsigned char* text, std::size_t from,
                      std::size_t to, std::size_t readable, const RareByteFilter& filter, std::uint16_t* out) {
-    return kernels[filter.count == 3 ? 1 : 0][folded(filter) ? 1 : 0](text, from, to, readable, filter, out);
+    return kernels[filter.count == 3 ? 1 : 0][foldsOf(filter)](text, from, to, readable, filter, out);
 }
 
 }  // namespace

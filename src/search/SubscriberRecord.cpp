@@ -42,7 +42,7 @@ bool fieldMatches(int index, std::string_view field, const SearchCriteria& crite
         case FieldRule::exact:
             return slot.empty() || sameBytes(field, slot);
         case FieldRule::surname:
-            return slot.empty() || maySurname(slot, field, criteria.letters);
+            return slot.empty() || surnameFit(slot, field, criteria.letters) != SurnameFit::none;
         case FieldRule::postalCode:
             return slot.empty() || isPostalCode(field, slot, criteria.letters);
         case FieldRule::phoneParts:
@@ -90,12 +90,8 @@ bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text, 
     return false;
 }
 
-// Every criterion on the surname, which reads the prefix field too.
-bool surnamePasses(std::string_view surname, std::string_view prefix, const SearchCriteria& criteria) {
-    const std::string& slot = criteria.slots[surnameSlot];
-    if (!slot.empty() && !isSurname(slot, surname, prefix, criteria.letters)) {
-        return false;
-    }
+// The loose criteria on the surname, which read the prefix field too.
+bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const SearchCriteria& criteria) {
     for (const LooseCriterion& loose : criteria.loose) {
         if (loose.field == surnameSlot &&
             !anySurnameText(surname, prefix, criteria.letters, [&](std::string_view text) {
@@ -154,23 +150,34 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
     FieldCutter cutter(record);
     const LooseCriterion* loose = criteria.loose.data();
     const LooseCriterion* const looseEnd = loose + criteria.loose.size();
-    bool surnameTested = !criteria.slots[surnameSlot].empty();
+    const std::string& surname = criteria.slots[surnameSlot];
+    SurnameFit fit = SurnameFit::whole;  // what the surname field tells of the surname slot
+    bool looseSurname = false;
     for (int i = 0; i < subscriberFieldCount; ++i) {
         const std::string_view field = cutter.next();
         fields.fields[static_cast<std::size_t>(i)] = field;
         fields.splitCount = i + 1;
-        if (!fieldMatches(i, field, criteria)) {
+        if (i == surnameSlot && !surname.empty()) {
+            fit = surnameFit(surname, field, criteria.letters);
+            if (fit == SurnameFit::none) {
+                return false;
+            }
+        } else if (!fieldMatches(i, field, criteria)) {
             return false;
         }
         for (; loose != looseEnd && loose->field == i; ++loose) {
             if (i == surnameSlot) {
-                surnameTested = true;
+                looseSurname = true;
             } else if (!looseMatches(*loose, field, criteria.letters)) {
                 return false;
             }
         }
     }
-    return !surnameTested || surnamePasses(fields.fields[surnameSlot], fields.fields[prefixField], criteria);
+    const auto& f = fields.fields;
+    if (fit == SurnameFit::afterPrefix && !prefixFits(surname, f[surnameSlot], f[prefixField], criteria.letters)) {
+        return false;
+    }
+    return !looseSurname || looseSurnamePasses(f[surnameSlot], f[prefixField], criteria);
 }
 
 std::string_view fieldAt(std::string_view record, int index) {
