@@ -60,24 +60,24 @@ inline constexpr std::array<CriterionRow, 12> criterionTable{{
     {"street", "STREET", CriterionValue::streetIndex, slotTarget(streetSlot), nullptr, true,
      "a street index (from 0) or a street's name within\nthe town of --town, ignoring case"},
     {"postal", "CODE", CriterionValue::text, slotTarget(postalCodeSlot), &SearchFormValues::postalCode, true,
-     "postal code"},
+     "postal code, blanks and case ignored (--postal\n'3854 vj' finds 3854VJ)"},
     {"surname", "NAME", CriterionValue::text, slotTarget(surnameSlot), &SearchFormValues::surname, true,
-     "surname, ignoring the case of the letters A to Z"},
+     "surname, case ignored, alone or after its prefix\n(--surname 'de Vries' finds de Vries, Vries too)"},
     {"surname-like", "PATTERN", CriterionValue::pattern, fieldTarget(surnameSlot, LooseRule::pattern), nullptr,
      false,
-     "the whole surname matches PATTERN: * any run of\ncharacters (none included), ? one character, \\ makes\n"
-     "the next one literal; case of A to Z ignored\n(--surname-like 'Jans*')"},
+     "the whole surname, or prefix and surname, matches\nPATTERN: * any run of characters (none included),\n"
+     "? one character, \\ makes the next one literal;\ncase ignored (--surname-like 'Jans*')"},
     {"first-name", "NAME", CriterionValue::text, fieldTarget(firstNameSlot, LooseRule::folded), nullptr, true,
-     "first name, ignoring the case of the letters A to Z"},
+     "first name, case ignored"},
     {"first-name-like", "PATTERN", CriterionValue::pattern, fieldTarget(firstNameSlot, LooseRule::pattern),
      nullptr, false, "the whole first name matches PATTERN, as with\n--surname-like (--first-name-like 'Ann?')"},
     {"surname-near", "NAME", CriterionValue::nearName, fieldTarget(surnameSlot, LooseRule::near), nullptr, false,
      "a surname at most --distance edits from NAME (an\ninsertion, deletion, substitution or swap of two\n"
-     "neighbouring characters each; case of A to Z\nignored) (--surname-near Jasnen)"},
+     "neighbouring characters each; case ignored), alone\nor after its prefix (--surname-near Jasnen)"},
     {"sounds-like", "NAME", CriterionValue::phoneticName, fieldTarget(surnameSlot, LooseRule::soundsLike),
      nullptr, true,
-     "a surname that sounds like NAME: the same Cologne\nphonetics code (--sounds-like Meier finds Meyer,\n"
-     "Maier, Mayer)"},
+     "a surname, alone or after its prefix, that sounds\nlike NAME: the same Cologne phonetics code\n"
+     "(--sounds-like Meier finds Meyer, Maier, Mayer)"},
     {"phone", "NUMBER", CriterionValue::phoneNumber, fieldTarget(0, LooseRule::phoneDigits), nullptr, true,
      "a phone number as people write it: digits with\nblanks - / . ( ) and one + first; +CC or 00CC needs\n"
      "--country-code CC (--phone '(020) 123 45 67')"},
