@@ -1,0 +1,335 @@
+// Names and postal codes as people type them, through every criterion that
+// reads them: each value goes the way a person's does (UTF-8, read as typed,
+// into the data code page) and must find exactly the records the slow
+// reference accepts, by every way of examining the blocks, at every window,
+// on threads with ranges split anywhere, and in the bulk search as in the
+// single one. The records are the awkward ones: prefixes of two words or
+// with blanks around them, empty prefixes, a surname that is another
+// record's "prefix surname", a first name over two lines, a postal code of
+// letters only, blanks, tabs and CRs in names, upper and lower case of the
+// eight-bit letters.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/TypedText.h"
+#include "common/ReferenceBulk.h"
+#include "common/ReferenceLookups.h"
+#include "common/ReferenceScan.h"
+#include "common/ScanHelpers.h"
+#include "common/TempFile.h"
+#include "find/CriterionInput.h"
+#include "scan/ParallelScan.h"
+#include "scan/SearchRanges.h"
+#include "scan/SubscriberScan.h"
+#include "search/NameText.h"
+
+namespace quorvale {
+namespace {
+
+using testing::CollectingSink;
+using testing::GoOnHost;
+using testing::ReferenceRecord;
+using testing::Row;
+using testing::testTowns;
+
+const CodePage& windows1252() {
+    static const CodePage codePage = *CodePage::named("windows-1252");
+    return codePage;
+}
+
+const CodePage& windows1251() {
+    static const CodePage codePage = *CodePage::named("windows-1251");
+    return codePage;
+}
+
+// windows-1252, but the last file, which is windows-1251.
+const std::string nameFile =
+    "010-1;7;0;;1;;3854VJ;Vries;Cornelis;de\n"
+    "010-2;7;0;;2;;3854 VJ;Vries;Anna;\n"
+    "010-3;7;0;;3;;1000AA;de Vries;Jan;\n"
+    "010-4;7;0;;4;;1000AA;Berg;Pieter J.;van den\n"
+    "010-5;7;0;;5;;1000AA;  Berg ;Wilhelmina;  van der \n"
+    "010-6;7;0;;6;;ABCD;Bosch;Wilhelmina\n"
+    "Anna;van  den\n"
+    "010-7;7;0;;7;;2000BB;M\xFCller;J;\n"
+    "010-8;7;0;;8;;2000BB;M\xDCLLER;M.I.L.;\n"
+    "010-9;7;0;;9;;2000BB;Mueller;Jan;ter\n"
+    "010-10;7;0;;10;;2000bb;\xD6zt\xFCrk;\xD6zlem;\n"
+    "010-11;7;0;;11;;2000BB;Smit\r\n"
+    "010-12;7;0;;12;; 2000 B B ;\x8Aimek;\xFF;\n"
+    "010-13;7;0;;13;;2000BB;\tJansen;Anna\t;\n"
+    "010-14;7;0;;14;;2000BB;Vries;Piet;  \n"
+    "010-15;7;0;;15;;2000BB;;Jan;Vries\n"
+    "010-16;7;0;;16;;2000BB;\x9Aimek;\x9F;\n"
+    "010-17;7;0;;17;;2000BB;Vries de;Jan;\n"
+    "010-18;7;0;;18;;2000BB;Jansen-Vries;Anna;\n";
+
+// Cyrillic surnames, upper and lower case.
+const std::string cyrillicFile =
+    "020-1;7;0;;1;;1000AA;\xC8\xE2\xE0\xED\xEE\xE2;\xC0\xED\xED\xE0;\n"  // Иванов Анна
+    "020-2;7;0;;2;;1000AA;\xC8\xC2\xC0\xCD\xCE\xC2;\xE0\xED\xED\xE0;\n"  // ИВАНОВ анна
+    "020-3;7;0;;3;;1000AA;\xE8\xE2\xE0\xED\xEE\xE2;;\xE2\xEE\xED\n"    // иванов, prefix вон
+    "020-4;7;0;;4;;1000AA;\xA8\xEB\xEA\xE8\xED;;\n"                    // Ёлкин
+    "020-5;7;0;;5;;1000AA;\xB8\xEB\xEA\xE8\xED;;\n";                   // ёлкин
+
+struct NameCase {
+    const char* name;
+    const char* criterion;  // a row of the criterion table
+    std::string typed;      // as a person gives it, UTF-8
+    std::string value;      // what the reference compares, in the file's code page
+    std::size_t expected;   // rows of the reference
+    bool cyrillic = false;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<NameCase> nameCases() {
+    return {
+        {"surname_with_prefix", "surname", "de Vries", "de Vries", 2},
+        {"surname_with_prefix_upper_case", "surname", "DE VRIES", "de Vries", 2},
+        {"surname_with_prefix_and_blanks", "surname", "  de \xC2\xA0 vries\t", "de Vries", 2},
+        {"surname_without_prefix_finds_every_one", "surname", "Vries", "Vries", 4},
+        {"surname_after_a_prefix_of_two_words", "surname", "van den Berg", "van den Berg", 1},
+        {"surname_after_a_prefix_with_blanks_around", "surname", "van der Berg", "van der Berg", 1},
+        {"surname_with_blanks_around_in_the_record", "surname", "berg", "berg", 2},
+        {"surname_two_lines_away_from_its_prefix", "surname", "van den Bosch", "van den Bosch", 1},
+        {"surname_prefix_alone", "surname", "ter", "ter", 0},
+        {"surname_prefix_and_no_surname", "surname", "vries", "vries", 4},
+        {"surname_precomposed_lower_case", "surname", "m\xC3\xBCller", "m\xFCller", 2},
+        {"surname_decomposed", "surname", "Mu\xCC\x88ller", "M\xFCller", 2},
+        {"surname_upper_case_umlaut", "surname", "M\xC3\x9CLLER", "M\xFCller", 2},
+        {"surname_accent_kept", "surname", "muller", "muller", 0},
+        {"surname_spelt_out_is_another", "surname", "mueller", "mueller", 1},
+        {"surname_s_caron_either_case", "surname", "\xC5\xA1imek", "\x9Aimek", 2},
+        {"surname_tab_before", "surname", "jansen", "jansen", 1},
+        {"surname_cr_behind", "surname", "SMIT", "SMIT", 1},
+        {"surname_cyrillic_either_case", "surname", "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2",
+         "\xE8\xE2\xE0\xED\xEE\xE2", 3, true},
+        {"surname_cyrillic_with_prefix", "surname", "\xD0\x92\xD0\x9E\xD0\x9D \xD0\x98\xD0\x92\xD0\x90\xD0\x9D\xD0\x9E\xD0\x92",
+         "\xE2\xEE\xED \xE8\xE2\xE0\xED\xEE\xE2", 1, true},
+        {"surname_cyrillic_yo", "surname", "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x98\xD0\x9D", "\xB8\xEB\xEA\xE8\xED", 2, true},
+        {"surname_like_prefix_begun", "surname-like", "van d*", "van d*", 3},
+        {"surname_like_either", "surname-like", "*vries", "*vries", 6},
+        {"surname_like_eight_bit", "surname-like", "M\xC3\x9C?ler", "m\xFC?ler", 2},
+        {"surname_near_with_prefix", "surname-near", "de Vires", "de Vires", 2},
+        {"surname_near_folded", "surname-near", "MULLER", "muller", 3},
+        {"sounds_like_with_prefix", "sounds-like", "de Vries", "de Vries", 2},
+        {"sounds_like_alone", "sounds-like", "Fries", "Fries", 4},
+        {"postal_typed_with_blank", "postal", "3854 vj", "3854VJ", 2},
+        {"postal_as_written", "postal", "3854VJ", "3854VJ", 2},
+        {"postal_letters_only", "postal", "abcd", "ABCD", 1},
+        {"postal_blanks_everywhere", "postal", " 2000 b b", "2000BB", 12},
+        {"first_name_over_two_lines", "first-name", "wilhelmina anna", "Wilhelmina Anna", 1},
+        {"first_name_eight_bit", "first-name", "\xC3\xB6ZLEM", "\xF6zlem", 1},
+        {"first_name_y_diaeresis", "first-name", "\xC5\xB8", "\xFF", 2},
+        {"first_name_tab_behind", "first-name", "anna", "anna", 3},
+        {"first_name_like", "first-name-like", "wilhelmina*", "wilhelmina*", 2},
+    };
+}
+
+// The reference: whether the record's fields meet the case's criterion.
+bool referenceAccepts(const NameCase& c, const SubscriberRecord& record, const CodePage& codePage) {
+    const auto& f = record.fields;
+    const std::string value = testing::referenceFolded(testing::referencePlain(c.value), codePage);
+    const std::string criterion = c.criterion;
+    const std::vector<std::string> surnames = testing::referenceSurnameTexts(f[surnameSlot], f[prefixField], codePage);
+    const auto anySurname = [&](auto test) { return std::any_of(surnames.begin(), surnames.end(), test); };
+    const std::string firstName = testing::referenceFolded(testing::referencePlain(f[firstNameSlot]), codePage);
+    if (criterion == "surname") {
+        return anySurname([&](const std::string& text) { return text == value; });
+    }
+    if (criterion == "surname-like") {
+        return anySurname([&](const std::string& text) { return testing::referenceGlob(value, text); });
+    }
+    if (criterion == "surname-near") {
+        return anySurname([&](const std::string& text) { return testing::referenceOsaDistance(value, text) <= 1; });
+    }
+    if (criterion == "sounds-like") {
+        const std::string code = testing::referenceCologne(value, codePage);
+        return anySurname([&](const std::string& text) { return testing::referenceCologne(text, codePage) == code; });
+    }
+    if (criterion == "postal") {
+        return testing::referencePostalCode(f[postalCodeSlot], codePage) ==
+               testing::referencePostalCode(c.value, codePage);
+    }
+    if (criterion == "first-name") {
+        return firstName == value;
+    }
+    if (criterion == "first-name-like") {
+        return testing::referenceGlob(value, firstName);
+    }
+    ADD_FAILURE() << "no reference for " << criterion;
+    return false;
+}
+
+// The case's criterion as quorvale-find makes it of the typed value.
+SearchCriteria criteriaOf(const NameCase& c, const CodePage& codePage) {
+    CriterionTexts texts;
+    texts[*criterionNamed(c.criterion)] = c.typed;
+    SearchFormValues form;
+    SearchCriteria criteria;
+    EXPECT_EQ(encodeCriterionTexts(texts, codePage, "--", form), std::nullopt);
+    EXPECT_EQ(addLooseCriteria(texts, {}, codePage, "--", criteria), std::nullopt);
+    EXPECT_TRUE(collectCriteria(form, criteria) || !criteria.loose.empty());
+    return criteria;
+}
+
+std::vector<Row> referenceRows(const std::string& file, const NameCase& c, const CodePage& codePage,
+                               std::size_t window) {
+    std::vector<Row> rows;
+    ResultRowBuilder builder(testTowns());
+    for (const ReferenceRecord& record : testing::referenceRecords(file)) {
+        SubscriberRecord fields;
+        splitRecord(record.text, fields);
+        if (record.window <= window && referenceAccepts(c, fields, codePage)) {
+            rows.push_back(testing::copyRow(builder.compose(fields)));
+        }
+    }
+    return rows;
+}
+
+std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
+                          ScanMethod method) {
+    CollectingSink sink;
+    GoOnHost host;
+    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
+    scan.setMethod(method);
+    EXPECT_TRUE(scan.open(path));
+    while (scan.runPass(host)) {
+    }
+    return sink.rows;
+}
+
+class CollectingRangeSink : public RangeRowSink {
+public:
+    explicit CollectingRangeSink(std::vector<Row>& rows) : rows_(rows) {}
+    void appendRow(const ResultRow& row) override { kept_.push_back(testing::copyRow(row)); }
+    void blockDone() override {}
+    ~CollectingRangeSink() override { rows_.insert(rows_.end(), kept_.begin(), kept_.end()); }
+
+private:
+    std::vector<Row>& rows_;
+    std::vector<Row> kept_;
+};
+
+class NameRules : public ::testing::TestWithParam<NameCase> {
+protected:
+    const CodePage& codePage() const { return GetParam().cyrillic ? windows1251() : windows1252(); }
+    const std::string& file() const { return GetParam().cyrillic ? cyrillicFile : nameFile; }
+
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file());
+};
+
+TEST_P(NameRules, FindWhatTheReferenceFindsEveryWayTheFileIsExamined) {
+    const NameCase& c = GetParam();
+    const SearchCriteria criteria = criteriaOf(c, codePage());
+    const std::size_t smallest = testing::smallestWindow(testing::referenceRecords(file()));
+    for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+        for (std::size_t window = smallest; window < smallest + 40; ++window) {
+            ASSERT_EQ(scanRows(path, criteria, window, method), referenceRows(file(), c, codePage(), window))
+                << "window " << window << ", method " << static_cast<int>(method);
+        }
+        const std::vector<Row> all = scanRows(path, criteria, LineBlockReader::defaultWindowSize, method);
+        ASSERT_EQ(all, referenceRows(file(), c, codePage(), LineBlockReader::defaultWindowSize));
+        EXPECT_EQ(all.size(), c.expected);
+    }
+}
+
+TEST_P(NameRules, FindTheSameOnThreadsWithRangesSplitAnywhere) {
+    const NameCase& c = GetParam();
+    const SearchCriteria criteria = criteriaOf(c, codePage());
+    const std::vector<Row> expected = referenceRows(file(), c, codePage(), LineBlockReader::defaultWindowSize);
+    for (std::uint64_t step : {std::uint64_t{7}, std::uint64_t{31}, std::uint64_t{100}}) {
+        std::vector<Row> rows;
+        SearchRangeWorkers workers(criteria, testTowns(), [&] { return std::make_unique<CollectingRangeSink>(rows); });
+        ParallelScanOptions options;
+        options.threads = 3;
+        for (std::uint64_t near = step; near < file().size(); near += step) {
+            options.splitNear.push_back(near);
+        }
+        const ParallelScanResult result = runParallelScan(path, workers, [](std::string_view) { return true; }, options);
+        ASSERT_TRUE(result.opened);
+        EXPECT_EQ(rows, expected) << "split every " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Criteria, NameRules, ::testing::ValuesIn(nameCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The criteria that a queries file takes, all in one index: the bulk search
+// must find for each set what the single search finds for it alone, on one
+// range and on ranges split anywhere.
+TEST(NameRules, TheBulkSearchFindsWhatTheSingleSearchFinds) {
+    for (const bool cyrillic : {false, true}) {
+        const CodePage& codePage = cyrillic ? windows1251() : windows1252();
+        const std::string& file = cyrillic ? cyrillicFile : nameFile;
+        std::vector<SearchCriteria> sets;
+        for (const NameCase& c : nameCases()) {
+            if (c.cyrillic == cyrillic && criterionTable[*criterionNamed(c.criterion)].inQueriesFile) {
+                sets.push_back(criteriaOf(c, codePage));
+            }
+        }
+        ASSERT_GE(sets.size(), 3u);
+        CriteriaSetIndex index;
+        for (const SearchCriteria& set : sets) {
+            index.add(set);
+        }
+        testing::TempDir dir;
+        const std::string path = dir.write("subscriber.txt", file);
+        const std::vector<testing::SetRow> expected =
+            testing::referenceSetRows(testing::referenceRecords(file), sets, testTowns(),
+                                      LineBlockReader::defaultWindowSize);
+        EXPECT_FALSE(expected.empty());
+        for (const std::uint64_t step : {std::uint64_t{0}, std::uint64_t{11}, std::uint64_t{37}}) {
+            testing::BulkCollector collector(index, testTowns());
+            ParallelScanOptions options;
+            options.threads = step == 0 ? 1 : 3;
+            for (std::uint64_t near = step; step != 0 && near < file.size(); near += step) {
+                options.splitNear.push_back(near);
+            }
+            ASSERT_TRUE(runParallelScan(path, collector, [](std::string_view) { return true; }, options).opened);
+            EXPECT_EQ(collector.rows, expected) << (cyrillic ? "windows-1251" : "windows-1252") << ", split every "
+                                                << step;
+        }
+    }
+}
+
+// A value of blanks only is an empty one: no criterion, as an empty text.
+TEST(NameRules, AValueOfBlanksOnlyIsNoCriterion) {
+    for (const char* name : {"surname", "postal", "first-name"}) {
+        CriterionTexts texts;
+        texts[*criterionNamed(name)] = " \xC2\xA0\t\xE2\x80\x83 ";
+        SearchFormValues form;
+        SearchCriteria criteria;
+        EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", form), std::nullopt) << name;
+        EXPECT_EQ(addLooseCriteria(texts, {}, windows1252(), "--", criteria), std::nullopt) << name;
+        EXPECT_FALSE(collectCriteria(form, criteria)) << name;
+        EXPECT_TRUE(criteria.loose.empty()) << name;
+    }
+    CriterionTexts near;
+    near[*criterionNamed("surname-near")] = "\xC2\xA0 ";
+    SearchCriteria criteria;
+    EXPECT_EQ(addLooseCriteria(near, {}, windows1252(), "--", criteria),
+              "--surname-near takes a name, not an empty text");
+}
+
+// A character the code page lacks is named by its number and itself.
+TEST(NameRules, ACharacterTheCodePageLacksIsNamed) {
+    CriterionTexts texts;
+    texts[*criterionNamed("surname")] = "\xC5\x81" "ukasz";  // Łukasz
+    SearchFormValues form;
+    EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", form),
+              "--surname: the value cannot be written in the code page windows-1252: it has no U+0141 (\xC5\x81)");
+    texts[*criterionNamed("surname")] = "q\xCC\x88";  // q and a combining diaeresis: no such letter
+    EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", form),
+              "--surname: the value cannot be written in the code page windows-1252: it has no U+0308 (\xCC\x88)");
+}
+
+}  // namespace
+}  // namespace quorvale
