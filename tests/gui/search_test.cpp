@@ -177,6 +177,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
         QVERIFY(dialogs_.messages[0].text.contains("Surname"));
         QVERIFY(dialogs_.messages[0].text.contains("windows-1252"));
+        QVERIFY2(dialogs_.messages[0].text.contains(QStringLiteral("U+0141 (\u0141)")),
+                 qPrintable(dialogs_.messages[0].text));
         QCOMPARE(status(*program_), QStringLiteral("Not searching"));
         QVERIFY(program_->state().criteria.empty());
 
@@ -186,6 +188,47 @@ private Q_SLOTS:
         clickFind(*program_);
         QCOMPARE(program_->resultList().rowCount(), 1);
         QCOMPARE(cell(*program_, 0, 1), QStringLiteral("Anna  Müller"));
+    }
+
+    // The Surname and Postal code fields read names and codes as typed: the
+    // case of every letter, blanks around and inside, the name's prefix.
+    void namesAndPostalCodesAreFoundAsTyped_data() {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("postalCode");
+        QTest::addColumn<QStringList>("phones");
+        QTest::newRow("prefix and surname") << QStringLiteral("de Vries") << QString()
+                                            << QStringList{QStringLiteral("020-1")};
+        QTest::newRow("blanks and case") << QStringLiteral("\u00A0 DE  vries ") << QString()
+                                         << QStringList{QStringLiteral("020-1")};
+        QTest::newRow("surname without prefix") << QStringLiteral("Vries") << QString()
+                                                << QStringList{QStringLiteral("020-1"), QStringLiteral("020-2")};
+        QTest::newRow("lower-case umlaut") << QStringLiteral("m\u00FCller") << QString()
+                                           << QStringList{QStringLiteral("020-3")};
+        QTest::newRow("decomposed umlaut") << QStringLiteral("Mu\u0308ller") << QString()
+                                           << QStringList{QStringLiteral("020-3")};
+        QTest::newRow("trailing blank") << QStringLiteral("Vries ") << QStringLiteral("3854vj")
+                                        << QStringList{QStringLiteral("020-1"), QStringLiteral("020-2")};
+        QTest::newRow("postal code of the record with blanks") << QString() << QStringLiteral("1000AA")
+                                                               << QStringList{QStringLiteral("020-3")};
+    }
+
+    void namesAndPostalCodesAreFoundAsTyped() {
+        QFETCH(QString, surname);
+        QFETCH(QString, postalCode);
+        QFETCH(QStringList, phones);
+        directory_->dir.write("subscriber.txt", "020-1;10;0;x;1;h;3854VJ;Vries;Cornelis;de;\n"
+                                                "020-2;10;0;x;2;h;3854VJ; Vries;Anna;;\n"
+                                                "020-3;10;0;x;3;h;1000 AA;M\xDCLLER;Jan;;\n"
+                                                "020-4;10;0;x;4;h;1000AB;Muller;Jan;;\n");
+        window().surnameEdit().setText(surname);
+        window().postalCodeEdit().setText(postalCode);
+        clickFind(*program_);
+        QVERIFY(dialogs_.messages.empty());
+        QStringList found;
+        for (int row = 0; row < program_->resultList().rowCount(); ++row) {
+            found << cell(*program_, row, 0);
+        }
+        QCOMPARE(found, phones);
     }
 
     void cancelStopsAfterTheBlockInHand() {
