@@ -22,6 +22,7 @@ constexpr unsigned char longTextMark = 255;
 constexpr int phoneDigitsKey = CriteriaSetIndex::phoneDigitsKey;
 constexpr int firstNameKey = CriteriaSetIndex::firstNameKey;
 constexpr int soundsLikeKey = CriteriaSetIndex::soundsLikeKey;
+constexpr int initialKey = CriteriaSetIndex::initialKey;
 
 // The field of the record a key is compared with (field 0 for slots 0 and 10
 // and the phone digits).
@@ -31,6 +32,7 @@ int fieldOfSlot(int slot) {
         case phoneDigitsKey:
             return 0;
         case firstNameKey:
+        case initialKey:
             return firstNameSlot;
         case soundsLikeKey:
             return surnameSlot;
@@ -49,7 +51,8 @@ FieldRule ruleOfSlot(int slot) {
 // Keys compared without regard to case: their texts are folded, the
 // criterion's when it is added and the record's when it is looked up.
 bool foldedSlot(int slot) {
-    return slot == firstNameKey || ruleOfSlot(slot) == FieldRule::surname || ruleOfSlot(slot) == FieldRule::postalCode;
+    return slot == firstNameKey || slot == initialKey || ruleOfSlot(slot) == FieldRule::surname ||
+           ruleOfSlot(slot) == FieldRule::postalCode;
 }
 
 // Keys whose record text is made for the look-up, not a view of the block:
@@ -61,8 +64,8 @@ int keyOfLoose(const LooseCriterion& criterion) {
     if (criterion.rule == LooseRule::phoneDigits && criterion.field == 0) {
         return phoneDigitsKey;
     }
-    if (criterion.rule == LooseRule::folded && criterion.field == firstNameSlot) {
-        return firstNameKey;
+    if (criterion.rule == LooseRule::givenName && criterion.field == firstNameSlot) {
+        return initialOf(criterion.text, LetterCase()) != '\0' ? initialKey : firstNameKey;
     }
     if (criterion.rule == LooseRule::soundsLike && criterion.field == surnameSlot) {
         return soundsLikeKey;
@@ -99,9 +102,14 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
     for (int slot = 0; slot < criterionSlotCount; ++slot) {
         keys[static_cast<std::size_t>(slot)] = set.slots[static_cast<std::size_t>(slot)];
     }
+    std::string givenName;
     for (const LooseCriterion& loose : set.loose) {
         const int key = keyOfLoose(loose);
-        if (key >= 0) {
+        if (key == firstNameKey || key == initialKey) {
+            const char initial = initialOf(loose.text, letters_);
+            givenName = initial != '\0' ? std::string(1, initial) : givenNameKey(loose.text, letters_);
+            keys[static_cast<std::size_t>(initial != '\0' ? initialKey : firstNameKey)] = givenName;
+        } else if (key >= 0) {
             keys[static_cast<std::size_t>(key)] = key == soundsLikeKey ? loose.key : loose.text;
         }
         if (key == soundsLikeKey && !coder_) {
@@ -138,9 +146,24 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
             if ((mask & (1u << slot)) != 0) {
                 added.slots[static_cast<std::size_t>(added.slotCount++)] = static_cast<std::uint8_t>(slot);
                 fieldsNeeded_ = std::max(fieldsNeeded_, fieldOfSlot(slot) + 1);
-                if (slot == surnameSlot || slot == soundsLikeKey) {
-                    (slot == surnameSlot ? added.surnameAt : added.soundsAt) = added.slotCount - 1;
-                    fieldsNeeded_ = std::max(fieldsNeeded_, prefixField + 1);
+                const int at = added.slotCount - 1;
+                switch (slot) {
+                    case surnameSlot:
+                        added.surnameAt = at;
+                        fieldsNeeded_ = std::max(fieldsNeeded_, prefixField + 1);
+                        break;
+                    case soundsLikeKey:
+                        added.soundsAt = at;
+                        fieldsNeeded_ = std::max(fieldsNeeded_, prefixField + 1);
+                        break;
+                    case firstNameKey:
+                        added.givenNameAt = at;
+                        break;
+                    case initialKey:
+                        added.initialAt = at;
+                        break;
+                    default:
+                        break;
                 }
             }
         }
@@ -311,8 +334,18 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 texts.set(i, scratch.postalCode);
                 break;
             case firstNameKey:
-                letters_.fold(plainName(fields.fields[firstNameSlot], scratch.plain), scratch.firstName);
-                texts.set(i, scratch.firstName);
+                givenNameTexts(fields.fields[firstNameSlot], letters_, scratch.givenNames);
+                if (scratch.givenNames.empty()) {
+                    return false;  // no word to be
+                }
+                texts.set(i, scratch.givenNames.front());
+                break;
+            case initialKey:
+                givenNameInitials(fields.fields[firstNameSlot], letters_, scratch.initials);
+                if (scratch.initials.empty()) {
+                    return false;
+                }
+                texts.set(i, std::string_view(scratch.initials).substr(0, 1));
                 break;
             default:
                 texts.set(i, fields.fields[static_cast<std::size_t>(fieldOfSlot(slot))]);
@@ -346,24 +379,50 @@ void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* read
         if (!recordTexts(of, fields, readableEnd, texts, scratch)) {
             continue;
         }
-        lookUpSets(group);
-        // A surname is also "prefix surname", and so is the name whose sound
-        // is compared: each mix of the two is looked up, a set holds one.
-        const bool otherSurname = of.surnameAt >= 0 && !scratch.joinedSurname.empty();
-        const bool otherSound = of.soundsAt >= 0 && !scratch.joinedCode.empty();
-        for (int mix = 1; mix < 4; ++mix) {
-            const bool joinedSurname = (mix & 1) != 0;
-            const bool joinedSound = (mix & 2) != 0;
-            if ((joinedSurname && !otherSurname) || (joinedSound && !otherSound)) {
-                continue;
+        // A key may have several texts of the record: the surname is also
+        // "prefix surname" (and so is the name whose sound is compared), a
+        // first name each run of its words, an initial each word's. Each mix
+        // is looked up once; the texts of a key differ, so a set is found once.
+        struct Choices {
+            int at;
+            std::size_t count;
+        };
+        const std::array<Choices, 4> choices{{
+            {of.surnameAt, scratch.joinedSurname.empty() ? 1u : 2u},
+            {of.soundsAt, scratch.joinedCode.empty() ? 1u : 2u},
+            {of.givenNameAt, scratch.givenNames.size()},
+            {of.initialAt, scratch.initials.size()},
+        }};
+        const auto choiceText = [&](std::size_t key, std::size_t i) -> std::string_view {
+            switch (key) {
+                case 0:
+                    return i == 0 ? std::string_view(scratch.surname) : std::string_view(scratch.joinedSurname);
+                case 1:
+                    return i == 0 ? std::string_view(scratch.code) : std::string_view(scratch.joinedCode);
+                case 2:
+                    return scratch.givenNames[i];
+                default:
+                    return std::string_view(scratch.initials).substr(i, 1);
             }
-            if (of.surnameAt >= 0) {
-                texts.set(of.surnameAt, joinedSurname ? scratch.joinedSurname : scratch.surname);
-            }
-            if (of.soundsAt >= 0) {
-                texts.set(of.soundsAt, joinedSound ? scratch.joinedCode : scratch.code);
-            }
+        };
+        std::array<std::size_t, 4> chosen{};
+        for (;;) {
             lookUpSets(group);
+            std::size_t key = 0;
+            for (; key < choices.size(); ++key) {
+                if (choices[key].at < 0) {
+                    continue;
+                }
+                if (++chosen[key] < choices[key].count) {
+                    texts.set(choices[key].at, choiceText(key, chosen[key]));
+                    break;
+                }
+                chosen[key] = 0;
+                texts.set(choices[key].at, choiceText(key, 0));
+            }
+            if (key == choices.size()) {
+                break;
+            }
         }
     }
     // Each group's sets come in increasing order; a set is in one group only.

@@ -2,14 +2,15 @@
 // The bulk matcher: many criteria sets answered in one pass over the records.
 // The sets are indexed by the criteria they fill: each combination of filled
 // keys is a group, and a set is found through one hash look-up of its group's
-// texts. The keys are the eleven slots (the surname, the postal code and the
-// first name as the single search compares them: plain, without blanks,
-// every letter's case folded) and three loose criteria: the phone number's
-// digits (field 0 without its first "-"), the first name and the surname's
-// Cologne phonetics code. A record is split once, as far as the groups'
-// fields go, and looked up once per group, twice when the group holds the
-// surname and the record a prefix, so that what it costs does not grow with
-// the number of sets. A set matches a record exactly when matchRecord would say so
+// texts. The keys are the eleven slots (the surname and the postal code as
+// the single search compares them: plain, without blanks, every letter's
+// case folded) and four loose criteria: the phone number's digits (field 0
+// without its first "-"), the first name (a run of its words) or its
+// initial, and the surname's Cologne phonetics code. A record is split once,
+// as far as the groups' fields go, and looked up once per group and per mix
+// of the texts it has for the group's keys (the surname alone and after its
+// prefix, each run of the first name's words, each initial), so that what it
+// costs does not grow with the number of sets. A set matches a record exactly when matchRecord would say so
 // for that set alone.
 
 #include <array>
@@ -46,8 +47,9 @@ public:
         std::string surname;
         std::string joinedSurname;  // "prefix surname", empty without a prefix
         std::string joinedCode;     // its code when another than the surname's
+        std::vector<std::string> givenNames;  // the runs of the first name's words
+        std::string initials;
         std::string postalCode;
-        std::string firstName;
     };
     std::uint32_t setCount() const { return setCount_; }
 
@@ -64,7 +66,8 @@ public:
     static constexpr int phoneDigitsKey = criterionSlotCount;
     static constexpr int firstNameKey = criterionSlotCount + 1;
     static constexpr int soundsLikeKey = criterionSlotCount + 2;
-    static constexpr int keyCount = criterionSlotCount + 3;
+    static constexpr int initialKey = criterionSlotCount + 3;  // a first name given as an initial
+    static constexpr int keyCount = criterionSlotCount + 4;
 
 private:
     struct Group {
@@ -72,8 +75,11 @@ private:
         bool testsPhone = false;     // slot 0 or 10 or the phone digits: field 0 needs its "-"
         int slotCount = 0;
         std::array<std::uint8_t, keyCount> slots{};  // the filled keys, in key order
-        int surnameAt = -1;                          // where the surname is among them, or -1
-        int soundsAt = -1;                           // where the surname's sound is, or -1
+        // Where the keys whose record has several texts are among them, or -1.
+        int surnameAt = -1;
+        int soundsAt = -1;
+        int givenNameAt = -1;
+        int initialAt = -1;
     };
     struct Entry {
         std::uint64_t hash = 0;

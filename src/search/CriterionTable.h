@@ -34,7 +34,7 @@ enum class CriterionValue {
 struct CriterionTarget {
     bool slot;  // true: `index` is a CriterionSlot; false: a field with `rule`
     int index;
-    LooseRule rule = LooseRule::folded;
+    LooseRule rule = LooseRule::givenName;
 };
 
 struct CriterionRow {
@@ -67,8 +67,9 @@ inline constexpr std::array<CriterionRow, 12> criterionTable{{
      false,
      "the whole surname, or prefix and surname, matches\nPATTERN: * any run of characters (none included),\n"
      "? one character, \\ makes the next one literal;\ncase ignored (--surname-like 'Jans*')"},
-    {"first-name", "NAME", CriterionValue::text, fieldTarget(firstNameSlot, LooseRule::folded), nullptr, true,
-     "first name, case ignored"},
+    {"first-name", "NAME", CriterionValue::text, fieldTarget(firstNameSlot, LooseRule::givenName), nullptr, true,
+     "first name, or some of its names in their order,\nor an initial (J or J. finds Jan, J. and Pieter J.);\n"
+     "case ignored"},
     {"first-name-like", "PATTERN", CriterionValue::pattern, fieldTarget(firstNameSlot, LooseRule::pattern),
      nullptr, false, "the whole first name matches PATTERN, as with\n--surname-like (--first-name-like 'Ann?')"},
     {"surname-near", "NAME", CriterionValue::nearName, fieldTarget(surnameSlot, LooseRule::near), nullptr, false,

@@ -12,6 +12,8 @@ namespace {
 thread_local std::string surnameScratch;
 thread_local std::string prefixScratch;
 thread_local std::string madeText;
+thread_local std::vector<std::string_view> fieldWords;
+thread_local std::vector<std::string_view> valueWords;
 
 bool equalFrom(std::string_view text, std::size_t at, std::string_view part, const LetterCase& letters) {
     return letters.equal(text.substr(at, part.size()), part);
@@ -156,6 +158,80 @@ std::string_view surnameText(std::string_view surname, std::string_view prefix, 
     return madeText;
 }
 
+char initialOf(std::string_view value, const LetterCase& letters) {
+    const bool initial = (value.size() == 1 || (value.size() == 2 && value[1] == '.')) && letters.isLetter(value[0]);
+    return initial ? letters.lower(value[0]) : '\0';
+}
+
+void givenNameWords(std::string_view plain, std::vector<std::string_view>& words) {
+    words.clear();
+    std::size_t start = 0;
+    while (start < plain.size()) {
+        const std::size_t end = std::min(plain.find(' ', start), plain.size());
+        const std::string_view word = plain.substr(start, end - start);
+        // Initials with dots: a letter and a "." each, at least two.
+        bool initials = word.size() >= 4 && word.size() % 2 == 0;
+        for (std::size_t i = 1; initials && i < word.size(); i += 2) {
+            initials = word[i] == '.' && word[i - 1] != '.';
+        }
+        if (initials) {
+            for (std::size_t i = 0; i < word.size(); i += 2) {
+                words.push_back(word.substr(i, 2));
+            }
+        } else {
+            words.push_back(word);
+        }
+        start = end + 1;
+    }
+}
+
+bool isGivenName(std::string_view value, std::string_view field, const LetterCase& letters) {
+    const std::string_view plain = plainName(field, surnameScratch);
+    givenNameWords(plain, fieldWords);
+    if (const char initial = initialOf(value, letters)) {
+        return std::any_of(fieldWords.begin(), fieldWords.end(),
+                           [&](std::string_view word) { return letters.lower(word.front()) == initial; });
+    }
+    if (letters.equal(value, plain)) {
+        return true;
+    }
+    givenNameWords(value, valueWords);
+    for (std::size_t first = 0; first + valueWords.size() <= fieldWords.size(); ++first) {
+        if (std::equal(valueWords.begin(), valueWords.end(), fieldWords.begin() + static_cast<std::ptrdiff_t>(first),
+                       [&](std::string_view a, std::string_view b) { return letters.equal(a, b); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void givenNameTexts(std::string_view field, const LetterCase& letters, std::vector<std::string>& texts) {
+    const std::string_view plain = plainName(field, surnameScratch);
+    letters.fold(plain, madeText);
+    givenNameWords(madeText, fieldWords);
+    texts.clear();
+    for (std::size_t first = 0; first < fieldWords.size(); ++first) {
+        std::string run;
+        for (std::size_t last = first; last < fieldWords.size(); ++last) {
+            run.append(last == first ? "" : " ").append(fieldWords[last]);
+            texts.push_back(run);
+        }
+    }
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+}
+
+void givenNameInitials(std::string_view field, const LetterCase& letters, std::string& initials) {
+    givenNameWords(plainName(field, surnameScratch), fieldWords);
+    initials.clear();
+    for (const std::string_view word : fieldWords) {
+        const char initial = letters.lower(word.front());
+        if (initials.find(initial) == std::string::npos) {
+            initials.push_back(initial);
+        }
+    }
+}
+
 std::string postalCodeOf(std::string_view text) {
     std::string code;
     std::copy_if(text.begin(), text.end(), std::back_inserter(code), [](char c) { return c != ' '; });
@@ -174,6 +250,29 @@ bool isPostalCode(std::string_view field, std::string_view code, const LetterCas
         ++at;
     }
     return at == code.size();
+}
+
+std::string givenNameKey(std::string_view value, const LetterCase& letters) {
+    std::vector<std::string_view> words;
+    const std::string folded = letters.folded(value);
+    givenNameWords(folded, words);
+    std::string key;
+    for (const std::string_view word : words) {
+        key.append(key.empty() ? "" : " ").append(word);
+    }
+    return key;
+}
+
+std::string_view longestGivenName(std::string_view value) {
+    std::vector<std::string_view> words;
+    givenNameWords(value, words);
+    std::string_view longest;
+    for (const std::string_view word : words) {
+        if (word.size() >= longest.size()) {
+            longest = word;
+        }
+    }
+    return longest;
 }
 
 std::string_view longestWord(std::string_view text) {

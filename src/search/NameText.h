@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/CodePage.h"
 
@@ -30,6 +31,8 @@ public:
     // the same for each of them, as the scan's needles compare.
     unsigned char caseBits(char c) const { return bits_[static_cast<unsigned char>(c)]; }
 
+    // A letter here is one that has a case.
+    bool isLetter(char c) const { return caseBits(c) != 0; }
     bool equal(std::string_view a, std::string_view b) const;
     std::string folded(std::string_view text) const;
     void fold(std::string_view text, std::string& out) const;
@@ -64,6 +67,25 @@ bool prefixFits(std::string_view name, std::string_view surname, std::string_vie
 // folded; `test` is called with each until it says true.
 template <typename Test>
 bool anySurnameText(std::string_view surname, std::string_view prefix, const LetterCase& letters, Test&& test);
+
+// A first name criterion: the value is the first-name field, or a run of the
+// field's words (split at blanks; a word of initials with dots, "M.I.L.", is
+// its initials "M.", "I.", "L."), or an initial, one letter with or without
+// a ".", that one of the words begins with; case ignored. `value` is plain.
+bool isGivenName(std::string_view value, std::string_view field, const LetterCase& letters);
+// The letter an initial stands for, or 0 when the value is no initial.
+char initialOf(std::string_view value, const LetterCase& letters);
+// The words of a plain first name, initials split off.
+void givenNameWords(std::string_view plain, std::vector<std::string_view>& words);
+// The texts of a first-name field that a value other than an initial may be,
+// folded, each once: every run of its words, joined by one blank.
+void givenNameTexts(std::string_view field, const LetterCase& letters, std::vector<std::string>& texts);
+// What givenNameTexts makes of a value that is one of them.
+std::string givenNameKey(std::string_view value, const LetterCase& letters);
+// The longest of a first name's words, initials split off.
+std::string_view longestGivenName(std::string_view value);
+// The letters its words begin with, folded, each once.
+void givenNameInitials(std::string_view field, const LetterCase& letters, std::string& initials);
 
 // The postal code without its blanks.
 std::string postalCodeOf(std::string_view text);

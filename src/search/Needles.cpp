@@ -131,8 +131,11 @@ constexpr std::size_t mostNearChoices = 4;
 // ";", which a needle at a field's start takes along.
 void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std::vector<NeedleChoice>& needles) {
     switch (loose.rule) {
-        case LooseRule::folded:
-            addWordNeedle(loose.text, letters, needles);
+        case LooseRule::givenName:
+            // An initial's letter is too common a byte to search for.
+            if (initialOf(loose.text, letters) == '\0') {
+                addWordNeedle(longestGivenName(loose.text), letters, needles);
+            }
             break;
         case LooseRule::pattern:
             // The longest literal holds the literal prefix when that is longer.

@@ -37,7 +37,7 @@ inline constexpr std::string_view noCriterionMessage = "You must enter at least 
 
 // How a criterion beyond the window's slots tests its field.
 enum class LooseRule : std::uint8_t {
-    folded,       // equal to the plain field, the case of every letter ignored
+    givenName,    // a first name, a run of its words or an initial of one (NameText.h)
     pattern,      // the whole field matches the NamePattern
     near,         // at most `distance` edits away (NearSpelling.h)
     soundsLike,   // the field's Cologne phonetics code is `key` (an empty code never matches)
@@ -47,7 +47,7 @@ enum class LooseRule : std::uint8_t {
 // A criterion of quorvale-find beyond the window's slots, built from the
 // criterion table (search/CriterionTable.h): the field it tests and how.
 struct LooseCriterion {
-    LooseRule rule = LooseRule::folded;
+    LooseRule rule = LooseRule::givenName;
     int field = 0;
     std::string text;  // as given, in the data code page; for phoneDigits the digits
     std::string key;   // soundsLike: the code of `text`

@@ -57,8 +57,8 @@ thread_local std::string foldedScratch;
 // A loose criterion on a field other than the surname.
 bool looseMatches(const LooseCriterion& criterion, std::string_view field, const LetterCase& letters) {
     switch (criterion.rule) {
-        case LooseRule::folded:
-            return letters.equal(plainName(field, plainScratch), criterion.text);
+        case LooseRule::givenName:
+            return isGivenName(criterion.text, field, letters);
         case LooseRule::pattern:
             letters.fold(plainName(field, plainScratch), foldedScratch);
             return criterion.pattern->matches(foldedScratch);
@@ -75,8 +75,8 @@ bool looseMatches(const LooseCriterion& criterion, std::string_view field, const
 // compares, plain and folded.
 bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text, const LetterCase& letters) {
     switch (criterion.rule) {
-        case LooseRule::folded:
-            return letters.equal(text, criterion.text);
+        case LooseRule::givenName:
+            return false;  // first names only
         case LooseRule::pattern:
             return criterion.pattern->matches(text);
         case LooseRule::near:

@@ -207,6 +207,45 @@ inline std::vector<std::string> referenceSurnameTexts(std::string_view surname, 
     return texts;
 }
 
+// The words of a first name, a word of two or more initials with dots
+// ("M.I.L.") taken as those initials.
+inline std::vector<std::string> referenceGivenNameWords(std::string_view text) {
+    std::vector<std::string> words;
+    for (const std::string& word : referenceWords(text)) {
+        bool initials = word.size() >= 4 && word.size() % 2 == 0;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            initials = initials && (i % 2 == 1 ? word[i] == '.' : word[i] != '.');
+        }
+        if (!initials) {
+            words.push_back(word);
+            continue;
+        }
+        for (std::size_t i = 0; i < word.size(); i += 2) {
+            words.push_back(word.substr(i, 2));
+        }
+    }
+    return words;
+}
+
+// A first-name criterion, both texts folded: the whole field, a run of its
+// words, or an initial (a letter, with or without ".") of one of its words.
+inline bool referenceGivenName(const std::string& value, const std::string& field, bool valueIsInitial) {
+    const std::vector<std::string> words = referenceGivenNameWords(field);
+    if (valueIsInitial) {
+        return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return w[0] == value[0]; });
+    }
+    if (referencePlain(field) == referencePlain(value)) {
+        return true;
+    }
+    const std::vector<std::string> wanted = referenceGivenNameWords(value);
+    for (std::size_t first = 0; first + wanted.size() <= words.size(); ++first) {
+        if (std::equal(wanted.begin(), wanted.end(), words.begin() + static_cast<std::ptrdiff_t>(first))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A postal code without its blanks, folded.
 inline std::string referencePostalCode(std::string_view text, const CodePage& codePage) {
     std::string code;

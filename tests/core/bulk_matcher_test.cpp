@@ -77,7 +77,7 @@ std::vector<SearchCriteria> criteriaOf(const std::vector<Slots>& sets) {
                     loose.field = 0;
                     break;
                 case firstNameKey:
-                    loose.rule = LooseRule::folded;
+                    loose.rule = LooseRule::givenName;
                     loose.field = firstNameSlot;
                     break;
                 case soundsLikeKey:

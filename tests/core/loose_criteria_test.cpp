@@ -105,7 +105,7 @@ LooseCriterion soundsLike(const char* text) {
     return c;
 }
 
-LooseCriterion firstName(const char* text) { return loose(LooseRule::folded, firstNameSlot, text); }
+LooseCriterion firstName(const char* text) { return loose(LooseRule::givenName, firstNameSlot, text); }
 
 LooseCriterion phone(const char* digits) { return loose(LooseRule::phoneDigits, 0, digits); }
 
@@ -128,7 +128,9 @@ std::vector<LooseCase> looseCases() {
     const auto digits = [](std::string text) {
         return [text](std::string_view f) { return testing::referencePhoneField(f, text); };
     };
-    const auto folded = [fold](std::string text) { return [text, fold](std::string_view f) { return f == fold(text); }; };
+    const auto givenName = [fold](std::string text) {
+        return [text, fold](std::string_view f) { return testing::referenceGivenName(fold(text), std::string(f), false); };
+    };
     return {
         {"surname_prefix", pattern(surnameSlot, "Jans*"), glob("Jans*"), 5},
         {"surname_escaped_star", pattern(surnameSlot, "Jans\\*"), glob("Jans\\*"), 1},
@@ -141,8 +143,8 @@ std::vector<LooseCase> looseCases() {
         {"first_name_pattern", pattern(firstNameSlot, "Ann?"), glob("Ann?"), 6},
         {"first_name_pattern_question_mark", pattern(firstNameSlot, "A\\?na"), glob("A\\?na"), 1},
         {"first_name_pattern_two_lines", pattern(firstNameSlot, "hans*"), glob("hans*"), 2},
-        {"first_name", firstName("anna"), folded("anna"), 4},
-        {"first_name_eight_bit_folded", firstName("ANN\xC9"), folded("ANN\xC9"), 1},
+        {"first_name", firstName("anna"), givenName("anna"), 5},
+        {"first_name_eight_bit_folded", firstName("ANN\xC9"), givenName("ANN\xC9"), 1},
         {"near_0", near("Jansen", 0), within("Jansen", 0), 2},
         {"near_1", near("Jansen", 1), within("Jansen", 1), 7},
         {"near_2", near("Jansen", 2), within("Jansen", 2), 8},

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,10 @@ const std::string nameFile =
     "010-15;7;0;;15;;2000BB;;Jan;Vries\n"
     "010-16;7;0;;16;;2000BB;\x9Aimek;\x9F;\n"
     "010-17;7;0;;17;;2000BB;Vries de;Jan;\n"
-    "010-18;7;0;;18;;2000BB;Jansen-Vries;Anna;\n";
+    "010-18;7;0;;18;;2000BB;Jansen-Vries;Anna;\n"
+    "010-19;7;0;;19;;2000BB;Pfeijffer;Sander Niels ;\n"
+    "010-20;7;0;;20;;2000BB;Bakker;Jan Anna Cornelis;\n"
+    "010-21;7;0;;21;;2000BB;Smit;J.P.;\n";
 
 // Cyrillic surnames, upper and lower case.
 const std::string cyrillicFile =
@@ -107,7 +111,7 @@ std::vector<NameCase> nameCases() {
         {"surname_spelt_out_is_another", "surname", "mueller", "mueller", 1},
         {"surname_s_caron_either_case", "surname", "\xC5\xA1imek", "\x9Aimek", 2},
         {"surname_tab_before", "surname", "jansen", "jansen", 1},
-        {"surname_cr_behind", "surname", "SMIT", "SMIT", 1},
+        {"surname_cr_behind", "surname", "SMIT", "SMIT", 2},
         {"surname_cyrillic_either_case", "surname", "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2",
          "\xE8\xE2\xE0\xED\xEE\xE2", 3, true},
         {"surname_cyrillic_with_prefix", "surname", "\xD0\x92\xD0\x9E\xD0\x9D \xD0\x98\xD0\x92\xD0\x90\xD0\x9D\xD0\x9E\xD0\x92",
@@ -123,11 +127,22 @@ std::vector<NameCase> nameCases() {
         {"postal_typed_with_blank", "postal", "3854 vj", "3854VJ", 2},
         {"postal_as_written", "postal", "3854VJ", "3854VJ", 2},
         {"postal_letters_only", "postal", "abcd", "ABCD", 1},
-        {"postal_blanks_everywhere", "postal", " 2000 b b", "2000BB", 12},
+        {"postal_blanks_everywhere", "postal", " 2000 b b", "2000BB", 15},
         {"first_name_over_two_lines", "first-name", "wilhelmina anna", "Wilhelmina Anna", 1},
         {"first_name_eight_bit", "first-name", "\xC3\xB6ZLEM", "\xF6zlem", 1},
         {"first_name_y_diaeresis", "first-name", "\xC5\xB8", "\xFF", 2},
-        {"first_name_tab_behind", "first-name", "anna", "anna", 3},
+        {"first_name_a_word_of_several", "first-name", "anna", "anna", 5},
+        {"first_name_last_word", "first-name", "Niels", "Niels", 1},
+        {"first_name_run_of_words", "first-name", "sander  niels", "Sander Niels", 1},
+        {"first_name_run_in_the_middle", "first-name", "ANNA Cornelis", "Anna Cornelis", 1},
+        {"first_name_words_out_of_order", "first-name", "Niels Sander", "Niels Sander", 0},
+        {"first_name_first_of_two_lines", "first-name", "Wilhelmina", "Wilhelmina", 2},
+        {"first_name_initial", "first-name", "J", "j", 8},
+        {"first_name_initial_with_dot", "first-name", "j.", "j.", 8},
+        {"first_name_initial_among_initials", "first-name", "I", "i", 1},
+        {"first_name_initials_as_written", "first-name", "m.i.l.", "M.I.L.", 1},
+        {"first_name_initials_with_blanks", "first-name", "M. I.", "M. I.", 1},
+        {"first_name_initial_of_joined_initials", "first-name", "P.", "p.", 3},
         {"first_name_like", "first-name-like", "wilhelmina*", "wilhelmina*", 2},
     };
 }
@@ -158,7 +173,10 @@ bool referenceAccepts(const NameCase& c, const SubscriberRecord& record, const C
                testing::referencePostalCode(c.value, codePage);
     }
     if (criterion == "first-name") {
-        return firstName == value;
+        const char16_t first = codePage.toUnicode(static_cast<unsigned char>(value.empty() ? ' ' : value[0]));
+        const bool letter = std::towupper(first) != std::towlower(first);
+        const bool initial = letter && (value.size() == 1 || (value.size() == 2 && value[1] == '.'));
+        return testing::referenceGivenName(value, firstName, initial);
     }
     if (criterion == "first-name-like") {
         return testing::referenceGlob(value, firstName);
