@@ -235,9 +235,10 @@ bool CodePage::fromUtf8(std::string_view utf8, std::string& out) const {
 
 bool CodePage::holds(char32_t character) const {
     const auto end = reverse_.begin() + reverseCount_;
-    const auto found = std::lower_bound(reverse_.begin(), end, character, [](const ReverseEntry& entry, char32_t wanted) {
-        return entry.character < wanted;
-    });
+    const auto found = std::lower_bound(reverse_.begin(), end, character,
+                                        [](const ReverseEntry& entry, char32_t wanted) {
+                                            return entry.character < wanted;
+                                        });
     return found != end && found->character == character;
 }
 

@@ -36,8 +36,9 @@ void decompose(char32_t c, std::u32string& out) {
         decompose(single->replacement, out);
         return;
     }
-    const auto pair = std::lower_bound(canonicalPairs.begin(), canonicalPairs.end(), c,
-                                       [](const CanonicalPair& entry, char32_t wanted) { return entry.composed < wanted; });
+    const auto pair = std::lower_bound(
+        canonicalPairs.begin(), canonicalPairs.end(), c,
+        [](const CanonicalPair& entry, char32_t wanted) { return entry.composed < wanted; });
     if (pair != canonicalPairs.end() && pair->composed == c) {
         decompose(pair->base, out);
         decompose(pair->mark, out);

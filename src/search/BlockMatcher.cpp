@@ -105,9 +105,12 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
         void visit(std::size_t start, std::size_t textEnd) override {
             const std::string_view record(text_ + start, textEnd - start);
             // Most records fail on the first field tested: reached in one
-            // search for its ";", it spares cutting those before it.
-            if (probedField_ >= 2 && probedField_ < subscriberFieldCount &&
-                !fieldPasses(probedField_, fieldAt(record, probedField_), criteria_)) {
+            // search for its ";", it spares cutting those before it. The
+            // surname's criteria read the prefix too.
+            const bool probed = probedField_ >= 2 && probedField_ < subscriberFieldCount;
+            if (probedField_ == surnameSlot
+                    ? !surnamePasses(record, criteria_)
+                    : probed && !fieldPasses(probedField_, fieldAt(record, probedField_), criteria_)) {
                 return;
             }
             if (matchRecord(record, criteria_, fields_)) {

@@ -47,7 +47,8 @@ public:
         std::string surname;
         std::string joinedSurname;  // "prefix surname", empty without a prefix
         std::string joinedCode;     // its code when another than the surname's
-        std::vector<std::string> givenNames;  // the runs of the first name's words
+        std::vector<std::string> givenNames;  // the runs of the first name's words, the first givenNameCount
+        std::size_t givenNameCount = 0;
         std::string initials;
         std::string postalCode;
     };
@@ -61,6 +62,10 @@ public:
 
     // How many leading fields the look-ups read.
     int fieldsNeeded() const { return fieldsNeeded_; }
+
+    // The field of the record a key is compared with (field 0 for slots 0 and
+    // 10 and the phone digits).
+    static int fieldOfKey(int key);
 
     // The slots, then the loose keys.
     static constexpr int phoneDigitsKey = criterionSlotCount;
@@ -110,6 +115,7 @@ private:
     bool holds(const Entry& entry, const Texts& texts) const;
     const Entry* lookUp(std::size_t group, const Texts& texts, std::uint64_t hash) const;
     bool mayHold(std::uint64_t hash) const;
+    bool maySurname(std::string_view surname) const;
     void place(const Entry& entry);
     void grow();
 
@@ -121,6 +127,9 @@ private:
     std::string keys_;
     std::vector<std::uint32_t> nextSet_;  // per set, the next set of the same key, 0 for none
     std::vector<std::uint64_t> filter_;   // a blocked Bloom filter of the keys' hashes
+    // A Bloom filter of the surnames alone: a record whose surname texts no
+    // set names is looked up in no group of the surname.
+    std::vector<std::uint64_t> surnameFilter_;
     std::uint32_t setCount_ = 0;
     int fieldsNeeded_ = 0;
     std::shared_ptr<const PhoneticCoder> coder_;  // of the first set that tests the sound

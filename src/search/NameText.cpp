@@ -186,6 +186,9 @@ void givenNameWords(std::string_view plain, std::vector<std::string_view>& words
 }
 
 bool isGivenName(std::string_view value, std::string_view field, const LetterCase& letters) {
+    if (letters.equal(value, field)) {
+        return true;  // the whole field, as most are
+    }
     const std::string_view plain = plainName(field, surnameScratch);
     givenNameWords(plain, fieldWords);
     if (const char initial = initialOf(value, letters)) {
@@ -205,20 +208,37 @@ bool isGivenName(std::string_view value, std::string_view field, const LetterCas
     return false;
 }
 
-void givenNameTexts(std::string_view field, const LetterCase& letters, std::vector<std::string>& texts) {
+std::size_t givenNameTexts(std::string_view field, const LetterCase& letters, std::vector<std::string>& texts) {
     const std::string_view plain = plainName(field, surnameScratch);
     letters.fold(plain, madeText);
     givenNameWords(madeText, fieldWords);
-    texts.clear();
+    // The strings are kept from record to record, so that their buffers are.
+    std::size_t count = 0;
     for (std::size_t first = 0; first < fieldWords.size(); ++first) {
-        std::string run;
         for (std::size_t last = first; last < fieldWords.size(); ++last) {
-            run.append(last == first ? "" : " ").append(fieldWords[last]);
-            texts.push_back(run);
+            if (count == texts.size()) {
+                texts.emplace_back();
+            }
+            std::string& run = texts[count];
+            if (last == first) {
+                run.assign(fieldWords[first]);
+            } else {
+                run.assign(texts[count - 1]).append(" ").append(fieldWords[last]);
+            }
+            ++count;
         }
     }
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    // Each once: a name may repeat a word.
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = i + 1; j < count;) {
+            if (texts[i] == texts[j]) {
+                std::swap(texts[j], texts[--count]);
+            } else {
+                ++j;
+            }
+        }
+    }
+    return count;
 }
 
 void givenNameInitials(std::string_view field, const LetterCase& letters, std::string& initials) {

@@ -78,8 +78,9 @@ char initialOf(std::string_view value, const LetterCase& letters);
 // The words of a plain first name, initials split off.
 void givenNameWords(std::string_view plain, std::vector<std::string_view>& words);
 // The texts of a first-name field that a value other than an initial may be,
-// folded, each once: every run of its words, joined by one blank.
-void givenNameTexts(std::string_view field, const LetterCase& letters, std::vector<std::string>& texts);
+// folded, each once: every run of its words, joined by one blank. They are
+// the first texts of `texts` (which keeps its strings); returns their count.
+std::size_t givenNameTexts(std::string_view field, const LetterCase& letters, std::vector<std::string>& texts);
 // What givenNameTexts makes of a value that is one of them.
 std::string givenNameKey(std::string_view value, const LetterCase& letters);
 // The longest of a first name's words, initials split off.

@@ -1,5 +1,6 @@
 #include "search/SubscriberRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -90,10 +91,32 @@ bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text, 
     return false;
 }
 
+bool hasWord(std::string_view field) {
+    return std::any_of(field.begin(), field.end(), [](char c) { return !isNameBlank(c); });
+}
+
+thread_local std::string joinedScratch;
+
+// A sound is the same whatever the blanks and the case: the fields are coded as they are.
+bool soundsLike(const LooseCriterion& criterion, std::string_view surname, std::string_view prefix) {
+    if (criterion.coder->hasCode(surname, criterion.key)) {
+        return true;
+    }
+    if (!hasWord(prefix)) {
+        return false;
+    }
+    joinedScratch.assign(prefix).append(" ").append(surname);
+    return criterion.coder->hasCode(joinedScratch, criterion.key);
+}
+
 // The loose criteria on the surname, which read the prefix field too.
 bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const SearchCriteria& criteria) {
     for (const LooseCriterion& loose : criteria.loose) {
-        if (loose.field == surnameSlot &&
+        if (loose.field == surnameSlot && loose.rule == LooseRule::soundsLike) {
+            if (!soundsLike(loose, surname, prefix)) {
+                return false;
+            }
+        } else if (loose.field == surnameSlot &&
             !anySurnameText(surname, prefix, criteria.letters, [&](std::string_view text) {
                 return surnameTextMatches(loose, text, criteria.letters);
             })) {
@@ -208,6 +231,23 @@ std::string_view fieldAt(std::string_view record, int index) {
         return {end, 0};
     }
     return {position, static_cast<std::size_t>(findSeparator(position, end) - position)};
+}
+
+bool surnamePasses(std::string_view record, const SearchCriteria& criteria) {
+    const std::string_view surname = fieldAt(record, surnameSlot);
+    const std::string& slot = criteria.slots[surnameSlot];
+    const SurnameFit fit = slot.empty() ? SurnameFit::whole : surnameFit(slot, surname, criteria.letters);
+    if (fit == SurnameFit::none) {
+        return false;
+    }
+    const bool loose = std::any_of(criteria.loose.begin(), criteria.loose.end(),
+                                   [](const LooseCriterion& c) { return c.field == surnameSlot; });
+    if (fit == SurnameFit::whole && !loose) {
+        return true;
+    }
+    const std::string_view prefix = fieldAt(record, prefixField);
+    return (fit == SurnameFit::whole || prefixFits(slot, surname, prefix, criteria.letters)) &&
+           (!loose || looseSurnamePasses(surname, prefix, criteria));
 }
 
 bool fieldPasses(int index, std::string_view field, const SearchCriteria& criteria) {

@@ -38,6 +38,10 @@ std::string_view fieldAt(std::string_view record, int index);
 // surname field tells.
 bool fieldPasses(int index, std::string_view field, const SearchCriteria& criteria);
 
+// Whether `record` passes every criterion on the surname, which reads the
+// prefix field too, found without cutting the fields before them.
+bool surnamePasses(std::string_view record, const SearchCriteria& criteria);
+
 // Splits all ten fields, missing ones empty.
 void splitRecord(std::string_view record, SubscriberRecord& fields);
 

@@ -129,7 +129,9 @@ std::vector<LooseCase> looseCases() {
         return [text](std::string_view f) { return testing::referencePhoneField(f, text); };
     };
     const auto givenName = [fold](std::string text) {
-        return [text, fold](std::string_view f) { return testing::referenceGivenName(fold(text), std::string(f), false); };
+        return [text, fold](std::string_view f) {
+            return testing::referenceGivenName(fold(text), std::string(f), false);
+        };
     };
     return {
         {"surname_prefix", pattern(surnameSlot, "Jans*"), glob("Jans*"), 5},

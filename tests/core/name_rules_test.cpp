@@ -114,9 +114,11 @@ std::vector<NameCase> nameCases() {
         {"surname_cr_behind", "surname", "SMIT", "SMIT", 2},
         {"surname_cyrillic_either_case", "surname", "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2",
          "\xE8\xE2\xE0\xED\xEE\xE2", 3, true},
-        {"surname_cyrillic_with_prefix", "surname", "\xD0\x92\xD0\x9E\xD0\x9D \xD0\x98\xD0\x92\xD0\x90\xD0\x9D\xD0\x9E\xD0\x92",
+        {"surname_cyrillic_with_prefix", "surname",
+         "\xD0\x92\xD0\x9E\xD0\x9D \xD0\x98\xD0\x92\xD0\x90\xD0\x9D\xD0\x9E\xD0\x92",
          "\xE2\xEE\xED \xE8\xE2\xE0\xED\xEE\xE2", 1, true},
-        {"surname_cyrillic_yo", "surname", "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x98\xD0\x9D", "\xB8\xEB\xEA\xE8\xED", 2, true},
+        {"surname_cyrillic_yo", "surname", "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x98\xD0\x9D", "\xB8\xEB\xEA\xE8\xED", 2,
+         true},
         {"surname_like_prefix_begun", "surname-like", "van d*", "van d*", 3},
         {"surname_like_either", "surname-like", "*vries", "*vries", 6},
         {"surname_like_eight_bit", "surname-like", "M\xC3\x9C?ler", "m\xFC?ler", 2},
@@ -152,7 +154,8 @@ bool referenceAccepts(const NameCase& c, const SubscriberRecord& record, const C
     const auto& f = record.fields;
     const std::string value = testing::referenceFolded(testing::referencePlain(c.value), codePage);
     const std::string criterion = c.criterion;
-    const std::vector<std::string> surnames = testing::referenceSurnameTexts(f[surnameSlot], f[prefixField], codePage);
+    const std::vector<std::string> surnames =
+        testing::referenceSurnameTexts(f[surnameSlot], f[prefixField], codePage);
     const auto anySurname = [&](auto test) { return std::any_of(surnames.begin(), surnames.end(), test); };
     const std::string firstName = testing::referenceFolded(testing::referencePlain(f[firstNameSlot]), codePage);
     if (criterion == "surname") {
@@ -265,13 +268,15 @@ TEST_P(NameRules, FindTheSameOnThreadsWithRangesSplitAnywhere) {
     const std::vector<Row> expected = referenceRows(file(), c, codePage(), LineBlockReader::defaultWindowSize);
     for (std::uint64_t step : {std::uint64_t{7}, std::uint64_t{31}, std::uint64_t{100}}) {
         std::vector<Row> rows;
-        SearchRangeWorkers workers(criteria, testTowns(), [&] { return std::make_unique<CollectingRangeSink>(rows); });
+        SearchRangeWorkers workers(criteria, testTowns(),
+                                   [&] { return std::make_unique<CollectingRangeSink>(rows); });
         ParallelScanOptions options;
         options.threads = 3;
         for (std::uint64_t near = step; near < file().size(); near += step) {
             options.splitNear.push_back(near);
         }
-        const ParallelScanResult result = runParallelScan(path, workers, [](std::string_view) { return true; }, options);
+        const ParallelScanResult result =
+            runParallelScan(path, workers, [](std::string_view) { return true; }, options);
         ASSERT_TRUE(result.opened);
         EXPECT_EQ(rows, expected) << "split every " << step;
     }

@@ -1,0 +1,220 @@
+#include "search/BulkMatcher.h"
+
+// The record's side of the bulk search: the texts a record has for each
+// group's keys, their look-ups, and the walk over a block's records.
+
+#include <algorithm>
+
+#include "search/KeyHashing.h"
+#include "search/NameText.h"
+
+namespace quorvale {
+
+namespace {
+
+constexpr int phoneDigitsKey = CriteriaSetIndex::phoneDigitsKey;
+constexpr int firstNameKey = CriteriaSetIndex::firstNameKey;
+constexpr int soundsLikeKey = CriteriaSetIndex::soundsLikeKey;
+constexpr int initialKey = CriteriaSetIndex::initialKey;
+
+}  // namespace
+
+bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd,
+                                   Texts& texts, Scratch& scratch) const {
+    std::string_view area;
+    std::string_view number;
+    if (group.testsPhone) {
+        const std::string_view phone = fields.fields[0];
+        const std::size_t areaSize = dashAt(phone, readableEnd);
+        if (areaSize == std::string_view::npos) {
+            return false;
+        }
+        area = phone.substr(0, areaSize);
+        number = phone.substr(areaSize + 1);
+    }
+    for (int i = 0; i < group.slotCount; ++i) {
+        const int slot = group.slots[static_cast<std::size_t>(i)];
+        switch (slot) {
+            case numberSlot:
+                texts.set(i, number);
+                break;
+            case areaCodeSlot:
+                texts.set(i, area);
+                break;
+            case phoneDigitsKey:
+                scratch.phoneDigits.assign(area).append(number);
+                texts.set(i, scratch.phoneDigits);
+                break;
+            case soundsLikeKey: {
+                scratch.code = coder_->code(fields.fields[surnameSlot]);
+                scratch.joinedCode.clear();
+                const std::string_view prefix = plainName(fields.fields[prefixField], scratch.plain);
+                if (!prefix.empty()) {
+                    scratch.joinedCode = coder_->code(std::string(prefix) + " " +
+                                                      std::string(fields.fields[surnameSlot]));
+                }
+                if (scratch.code.empty() || scratch.code == scratch.joinedCode) {
+                    scratch.code.swap(scratch.joinedCode);
+                    scratch.joinedCode.clear();
+                }
+                if (scratch.code.empty()) {
+                    return false;  // a name without a code sounds like nothing
+                }
+                texts.set(i, scratch.code);
+                break;
+            }
+            case surnameSlot: {
+                letters_.fold(plainName(fields.fields[surnameSlot], scratch.plain), scratch.surname);
+                texts.set(i, scratch.surname);
+                const std::string_view prefix = plainName(fields.fields[prefixField], scratch.plain);
+                scratch.joinedSurname.clear();
+                if (!prefix.empty()) {
+                    letters_.fold(prefix, scratch.joinedSurname);
+                    if (!scratch.surname.empty()) {
+                        scratch.joinedSurname.append(" ").append(scratch.surname);
+                    }
+                }
+                break;
+            }
+            case postalCodeSlot:
+                scratch.postalCode.clear();
+                for (const char c : fields.fields[postalCodeSlot]) {
+                    if (c != ' ') {
+                        scratch.postalCode.push_back(letters_.lower(c));
+                    }
+                }
+                texts.set(i, scratch.postalCode);
+                break;
+            case firstNameKey:
+                scratch.givenNameCount = givenNameTexts(fields.fields[firstNameSlot], letters_, scratch.givenNames);
+                if (scratch.givenNameCount == 0) {
+                    return false;  // no word to be
+                }
+                texts.set(i, scratch.givenNames.front());
+                break;
+            case initialKey:
+                givenNameInitials(fields.fields[firstNameSlot], letters_, scratch.initials);
+                if (scratch.initials.empty()) {
+                    return false;
+                }
+                texts.set(i, std::string_view(scratch.initials).substr(0, 1));
+                break;
+            default:
+                texts.set(i, fields.fields[static_cast<std::size_t>(fieldOfKey(slot))]);
+                break;
+        }
+    }
+    return true;
+}
+
+void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* readableEnd,
+                                std::vector<std::uint32_t>& sets, Scratch& scratch) const {
+    sets.clear();
+    std::size_t groupsFound = 0;
+    Texts texts;
+    const auto lookUpSets = [&](std::size_t group) {
+        const std::uint64_t hash = hashOf(group, texts, readableEnd);
+        if (!mayHold(hash)) {
+            return;
+        }
+        const Entry* entry = lookUp(group, texts, hash);
+        if (entry == nullptr) {
+            return;
+        }
+        ++groupsFound;
+        for (std::uint32_t set = entry->firstSet; set != 0; set = nextSet_[set - 1]) {
+            sets.push_back(set);
+        }
+    };
+    for (std::size_t group = 0; group < groups_.size(); ++group) {
+        const Group& of = groups_[group];
+        if (!recordTexts(of, fields, readableEnd, texts, scratch)) {
+            continue;
+        }
+        if (of.surnameAt >= 0 && !maySurname(scratch.surname) &&
+            (scratch.joinedSurname.empty() || !maySurname(scratch.joinedSurname))) {
+            continue;
+        }
+        // A key may have several texts of the record: the surname is also
+        // "prefix surname" (and so is the name whose sound is compared), a
+        // first name each run of its words, an initial each word's. Each mix
+        // is looked up once; the texts of a key differ, so a set is found once.
+        struct Choices {
+            int at;
+            std::size_t count;
+        };
+        const std::array<Choices, 4> choices{{
+            {of.surnameAt, scratch.joinedSurname.empty() ? 1u : 2u},
+            {of.soundsAt, scratch.joinedCode.empty() ? 1u : 2u},
+            {of.givenNameAt, scratch.givenNameCount},
+            {of.initialAt, scratch.initials.size()},
+        }};
+        const auto choiceText = [&](std::size_t key, std::size_t i) -> std::string_view {
+            switch (key) {
+                case 0:
+                    return i == 0 ? std::string_view(scratch.surname) : std::string_view(scratch.joinedSurname);
+                case 1:
+                    return i == 0 ? std::string_view(scratch.code) : std::string_view(scratch.joinedCode);
+                case 2:
+                    return scratch.givenNames[i];
+                default:
+                    return std::string_view(scratch.initials).substr(i, 1);
+            }
+        };
+        std::array<std::size_t, 4> chosen{};
+        for (;;) {
+            lookUpSets(group);
+            std::size_t key = 0;
+            for (; key < choices.size(); ++key) {
+                if (choices[key].at < 0) {
+                    continue;
+                }
+                if (++chosen[key] < choices[key].count) {
+                    texts.set(choices[key].at, choiceText(key, chosen[key]));
+                    break;
+                }
+                chosen[key] = 0;
+                texts.set(choices[key].at, choiceText(key, 0));
+            }
+            if (key == choices.size()) {
+                break;
+            }
+        }
+    }
+    // Each group's sets come in increasing order; a set is in one group only.
+    if (groupsFound > 1) {
+        std::sort(sets.begin(), sets.end());
+    }
+}
+
+std::size_t BulkMatcher::examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
+                                 BulkHandler& handler) {
+    class SetFinder : public RecordVisitor {
+    public:
+        SetFinder(BulkMatcher& matcher, const char* text, std::size_t length, BulkHandler& handler)
+            : matcher_(matcher), text_(text), textEnd_(text + length), handler_(handler) {}
+        void visit(std::size_t start, std::size_t textEnd) override {
+            const std::string_view record(text_ + start, textEnd - start);
+            BulkMatcher& m = matcher_;
+            splitLeadingFields(record, m.index_.fieldsNeeded(), m.fields_);
+            m.index_.findSets(m.fields_, textEnd_, m.sets_, m.scratch_);
+            if (m.sets_.empty()) {
+                return;
+            }
+            splitRecord(record, m.fields_);
+            for (const std::uint32_t set : m.sets_) {
+                handler_.matched(m.fields_, set);
+            }
+        }
+
+    private:
+        BulkMatcher& matcher_;
+        const char* text_;
+        const char* textEnd_;
+        BulkHandler& handler_;
+    };
+    SetFinder finder(*this, text, length, handler);
+    return walkRecords(text, start, length, atEnd, lineFeeds_, finder);
+}
+
+}  // namespace quorvale
