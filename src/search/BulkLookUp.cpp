@@ -43,7 +43,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 break;
             case phoneDigitsKey:
                 scratch.phoneDigits.assign(area).append(number);
-                texts.set(i, scratch.phoneDigits);
+                texts.set(i, scratch.phoneDigits, true);
                 break;
             case soundsLikeKey: {
                 scratch.code = coder_->code(fields.fields[surnameSlot]);
@@ -60,44 +60,94 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 if (scratch.code.empty()) {
                     return false;  // a name without a code sounds like nothing
                 }
-                texts.set(i, scratch.code);
+                texts.set(i, scratch.code, true);
                 break;
             }
             case surnameSlot: {
-                letters_.fold(plainName(fields.fields[surnameSlot], scratch.plain), scratch.surname);
-                texts.set(i, scratch.surname);
-                const std::string_view prefix = plainName(fields.fields[prefixField], scratch.plain);
+                if ((scratch.madeFor & (1u << surnameSlot)) != 0) {
+                    if (!scratch.surnameNamed) {
+                        return false;
+                    }
+                    texts.set(i, scratch.surnameText, scratch.surnameMade);
+                    break;
+                }
+                scratch.madeFor |= 1u << surnameSlot;
+                // Most surnames are one word of ASCII: their own bytes, compared with A to Z folded.
+                const std::string_view surname = fields.fields[surnameSlot];
+                const bool asIs = isPlainAscii(surname);
+                if (!asIs) {
+                    letters_.fold(plainName(surname, scratch.plain), scratch.surname);
+                }
+                scratch.surnameText = asIs ? surname : std::string_view(scratch.surname);
+                scratch.surnameMade = !asIs;
+                texts.set(i, scratch.surnameText, !asIs);
+                const std::string_view prefix = fields.fields[prefixField].empty()
+                                                    ? std::string_view()
+                                                    : plainName(fields.fields[prefixField], scratch.plain);
                 scratch.joinedSurname.clear();
                 if (!prefix.empty()) {
                     letters_.fold(prefix, scratch.joinedSurname);
-                    if (!scratch.surname.empty()) {
-                        scratch.joinedSurname.append(" ").append(scratch.surname);
+                    if (!scratch.surnameText.empty()) {
+                        scratch.joinedSurname.append(" ");
+                        for (const char c : scratch.surnameText) {
+                            scratch.joinedSurname.push_back(letters_.lower(c));
+                        }
                     }
+                }
+                scratch.surnameNamed = maySurname(scratch.surnameText) ||
+                                       (!scratch.joinedSurname.empty() && maySurname(scratch.joinedSurname));
+                if (!scratch.surnameNamed) {
+                    return false;  // no set names it
                 }
                 break;
             }
-            case postalCodeSlot:
+            case postalCodeSlot: {
+                const std::string_view code = fields.fields[postalCodeSlot];
+                if (isPlainAscii(code)) {
+                    texts.set(i, code);
+                    break;
+                }
                 scratch.postalCode.clear();
-                for (const char c : fields.fields[postalCodeSlot]) {
+                for (const char c : code) {
                     if (c != ' ') {
                         scratch.postalCode.push_back(letters_.lower(c));
                     }
                 }
-                texts.set(i, scratch.postalCode);
+                texts.set(i, scratch.postalCode, true);
                 break;
-            case firstNameKey:
-                scratch.givenNameCount = givenNameTexts(fields.fields[firstNameSlot], letters_, scratch.givenNames);
+            }
+            case firstNameKey: {
+                if ((scratch.madeFor & (1u << firstNameKey)) != 0) {
+                    if (scratch.givenNameCount == 0) {
+                        return false;
+                    }
+                    texts.set(i, scratch.givenNameText, scratch.givenNameMade);
+                    break;
+                }
+                scratch.madeFor |= 1u << firstNameKey;
+                const std::string_view name = fields.fields[firstNameSlot];
+                if (isPlainAscii(name) && !isInitialsWord(name)) {
+                    scratch.givenNameCount = 1;  // one word, its own run
+                    scratch.givenNameText = name;
+                    scratch.givenNameMade = false;
+                    texts.set(i, name);
+                    break;
+                }
+                scratch.givenNameCount = givenNameTexts(name, letters_, scratch.givenNames);
                 if (scratch.givenNameCount == 0) {
                     return false;  // no word to be
                 }
-                texts.set(i, scratch.givenNames.front());
+                scratch.givenNameText = scratch.givenNames.front();
+                scratch.givenNameMade = true;
+                texts.set(i, scratch.givenNameText, true);
                 break;
+            }
             case initialKey:
                 givenNameInitials(fields.fields[firstNameSlot], letters_, scratch.initials);
                 if (scratch.initials.empty()) {
                     return false;
                 }
-                texts.set(i, std::string_view(scratch.initials).substr(0, 1));
+                texts.set(i, std::string_view(scratch.initials).substr(0, 1), true);
                 break;
             default:
                 texts.set(i, fields.fields[static_cast<std::size_t>(fieldOfKey(slot))]);
@@ -126,13 +176,10 @@ void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* read
             sets.push_back(set);
         }
     };
+    scratch.madeFor = 0;
     for (std::size_t group = 0; group < groups_.size(); ++group) {
         const Group& of = groups_[group];
         if (!recordTexts(of, fields, readableEnd, texts, scratch)) {
-            continue;
-        }
-        if (of.surnameAt >= 0 && !maySurname(scratch.surname) &&
-            (scratch.joinedSurname.empty() || !maySurname(scratch.joinedSurname))) {
             continue;
         }
         // A key may have several texts of the record: the surname is also
@@ -149,16 +196,30 @@ void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* read
             {of.givenNameAt, scratch.givenNameCount},
             {of.initialAt, scratch.initials.size()},
         }};
-        const auto choiceText = [&](std::size_t key, std::size_t i) -> std::string_view {
+        // Text i of a key, and whether it was made (the first surname and first name may be views).
+        const auto choose = [&](std::size_t key, std::size_t i) {
+            const int at = choices[key].at;
             switch (key) {
                 case 0:
-                    return i == 0 ? std::string_view(scratch.surname) : std::string_view(scratch.joinedSurname);
+                    if (i == 0) {
+                        texts.set(at, scratch.surnameText, scratch.surnameMade);
+                    } else {
+                        texts.set(at, scratch.joinedSurname, true);
+                    }
+                    break;
                 case 1:
-                    return i == 0 ? std::string_view(scratch.code) : std::string_view(scratch.joinedCode);
+                    texts.set(at, i == 0 ? scratch.code : scratch.joinedCode, true);
+                    break;
                 case 2:
-                    return scratch.givenNames[i];
+                    if (i == 0) {
+                        texts.set(at, scratch.givenNameText, scratch.givenNameMade);
+                    } else {
+                        texts.set(at, scratch.givenNames[i], true);
+                    }
+                    break;
                 default:
-                    return std::string_view(scratch.initials).substr(i, 1);
+                    texts.set(at, std::string_view(scratch.initials).substr(i, 1), true);
+                    break;
             }
         };
         std::array<std::size_t, 4> chosen{};
@@ -170,11 +231,11 @@ void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* read
                     continue;
                 }
                 if (++chosen[key] < choices[key].count) {
-                    texts.set(choices[key].at, choiceText(key, chosen[key]));
+                    choose(key, chosen[key]);
                     break;
                 }
                 chosen[key] = 0;
-                texts.set(choices[key].at, choiceText(key, 0));
+                choose(key, 0);
             }
             if (key == choices.size()) {
                 break;

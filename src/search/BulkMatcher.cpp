@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/AsciiCase.h"
+
 #include "search/FieldRules.h"
 #include "search/KeyHashing.h"
 #include "search/NameText.h"
@@ -39,9 +41,6 @@ bool foldedSlot(int slot) {
            ruleOfSlot(slot) == FieldRule::postalCode;
 }
 
-// Keys whose record text is made for the look-up, not a view of the block:
-// nothing may be read behind them.
-bool madeKey(int slot) { return slot == phoneDigitsKey || slot == soundsLikeKey || foldedSlot(slot); }
 
 // The key of an indexable loose criterion, or -1.
 int keyOfLoose(const LooseCriterion& criterion) {
@@ -60,7 +59,7 @@ int keyOfLoose(const LooseCriterion& criterion) {
 constexpr std::size_t surnameFilterWords = 4096;  // 32 KiB
 
 std::uint64_t surnameHash(std::string_view surname) {
-    return finalMix(hashText(0x5eed, surname, false, surname.data() + surname.size()));
+    return finalMix(hashText(0x5eed, surname, true, surname.data() + surname.size()));
 }
 
 std::uint64_t filterBits(std::uint64_t hash) {
@@ -233,8 +232,8 @@ std::uint64_t CriteriaSetIndex::hashOf(std::size_t group, const Texts& texts, co
     for (int i = 0; i < of.slotCount; ++i) {
         const std::string_view text = texts.at(i);
         const int slot = of.slots[static_cast<std::size_t>(i)];
-        hash = hashText(hash, text, false,
-                        readableEnd != nullptr && !madeKey(slot) ? readableEnd : text.data() + text.size());
+        hash = hashText(hash, text, foldedSlot(slot),
+                        readableEnd != nullptr && !texts.made[i] ? readableEnd : text.data() + text.size());
     }
     return finalMix(hash);
 }
@@ -254,7 +253,12 @@ bool CriteriaSetIndex::holds(const Entry& entry, const Texts& texts) const {
         if (size != text.size()) {
             return false;
         }
-        if (std::memcmp(key, text.data(), size) != 0) {
+        // A folded key is compared with a view of ASCII text or a folded text.
+        const bool same = foldedSlot(of.slots[static_cast<std::size_t>(i)])
+                              ? std::equal(text.begin(), text.end(), key,
+                                           [](char c, char folded) { return asciiLower(c) == folded; })
+                              : std::memcmp(key, text.data(), size) == 0;
+        if (!same) {
             return false;
         }
         key += size;

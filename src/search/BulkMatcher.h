@@ -44,11 +44,19 @@ public:
         std::string phoneDigits;
         std::string code;
         std::string plain;
+        // The texts of a record that several groups may share, made once:
+        // bit i of `madeFor` set once key i's are.
+        std::uint32_t madeFor = 0;
+        bool surnameNamed = false;  // a set names the surname or "prefix surname"
         std::string surname;
+        std::string_view surnameText;  // the surname as looked up: a view of the field, or `surname`
+        bool surnameMade = false;
         std::string joinedSurname;  // "prefix surname", empty without a prefix
         std::string joinedCode;     // its code when another than the surname's
         std::vector<std::string> givenNames;  // the runs of the first name's words, the first givenNameCount
         std::size_t givenNameCount = 0;
+        std::string_view givenNameText;  // the first run: a view of the field, or made
+        bool givenNameMade = false;
         std::string initials;
         std::string postalCode;
     };
@@ -95,14 +103,18 @@ private:
     };
     // The texts a group compares, one per filled slot, in slot order. Left
     // uninitialised: a record fills only what its groups need.
+    // A text is a view of the block, behind which bytes may be read, or made
+    // for the look-up.
     struct Texts {
         std::string_view at(int i) const { return {data[i], size[i]}; }
-        void set(int i, std::string_view text) {
+        void set(int i, std::string_view text, bool isMade = false) {
             data[i] = text.data();
             size[i] = text.size();
+            made[i] = isMade;
         }
         const char* data[keyCount];
         std::size_t size[keyCount];
+        bool made[keyCount];
     };
 
     // False when the group tests field 0 and the record's has no "-".

@@ -163,18 +163,25 @@ char initialOf(std::string_view value, const LetterCase& letters) {
     return initial ? letters.lower(value[0]) : '\0';
 }
 
+bool isPlainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+bool isInitialsWord(std::string_view word) {
+    bool initials = word.size() >= 4 && word.size() % 2 == 0;
+    for (std::size_t i = 1; initials && i < word.size(); i += 2) {
+        initials = word[i] == '.' && word[i - 1] != '.';
+    }
+    return initials;
+}
+
 void givenNameWords(std::string_view plain, std::vector<std::string_view>& words) {
     words.clear();
     std::size_t start = 0;
     while (start < plain.size()) {
         const std::size_t end = std::min(plain.find(' ', start), plain.size());
         const std::string_view word = plain.substr(start, end - start);
-        // Initials with dots: a letter and a "." each, at least two.
-        bool initials = word.size() >= 4 && word.size() % 2 == 0;
-        for (std::size_t i = 1; initials && i < word.size(); i += 2) {
-            initials = word[i] == '.' && word[i - 1] != '.';
-        }
-        if (initials) {
+        if (isInitialsWord(word)) {
             for (std::size_t i = 0; i < word.size(); i += 2) {
                 words.push_back(word.substr(i, 2));
             }

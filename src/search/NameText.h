@@ -75,6 +75,11 @@ bool anySurnameText(std::string_view surname, std::string_view prefix, const Let
 bool isGivenName(std::string_view value, std::string_view field, const LetterCase& letters);
 // The letter an initial stands for, or 0 when the value is no initial.
 char initialOf(std::string_view value, const LetterCase& letters);
+// Whether the text is ASCII without blanks or control characters: a plain
+// name and postal code as it stands, whose case is that of A to Z.
+bool isPlainAscii(std::string_view text);
+// Whether a word is initials with dots: a letter and a "." each, two or more.
+bool isInitialsWord(std::string_view word);
 // The words of a plain first name, initials split off.
 void givenNameWords(std::string_view plain, std::vector<std::string_view>& words);
 // The texts of a first-name field that a value other than an initial may be,
