@@ -10,15 +10,6 @@
 
 namespace quorvale {
 
-namespace {
-
-constexpr int phoneDigitsKey = CriteriaSetIndex::phoneDigitsKey;
-constexpr int firstNameKey = CriteriaSetIndex::firstNameKey;
-constexpr int soundsLikeKey = CriteriaSetIndex::soundsLikeKey;
-constexpr int initialKey = CriteriaSetIndex::initialKey;
-
-}  // namespace
-
 bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd,
                                    Texts& texts, Scratch& scratch) const {
     std::string_view area;
