@@ -69,7 +69,8 @@ std::optional<std::string> looseOf(const CriterionRow& row, const std::string& g
     criterion.field = row.target.index;
     if (row.value == CriterionValue::phoneNumber) {
         std::string fault;
-        const std::optional<std::string> digits = phoneDigits(given, parameters.countryCode.value_or(""), fault);
+        const std::optional<std::string> digits =
+            phoneDigits(typedText(given), parameters.countryCode.value_or(""), fault);
         if (!digits) {
             return named(prefix, row) + " " + fault;
         }

@@ -32,6 +32,9 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
             case areaCodeSlot:
                 texts.set(i, area);
                 break;
+            case localNumberKey:
+                texts.set(i, number);
+                break;
             case phoneDigitsKey:
                 scratch.phoneDigits.assign(area).append(number);
                 texts.set(i, scratch.phoneDigits, true);

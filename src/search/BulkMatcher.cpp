@@ -8,13 +8,15 @@
 #include "search/FieldRules.h"
 #include "search/KeyHashing.h"
 #include "search/NameText.h"
+#include "search/PhoneNumber.h"
 
 namespace quorvale {
 
 namespace {
 
 constexpr std::uint16_t phoneSlots =
-    (1u << numberSlot) | (1u << areaCodeSlot) | (1u << CriteriaSetIndex::phoneDigitsKey);
+    (1u << numberSlot) | (1u << areaCodeSlot) | (1u << CriteriaSetIndex::phoneDigitsKey) |
+    (1u << CriteriaSetIndex::localNumberKey);
 constexpr std::size_t smallestTable = 64;
 // Table entries per filter word: between 16 and 32 filter bits per key at the
 // table's load of a quarter to a half, two bits set per key.
@@ -25,6 +27,7 @@ constexpr int phoneDigitsKey = CriteriaSetIndex::phoneDigitsKey;
 constexpr int firstNameKey = CriteriaSetIndex::firstNameKey;
 constexpr int soundsLikeKey = CriteriaSetIndex::soundsLikeKey;
 constexpr int initialKey = CriteriaSetIndex::initialKey;
+constexpr int localNumberKey = CriteriaSetIndex::localNumberKey;
 
 bool looseKey(int slot) { return slot >= criterionSlotCount; }
 
@@ -45,7 +48,7 @@ bool foldedSlot(int slot) {
 // The key of an indexable loose criterion, or -1.
 int keyOfLoose(const LooseCriterion& criterion) {
     if (criterion.rule == LooseRule::phoneDigits && criterion.field == 0) {
-        return phoneDigitsKey;
+        return isLocalNumber(criterion.text) ? localNumberKey : phoneDigitsKey;
     }
     if (criterion.rule == LooseRule::givenName && criterion.field == firstNameSlot) {
         return initialOf(criterion.text, LetterCase()) != '\0' ? initialKey : firstNameKey;
@@ -85,6 +88,7 @@ int CriteriaSetIndex::fieldOfKey(int slot) {
     switch (slot) {
         case areaCodeSlot:
         case phoneDigitsKey:
+        case localNumberKey:
             return 0;
         case firstNameKey:
         case initialKey:

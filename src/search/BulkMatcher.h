@@ -4,8 +4,8 @@
 // keys is a group, and a set is found through one hash look-up of its group's
 // texts. The keys are the eleven slots (the surname and the postal code as
 // the single search compares them: plain, without blanks, every letter's
-// case folded) and four loose criteria: the phone number's digits (field 0
-// without its first "-"), the first name (a run of its words) or its
+// case folded) and five loose criteria: the phone number's digits (field 0
+// without its first "-") or a local number's (behind it), the first name (a run of its words) or its
 // initial, and the surname's Cologne phonetics code. A record is split once,
 // as far as the groups' fields go, and looked up once per group and per mix
 // of the texts it has for the group's keys (the surname alone and after its
@@ -79,8 +79,9 @@ public:
     static constexpr int phoneDigitsKey = criterionSlotCount;
     static constexpr int firstNameKey = criterionSlotCount + 1;
     static constexpr int soundsLikeKey = criterionSlotCount + 2;
-    static constexpr int initialKey = criterionSlotCount + 3;  // a first name given as an initial
-    static constexpr int keyCount = criterionSlotCount + 4;
+    static constexpr int initialKey = criterionSlotCount + 3;      // a first name given as an initial
+    static constexpr int localNumberKey = criterionSlotCount + 4;  // a phone number given without its area code
+    static constexpr int keyCount = criterionSlotCount + 5;
 
 private:
     struct Group {

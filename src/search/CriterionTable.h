@@ -80,8 +80,9 @@ inline constexpr std::array<CriterionRow, 12> criterionTable{{
      "a surname, alone or after its prefix, that sounds\nlike NAME: the same Cologne phonetics code\n"
      "(--sounds-like Meier finds Meyer, Maier, Mayer)"},
     {"phone", "NUMBER", CriterionValue::phoneNumber, fieldTarget(0, LooseRule::phoneDigits), nullptr, true,
-     "a phone number as people write it: digits with\nblanks - / . ( ) and one + first; +CC or 00CC needs\n"
-     "--country-code CC (--phone '(020) 123 45 67')"},
+     "a phone number as people write it: digits with\nblanks - / . ( ) and one + first (dashes, minus\n"
+     "signs and no-break spaces too); +CC or 00CC needs\n--country-code CC (--phone '(020) 123 45 67'); one\n"
+     "without its trunk 0 is a local number, the part\nafter \"-\" (--phone '97 29 13' is --number 972913)"},
 }};
 inline constexpr std::size_t criterionCount = criterionTable.size();
 

@@ -6,6 +6,7 @@
 
 #include "search/FieldRules.h"
 #include "search/NameText.h"
+#include "search/PhoneNumber.h"
 
 namespace quorvale {
 
@@ -179,9 +180,14 @@ void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std
             break;
         }
         case LooseRule::phoneDigits: {
-            // Halves that share a digit: the "-" between area code and number
+            // A local number stands behind the first "-"; the halves of a
+            // whole one share a digit: the "-" between area code and number
             // falls inside one of them at most.
             const std::string& digits = loose.text;
+            if (isLocalNumber(digits)) {
+                needles.push_back({exactNeedle("-" + digits)});
+                break;
+            }
             if (digits.size() < 2) {
                 needles.push_back({exactNeedle(digits)});
                 break;

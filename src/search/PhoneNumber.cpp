@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "base/CodePage.h"
 #include "base/HexByte.h"
+#include "base/TypedText.h"
 
 namespace quorvale {
 
@@ -12,11 +14,34 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isSeparator(char c) { return c == ' ' || c == '-' || c == '/' || c == '.' || c == '(' || c == ')'; }
 
-// A byte for a message on one line: itself when printable ASCII, else \xNN.
-std::string shown(char c) {
-    const auto byte = static_cast<unsigned char>(c);
+// The separators beyond ASCII, in UTF-8: en dash, em dash, minus sign, no-break space.
+constexpr std::string_view wideSeparators[] = {"\xE2\x80\x93", "\xE2\x80\x94", "\xE2\x88\x92", "\xC2\xA0"};
+
+std::size_t wideSeparatorAt(std::string_view text, std::size_t at) {
+    for (const std::string_view separator : wideSeparators) {
+        if (text.substr(at).starts_with(separator)) {
+            return separator.size();
+        }
+    }
+    return 0;
+}
+
+// The character at text[at] for a message on one line: itself when printable
+// ASCII, a control character as \xNN, a character of UTF-8 text by its number
+// ("U+2012 (‒)"); `length` is set to its bytes.
+std::string shown(std::string_view text, std::size_t at, std::size_t& length) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    length = 1;
     if (byte >= 0x20 && byte < 0x7F) {
-        return {'\'', c, '\''};
+        return {'\'', text[at], '\''};
+    }
+    if (byte >= 0xC2) {
+        length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        const std::optional<std::u32string> characters = utf8Characters(text.substr(at, length));
+        if (characters && characters->size() == 1) {
+            return describeCharacter(characters->front());
+        }
+        length = 1;
     }
     std::string escape = "\\x";
     appendHexByte(escape, byte);
@@ -38,13 +63,16 @@ std::optional<std::string> phoneDigits(std::string_view written, std::string_vie
     bool plus = false;
     for (std::size_t i = 0; i < written.size(); ++i) {
         const char c = written[i];
-        if (isDigit(c)) {
+        if (const std::size_t wide = wideSeparatorAt(written, i)) {
+            i += wide - 1;
+        } else if (isDigit(c)) {
             digits.push_back(c);
         } else if (c == '+' && i == 0) {
             plus = true;
         } else if (!isSeparator(c)) {
+            std::size_t length = 1;
             fault = c == '+' ? std::string("takes a + only as its first character")
-                             : "takes digits, blanks and - / . ( ) with one + first, not " + shown(c);
+                             : "takes digits, blanks and - / . ( ) with one + first, not " + shown(written, i, length);
             return std::nullopt;
         }
     }
@@ -80,6 +108,10 @@ std::optional<std::string> phoneDigits(std::string_view written, std::string_vie
 }
 
 bool phoneFieldHolds(std::string_view field, std::string_view digits) {
+    if (isLocalNumber(digits)) {
+        const std::size_t dash = field.find('-');
+        return dash != std::string_view::npos && field.substr(dash + 1) == digits;
+    }
     if (field.size() != digits.size() + 1) {
         return false;
     }

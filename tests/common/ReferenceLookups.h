@@ -140,8 +140,13 @@ inline std::string referenceCologne(std::string_view name, const CodePage& codeP
 }
 
 // A phone field has the number's digits when some split of the digits into
-// area code and number, joined by "-", is the field.
+// area code and number, joined by "-", is the field. Digits that do not begin
+// with 0 are a local number: the field's text behind its first "-".
 inline bool referencePhoneField(std::string_view field, std::string_view digits) {
+    if (!digits.empty() && digits[0] != '0') {
+        const std::size_t dash = field.find('-');
+        return dash != std::string_view::npos && field.substr(dash + 1) == digits;
+    }
     for (std::size_t split = 0; split <= digits.size(); ++split) {
         if (field == std::string(digits.substr(0, split)) + "-" + std::string(digits.substr(split))) {
             return true;

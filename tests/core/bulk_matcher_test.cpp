@@ -157,8 +157,9 @@ std::vector<BulkCase> bulkCases() {
         {"phone_digits_wherever_the_record_splits", oddPhones,
          {{{phoneDigitsKey, "45"}}, {{phoneDigitsKey, "012345"}}, {{phoneDigitsKey, "0123"}},
           {{phoneDigitsKey, "01234567"}}, {{phoneDigitsKey, "4567"}}, {{phoneDigitsKey, "012345"}, {townSlot, "7"}}},
-         // -45; 0123-45 twice, 0123-45;7 once, the dashless and the two-dash ones never
-         1 + 2 + 1 + 0 + 0 + 1},
+         // 45 and 4567 are local numbers: -45 and 0123-45 twice; 012345 0123-45 twice,
+         // 0123-45;7 once, the dashless and the two-dash ones never
+         3 + 2 + 1 + 0 + 0 + 1},
         {"first_names_and_sounds", twoLineRecords + "\n012-9;7;0;;;;;Meyer;ANNA;\n013-9;7;0;;;;;Maier;anna;\n",
          {{{firstNameKey, "anna"}}, {{soundsLikeKey, "Meier"}}, {{soundsLikeKey, "Meier"}, {firstNameKey, "Anna"}},
           {{soundsLikeKey, "Barg"}}, {{soundsLikeKey, "Dahl"}, {areaCodeSlot, "012"}}, {{firstNameKey, "Ann"}}},

@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         CriterionCase{"area", {"--area", "012"}, {"012-3456", "012-7777"}},
         CriterionCase{"number", {"--number", "3456"}, {"012-3456", "013-3456", "099-3456"}},
         CriterionCase{"area_and_number", {"--area", "012", "--number", "3456"}, {"012-3456"}},
+        CriterionCase{"phone_local_number", {"--phone", "34\xE2\x80\x93" "56"}, {"012-3456", "013-3456", "099-3456"}},
+        CriterionCase{"phone_with_dashes_and_no_break_space", {"--phone", "012\xC2\xA0\xE2\x88\x92 3456"}, {"012-3456"}},
         CriterionCase{"town_is_decimal_text", {"--town", "7"}, {"013-3456", "0123-1"}},
         CriterionCase{"town_with_leading_zero_is_the_number", {"--town", "012"}, {"012-3456", "012-7777"}},
         CriterionCase{"town_and_street", {"--town", "12", "--street", "0"}, {"012-7777"}},

@@ -160,7 +160,9 @@ std::vector<LooseCase> looseCases() {
         {"sounds_like_schmidt", soundsLike("Schmidt"), sounds("Schmidt"), 2},
         {"phone_any_split", phone("0201234567"), digits("0201234567"), 3},
         {"phone_short", phone("0401"), digits("0401"), 1},
-        {"phone_one_digit", phone("5"), digits("5"), 0},
+        {"phone_one_digit_a_local_number", phone("5"), digits("5"), 1},
+        {"phone_local_number", phone("1234567"), digits("1234567"), 1},
+        {"phone_local_number_of_a_short_field", phone("1"), digits("1"), 1},
     };
 }
 
