@@ -5,7 +5,7 @@ complete -c quorvale-find -f
 complete -c quorvale-find -l config -r -F -d 'Read the settings from FILE'
 complete -c quorvale-find -l area -x -d 'Area code, before the "-" of the phone number'
 complete -c quorvale-find -l number -x -d 'Subscriber number, after the "-"'
-complete -c quorvale-find -l town -x -d 'Town number or name as the town picker shows it'
+complete -c quorvale-find -l town -x -d 'Town number or name of a town of the town file'
 complete -c quorvale-find -l street -x -d 'Street index or name within the town'
 complete -c quorvale-find -l postal -x -d 'Postal code'
 complete -c quorvale-find -l surname -x -d 'Surname'

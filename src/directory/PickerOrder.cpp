@@ -86,16 +86,17 @@ const std::vector<TownOffer>& TownOffers::offers() const {
     return offers_;
 }
 
-std::vector<int> TownOffers::numbersNamed(std::string_view name) const {
+std::vector<int> townNumbersNamed(const TownTable& towns, std::string_view name, const CodePage& codePage) {
     std::string bytes;
-    if (!codePage_.fromUtf8(name, bytes)) {
+    if (!codePage.fromUtf8(name, bytes) || bytes.empty()) {
         return {};
     }
-    const std::u16string key = foldedText(bytes, codePage_);
+    const std::u16string key = foldedText(bytes, codePage);
     std::vector<int> numbers;
-    for (const TownOffer& offer : offers()) {
-        if (offer.key == key) {
-            numbers.push_back(offer.number);
+    for (int number = 1; number < townTableSize; ++number) {
+        const std::string& town = towns.record(number)->name;
+        if (town.size() == bytes.size() && foldedText(town, codePage) == key) {
+            numbers.push_back(number);
         }
     }
     return numbers;

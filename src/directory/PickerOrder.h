@@ -2,7 +2,8 @@
 // The town and street pickers without a window: the towns the town loader
 // offers, in the order the window's sorted town picker shows them (names
 // compared ignoring case, a name placed behind those that sort equal to it),
-// and the look-up of a town or a street by the name a picker shows.
+// and the look-up of a town or a street by its name, as the pickers compare
+// names.
 
 #include <string>
 #include <string_view>
@@ -37,15 +38,16 @@ public:
     // In the picker's order. Sorted when first asked for, so that loading the
     // towns costs nothing more when no name is looked up.
     const std::vector<TownOffer>& offers() const;
-    // The numbers of the offered towns named `name` (UTF-8) ignoring case, in
-    // the picker's order.
-    std::vector<int> numbersNamed(std::string_view name) const;
 
 private:
     const CodePage& codePage_;
     mutable std::vector<TownOffer> offers_;
     mutable bool sorted_ = true;
 };
+
+// The numbers of the towns of the table named `name` (UTF-8) ignoring case,
+// in number order: every town, those the picker leaves out included.
+std::vector<int> townNumbersNamed(const TownTable& towns, std::string_view name, const CodePage& codePage);
 
 // The indexes of the streets named `name` (UTF-8) ignoring case.
 std::vector<int> streetIndexesNamed(const StringList& streets, std::string_view name, const CodePage& codePage);

@@ -75,7 +75,7 @@ int listPickerEntries(const FindRun& run, FormattedOutput& out) {
     const bool tablesRead = loadTables(run.settings, run.dataDirectory, options.listStreetsOf.has_value(), tables);
     int townNumber = 0;
     if (options.listStreetsOf) {
-        const TownChoice town = chooseTown(*options.listStreetsOf, tables.offers);
+        const TownChoice town = chooseTown(*options.listStreetsOf, *tables.towns, run.codePage);
         if (!town.fault.empty()) {
             printError(town.fault);
             return exitTrouble;

@@ -25,7 +25,7 @@ bool isDecimal(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-TownChoice chooseTown(std::string_view given, const TownOffers& offers) {
+TownChoice chooseTown(std::string_view given, const TownTable& towns, const CodePage& codePage) {
     if (isDecimal(given)) {
         const std::optional<int> number = parseNonNegative(given, highestTownNumber);
         if (!number || *number == 0) {
@@ -34,7 +34,7 @@ TownChoice chooseTown(std::string_view given, const TownOffers& offers) {
         }
         return {*number, {}};
     }
-    const std::vector<int> numbers = offers.numbersNamed(given);
+    const std::vector<int> numbers = townNumbersNamed(towns, given, codePage);
     if (numbers.empty()) {
         return {0, "no town is named \"" + std::string(given) + "\" (--list-towns lists them)"};
     }
@@ -70,12 +70,11 @@ std::optional<int> chooseStreet(std::string_view given, int townNumber, const To
 }
 
 std::optional<std::string> takePlaces(const std::optional<std::string>& town, const std::optional<std::string>& street,
-                                      const TownOffers& offers, const TownTable& towns, const CodePage& codePage,
-                                      SearchFormValues& form) {
+                                      const TownTable& towns, const CodePage& codePage, SearchFormValues& form) {
     if (!town) {
         return street ? std::optional<std::string>("--street needs --town") : std::nullopt;
     }
-    const TownChoice chosen = chooseTown(*town, offers);
+    const TownChoice chosen = chooseTown(*town, towns, codePage);
     if (!chosen.fault.empty()) {
         return chosen.fault;
     }

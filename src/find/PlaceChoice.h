@@ -17,14 +17,14 @@ namespace quorvale {
 // Digits only, at least one.
 bool isDecimal(std::string_view text);
 
-// A town given as a number or as a name the town picker shows; the fault
-// when it names no town or several.
+// A town given as a number or as the name of a town of the table (those the
+// town picker leaves out included); the fault when it names no town or several.
 struct TownChoice {
     int number = 0;
     std::string fault;
 };
 
-TownChoice chooseTown(std::string_view given, const TownOffers& offers);
+TownChoice chooseTown(std::string_view given, const TownTable& towns, const CodePage& codePage);
 
 // The street index of `given` (an index or a name) within the town; the fault
 // when the name is no street of the town or several.
@@ -34,7 +34,6 @@ std::optional<int> chooseStreet(std::string_view given, int townNumber, const To
 // The town and the street given (a number or a name each) into `form`; the
 // fault otherwise. A street needs a town.
 std::optional<std::string> takePlaces(const std::optional<std::string>& town, const std::optional<std::string>& street,
-                                      const TownOffers& offers, const TownTable& towns, const CodePage& codePage,
-                                      SearchFormValues& form);
+                                      const TownTable& towns, const CodePage& codePage, SearchFormValues& form);
 
 }  // namespace quorvale

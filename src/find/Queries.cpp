@@ -45,7 +45,7 @@ bool readSets(const FindRun& run, Tables& tables, bool& tablesLoaded, bool& tabl
             tablesRead = loadTables(run.settings, run.dataDirectory, true, tables);
             tablesLoaded = true;
         }
-        return takePlaces(town, street, tables.offers, *tables.towns, codePage, form);
+        return takePlaces(town, street, *tables.towns, codePage, form);
     };
     CriteriaSetParser parser(
         codePage, [&](const SearchCriteria& set) { index.add(set); }, run.options.parameters, placesOf);

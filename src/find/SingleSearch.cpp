@@ -91,7 +91,7 @@ int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria cr
     Tables tables(run.codePage);
     const bool tablesRead = (options.count && !namesGiven) ||
                             loadTables(run.settings, run.dataDirectory, true, tables);
-    if (const auto fault = takePlaces(town, street, tables.offers, *tables.towns, run.codePage, form)) {
+    if (const auto fault = takePlaces(town, street, *tables.towns, run.codePage, form)) {
         printError(*fault);
         return exitTrouble;
     }

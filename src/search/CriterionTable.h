@@ -56,7 +56,8 @@ inline constexpr std::array<CriterionRow, 12> criterionTable{{
     {"number", "NUMBER", CriterionValue::text, slotTarget(numberSlot), &SearchFormValues::number, true,
      "subscriber number (the part after the first \"-\")"},
     {"town", "TOWN", CriterionValue::townNumber, slotTarget(townSlot), nullptr, true,
-     "a town number (1 to 4999) or a town's name as the\nwindow's town picker shows it, ignoring case"},
+     "a town number (1 to 4999) or a town's name, ignoring\ncase: any town of the town file, also those the\n"
+     "window's town picker leaves out"},
     {"street", "STREET", CriterionValue::streetIndex, slotTarget(streetSlot), nullptr, true,
      "a street index (from 0) or a street's name within\nthe town of --town, ignoring case"},
     {"postal", "CODE", CriterionValue::text, slotTarget(postalCodeSlot), &SearchFormValues::postalCode, true,

@@ -708,7 +708,6 @@ TEST(FindByName, RefusesANameThatIsNoneOrSeveral) {
     };
     for (const Case& c : std::vector<Case>{
              {{"--town", "Springfield"}, "the towns 12, 41 are all named \"Springfield\": give the number"},
-             {{"--town", "Seven"}, "no town is named \"Seven\""},
              {{"--town", "Zeis"}, "no town is named \"Zeis\""},
              {{"--town", "12", "--street", "MAIN STREET"},
               "the streets 0, 2 of town 12 are all named \"MAIN STREET\": give the index"},
@@ -719,6 +718,19 @@ TEST(FindByName, RefusesANameThatIsNoneOrSeveral) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find("quorvale-find: " + c.message), std::string::npos) << outcome.err;
     }
+}
+
+// The towns of the town file's first lines, which the picker leaves out, are
+// named as any other.
+TEST(FindByName, TakesTheTownsThePickerLeavesOut) {
+    const Outcome byName = namedDirectory().find({"--town", "sEVEN", "--count"});
+    const Outcome byNumber = namedDirectory().find({"--town", "97", "--count"});
+    EXPECT_EQ(byName.err, "");
+    EXPECT_EQ(byName.exitCode, byNumber.exitCode);
+    EXPECT_EQ(byName.out, byNumber.out);
+    EXPECT_EQ(byName.out, "0\n");
+    const Outcome listing = namedDirectory().find({"--list-streets", "Seven"});
+    EXPECT_EQ(listing.err, "") << "a town without streets is listed as empty";
 }
 
 struct StatusCase {

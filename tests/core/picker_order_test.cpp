@@ -42,16 +42,20 @@ TEST(TownOffers, SortsIgnoringCaseWithEqualNamesInTheOrderOffered) {
     EXPECT_EQ(order, (std::vector<int>{7, 3, 5, 1, 4, 6, 2}));
 }
 
-TEST(TownOffers, FindsTheNumbersOfANameIgnoringCase) {
-    TownOffers offers(windows1252());
-    offers.addTown("Ede", 35);
-    offers.addTown("\xC9" "de", 40);
-    offers.addTown("ede", 36);
-    EXPECT_EQ(offers.numbersNamed("EDE"), (std::vector<int>{35, 36}));
-    EXPECT_EQ(offers.numbersNamed("\xC3\xA9" "DE"), std::vector<int>{40});
-    EXPECT_EQ(offers.numbersNamed("Ed"), std::vector<int>{});
+TEST(TownNumbersNamed, FindsEveryTownOfTheNameIgnoringCase) {
+    TownTable towns;
+    towns.record(36)->name = "ede";
+    towns.record(35)->name = "Ede";
+    towns.record(40)->name = "\xC9" "de";
+    towns.record(3)->name = "Hollum";  // of the first lines, which the picker leaves out
+    const CodePage& codePage = windows1252();
+    EXPECT_EQ(townNumbersNamed(towns, "EDE", codePage), (std::vector<int>{35, 36}));
+    EXPECT_EQ(townNumbersNamed(towns, "\xC3\xA9" "DE", codePage), std::vector<int>{40});
+    EXPECT_EQ(townNumbersNamed(towns, "hollum", codePage), std::vector<int>{3});
+    EXPECT_EQ(townNumbersNamed(towns, "Ed", codePage), std::vector<int>{});
+    EXPECT_EQ(townNumbersNamed(towns, "", codePage), std::vector<int>{}) << "the towns without a name are none";
     // No byte of the code page can spell it.
-    EXPECT_EQ(offers.numbersNamed("\xD0\x94" "de"), std::vector<int>{});
+    EXPECT_EQ(townNumbersNamed(towns, "\xD0\x94" "de", codePage), std::vector<int>{});
 }
 
 TEST(StreetIndexesNamed, GivesEveryIndexOfTheName) {
