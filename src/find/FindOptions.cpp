@@ -127,6 +127,27 @@ std::string quoted(std::string_view text) {
     return out + "'";
 }
 
+// The long option an unknown name was most likely meant as, for the fault:
+// the longest that it begins with (--postal-code: --postal), else the one
+// at the fewest edits from it, two at most.
+std::string nearestOption(std::string_view name) {
+    constexpr int mostEdits = 2;
+    std::string_view nearest;
+    int fewest = mostEdits + 1;
+    for (const option& entry : longOptions()) {
+        if (entry.name == nullptr) {
+            continue;
+        }
+        const std::string_view known = entry.name;
+        const int edits = name.starts_with(known) ? -static_cast<int>(known.size()) : nearDistance(name, known, mostEdits);
+        if (edits < fewest) {
+            fewest = edits;
+            nearest = known;
+        }
+    }
+    return nearest.empty() ? std::string() : " (did you mean --" + std::string(nearest) + "?)";
+}
+
 // What getopt_long refused in `argument` (a long option): no such option, or
 // more than one that it abbreviates.
 std::string longOptionFault(std::string_view argument) {
@@ -139,7 +160,7 @@ std::string longOptionFault(std::string_view argument) {
         }
     }
     if (candidates.size() < 2) {
-        return "unknown option " + quoted(argument);
+        return "unknown option " + quoted(argument) + nearestOption(name);
     }
     std::string fault = "option " + quoted(argument) + " is ambiguous: it may be";
     for (std::size_t i = 0; i < candidates.size(); ++i) {

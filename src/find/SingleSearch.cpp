@@ -79,6 +79,18 @@ CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, co
     return {ScanOutcome::of(result), workers.matchCount()};
 }
 
+// A name written as a pattern that found nothing was most likely meant as one.
+void hintAtPatterns(const FindOptions& options) {
+    for (const char* name : {"surname", "first-name"}) {
+        const std::optional<std::string>& value = options.criterion(name);
+        if (value && value->find_first_of("*?") != std::string::npos) {
+            printError("no rows; --" + std::string(name) + " takes a name as written: for a pattern use --" +
+                       name + "-like '" + *value + "'");
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria criteria, FormattedOutput& out) {
@@ -108,8 +120,12 @@ int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria cr
     const CountedScan scan = run.threads > 1 ? scanOnThreads(run, criteria, *tables.towns, output)
                                              : scanInOnePass(run.subscriberPath, criteria, *tables.towns, output);
     const auto writeCount = [&] { out.write(std::to_string(scan.matches) + "\n"); };
-    return finishScan(run.subscriberPath, scan.outcome, scan.matches > 0, tablesRead, out,
-                      options.count ? std::function<void()>(writeCount) : nullptr);
+    const int status = finishScan(run.subscriberPath, scan.outcome, scan.matches > 0, tablesRead, out,
+                                  options.count ? std::function<void()>(writeCount) : nullptr);
+    if (status == exitNotFound) {
+        hintAtPatterns(options);
+    }
+    return status;
 }
 
 int readOnlyPass(const std::string& path, FormattedOutput& out) {

@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"unknown_long_option", {"--colour", "red"}, "unknown option '--colour'"},
         FaultCase{"unknown_long_option_with_value", {"--colour=red"}, "unknown option '--colour=red'"},
+        FaultCase{"unknown_long_option_beginning_with_a_known_one", {"--postal-code", "x"},
+                  "unknown option '--postal-code' (did you mean --postal?)"},
+        FaultCase{"unknown_long_option_near_a_known_one", {"--surnmae=x"},
+                  "unknown option '--surnmae=x' (did you mean --surname?)"},
         FaultCase{"unknown_short_option", {"-x"}, "unknown option '-x'"},
         FaultCase{"unknown_short_option_in_a_cluster_after_a_long_one", {"--count", "-xh"}, "unknown option '-x'"},
         FaultCase{"value_to_help", {"--help=x"}, "--help takes no value"},

@@ -155,6 +155,30 @@ TEST(FindOutput, NoMatchIsStatus1WithNoOutput) {
     EXPECT_EQ(outcome.err, "");
 }
 
+// A name written as a pattern that finds nothing points to the -like option,
+// on one line of standard error; the status stays 1.
+TEST(FindOutput, APatternGivenAsANameThatFindsNothingPointsToTheLikeOption) {
+    const Directory directory("|");
+    const Outcome surname = directory.find({"--surname", "Smi*"});
+    EXPECT_EQ(surname.exitCode, 1);
+    EXPECT_EQ(surname.out, "");
+    EXPECT_EQ(surname.err,
+              "quorvale-find: no rows; --surname takes a name as written: for a pattern use --surname-like 'Smi*'\n");
+    const Outcome firstName = directory.find({"--first-name", "Ann?", "--count"});
+    EXPECT_EQ(firstName.exitCode, 1);
+    EXPECT_EQ(firstName.out, "0\n");
+    EXPECT_EQ(firstName.err, "quorvale-find: no rows; --first-name takes a name as written: for a pattern use "
+                             "--first-name-like 'Ann?'\n");
+    const Outcome found = directory.find({"--surname", "Smith", "--first-name", "J*"});
+    EXPECT_EQ(found.err, "quorvale-find: no rows; --first-name takes a name as written: for a pattern use "
+                         "--first-name-like 'J*'\n");
+    const Outcome plain = directory.find({"--surname", "Nobody"});
+    EXPECT_EQ(plain.err, "") << "a name without * or ? gets no hint";
+    const Outcome rows = directory.find({"--surname-like", "Smi*"});
+    EXPECT_EQ(rows.exitCode, 0);
+    EXPECT_EQ(rows.err, "");
+}
+
 struct CriterionCase {
     const char* name;
     std::vector<std::string> arguments;
