@@ -245,7 +245,16 @@ bool surnamePasses(std::string_view record, const SearchCriteria& criteria) {
     if (fit == SurnameFit::whole && !loose) {
         return true;
     }
-    const std::string_view prefix = fieldAt(record, prefixField);
+    // The prefix is the field behind the one behind the surname.
+    const char* const end = record.data() + record.size();
+    const char* position = surname.data() + surname.size();
+    for (int skipped = 0; skipped < prefixField - surnameSlot - 1 && position < end; ++skipped) {
+        position = findSeparator(position + 1, end);
+    }
+    const std::string_view prefix =
+        position < end ? std::string_view(position + 1, static_cast<std::size_t>(findSeparator(position + 1, end) -
+                                                                                  (position + 1)))
+                       : std::string_view();
     return (fit == SurnameFit::whole || prefixFits(slot, surname, prefix, criteria.letters)) &&
            (!loose || looseSurnamePasses(surname, prefix, criteria));
 }
