@@ -20,12 +20,21 @@ from Orca's debug log ("SPEECH OUTPUT" lines):
 
     /usr/bin/python3 tests/orca_check.py PROGRAM [--data DIR]
 
-Every wait polls the log or the display against a deadline. The run has its
-own temporary home (with an ~/.asoundrc that sends sound nowhere), XDG
-folders, runtime folder, session bus (dbus-run-session) and display (Xvfb
-choosing a free number); nothing is written outside it, and every process it
-starts is ended. Exits 0 when every check holds, 1 with the failed checks
-listed, 77 when Orca, openbox, Xvfb, xdotool or dbus is missing.
+Every wait polls the log or the display against a deadline, and the whole
+check against one of its own (CHECK_SECONDS). The check runs in a PID
+namespace of its own (unshare --pid --fork --mount-proc --kill-child; with a
+user namespace too when not run as root), whose first process it is: another
+Orca of the same user, which Orca would refuse to start beside, is not seen
+there and is left alone, and every process the check starts ends with it,
+also when the check is killed from outside. It has its own temporary home,
+XDG folders, runtime folder, sound server (PulseAudio with a null sink, its
+socket in the runtime folder), speech-dispatcher (its output configured in
+the home), session bus (dbus-run-session) and display (Xvfb); nothing is
+written outside it. Before Orca starts, one line is spoken through
+speech-dispatcher: speech that cannot start fails the check within
+SPEECH_SECONDS, with what is missing. Exits 0 when every check holds, 1 with
+the failed checks listed, 77 when a tool is missing or no PID namespace can
+be made.
 """
 
 import os
@@ -52,6 +61,19 @@ SURNAME = "Jansen"
 FIRST_TOWN = 8
 JANSEN_ROWS = 25
 WAIT = 20
+# Speech that works says its test line in about 3 s; Orca, its first line
+# in about 2 s.
+SPEECH_SECONDS = 20
+ORCA_START_SECONDS = 20
+# The whole check, including start-up and clean-up: about 10 s when it
+# works; below the test's time limit in tests/CMakeLists.txt.
+CHECK_SECONDS = 120
+# Tools the check needs, with the Debian package of each
+# (scripts/install-deps test installs them).
+TOOLS = (("orca", "orca"), ("openbox", "openbox"), ("Xvfb", "xvfb"), ("xdotool", "xdotool"),
+         ("dbus-run-session", "dbus"), ("unshare", "util-linux"), ("speech-dispatcher", "speech-dispatcher"),
+         ("spd-say", "speech-dispatcher"), ("pulseaudio", "pulseaudio"), ("pactl", "pulseaudio-utils"))
+IN_NAMESPACE = "ORCA_CHECK_IN_NAMESPACE"
 
 failures = []
 quoted = []
@@ -193,6 +215,10 @@ def visible_window():
     return xdotool("search", "--onlyvisible", "--name", "^Quorvale")
 
 
+class Silent(Exception):
+    """Orca said nothing at all after a key: the rest would wait in vain."""
+
+
 class Session:
     def __init__(self, log):
         self.log = log
@@ -202,8 +228,10 @@ class Session:
         start = self.log.mark()
         xdotool("key", "--clearmodifiers", *keys.split())
         index = self.log.wait_for(expect, start, seconds)
-        check(index is not None, f"{what}: a line matching {expect!r} (heard {self.log.since(start)})",
-              self.log.text(index))
+        heard = self.log.since(start)
+        check(index is not None, f"{what}: a line matching {expect!r} (heard {heard})", self.log.text(index))
+        if index is None and not heard:
+            raise Silent(f"Orca said nothing in {seconds} s after {keys} ({what})")
         return start, index
 
 
@@ -288,6 +316,8 @@ def run_session(program, data, work):
         check(item is not None and "Ctrl+N" in log.text(item), "the File menu's first item with its shortcut",
               log.text(item))
         say.key("Escape", r".", "closing the menu")
+    except Silent as silence:
+        check(False, f"{silence}; the rest of the session was not tried")
     finally:
         stop(app)
 
@@ -303,16 +333,6 @@ def stop(process):
         process.wait()
 
 
-def stop_speech_dispatcher(runtime):
-    """Orca's speech server, started on demand inside this run's runtime folder."""
-    pid_file = os.path.join(runtime, "speech-dispatcher", "pid", "speech-dispatcher.pid")
-    try:
-        with open(pid_file) as pid:
-            os.kill(int(pid.read().strip()), signal.SIGTERM)
-    except (OSError, ValueError):
-        pass
-
-
 def copy_terminal(master, path):
     """Copies what Orca writes to its debug terminal into `path`, as it comes."""
     with open(path, "ab", buffering=0) as log:
@@ -326,31 +346,15 @@ def copy_terminal(master, path):
             log.write(data.replace(b"\r\n", b"\n"))
 
 
-def other_orcas():
-    """Orca runs once per user: another session's Orca (another check) must end first."""
-    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], stdout=subprocess.PIPE, text=True)
-    return found.stdout.split()
-
-
-def start_orca(prefs, terminal, log, seconds=200):
-    """Orca, once no other Orca of this user runs; None if one kept running.
-
-    Orca refuses to start beside another (and --replace would kill that one,
-    which belongs to some other session): wait for it to end, and start again
-    when another has slipped in between."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if other_orcas():
-            time.sleep(0.5)
-            continue
-        start = log.mark()
-        orca = subprocess.Popen(["orca", "-u", prefs, "--debug-file=" + terminal],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        while time.monotonic() < deadline and orca.poll() is None:
-            if log.wait_for(r"^Screen reader on", start, 0.5) is not None:
-                return orca
-        if orca.poll() is None:
-            return orca  # running, but silent until the deadline
+def start_orca(prefs, terminal, log):
+    """Orca, once it says "Screen reader on"; None if it did not."""
+    start = log.mark()
+    orca = subprocess.Popen(["orca", "-u", prefs, "--debug-file=" + terminal],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + ORCA_START_SECONDS
+    while time.monotonic() < deadline and orca.poll() is None:
+        if log.wait_for(r"^Screen reader on", start, 0.5) is not None:
+            return orca
     return None
 
 
@@ -369,15 +373,12 @@ def inside(program, data, work):
     try:
         log = SpeechLog(os.path.join(work, "orca-debug.log"))
         orca = start_orca(prefs, os.ttyname(terminal), log)
-        if orca is None:
-            print("orca_check: skipped: another Orca of this user kept running", file=sys.stderr)
-            return 77
-        if check(orca.poll() is None and log.wait_for(r"^Screen reader on", 0, 1) is not None, "Orca has started"):
+        if check(orca is not None, f"Orca has started and said \"Screen reader on\" within {ORCA_START_SECONDS} s "
+                 f"(heard {log.since(0)})"):
             run_session(program, data, work)
     finally:
         stop(orca)
         stop(window_manager)
-        stop_speech_dispatcher(os.environ["XDG_RUNTIME_DIR"])
         os.close(terminal)
         copier.join(10)
         os.close(master)
@@ -394,24 +395,96 @@ def inside(program, data, work):
     return 1 if failures else 0
 
 
-def main():
-    arguments = sys.argv[1:]
-    if len(arguments) >= 3 and arguments[0] == "--inside":
-        return inside(arguments[1], arguments[2] if arguments[2] != "-" else None, arguments[3])
-    data = None
-    if len(arguments) == 3 and arguments[1] == "--data":
-        data = os.path.abspath(arguments[2])
-    elif len(arguments) != 1:
-        print("usage: orca_check.py PROGRAM [--data DIR]", file=sys.stderr)
-        return 2
-    for tool, package in (("orca", "orca"), ("openbox", "openbox"), ("Xvfb", "xvfb"), ("xdotool", "xdotool"),
-                          ("dbus-run-session", "dbus")):
-        if shutil.which(tool) is None:
-            print(f"orca_check: skipped: no {tool} (install {package})", file=sys.stderr)
-            return 77
+def namespace_command():
+    """unshare's words for a PID namespace whose first process is the command that follows.
 
+    --kill-child: when unshare ends, however it ends, that first process is
+    killed, and with it every process of the namespace."""
+    command = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    if os.geteuid() != 0:
+        command[1:1] = ["--user", "--map-root-user"]
+    return command
+
+
+def tail(path, lines=15):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as text:
+            return "".join(text.readlines()[-lines:])
+    except OSError:
+        return ""
+
+
+def speechd_config(home):
+    """speech-dispatcher's settings in the check's own home: espeak-ng through PulseAudio."""
+    folder = os.path.join(home, ".config", "speech-dispatcher")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "speechd.conf"), "w", encoding="ascii") as out:
+        out.write('LogLevel 3\nLogDir "default"\nAudioOutputMethod "pulse"\nDefaultModule espeak-ng\n'
+                  'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n')
+
+
+def start_sound_server(runtime, environment, log_path):
+    """PulseAudio with a null sink, reached through a socket in the runtime folder; None if it did not answer."""
+    socket = os.path.join(runtime, "pulse-native")
+    server = subprocess.Popen(
+        ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--disable-shm=yes", "--use-pid-file=no",
+         "-L", "module-null-sink sink_name=nowhere",
+         "-L", f"module-native-protocol-unix socket={socket} auth-anonymous=1",
+         "--log-target=file:" + log_path],
+        env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    environment["PULSE_SERVER"] = "unix:" + socket
+    answered = wait_until(lambda: server.poll() is None and subprocess.run(
+        ["pactl", "info"], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0,
+        SPEECH_SECONDS)
+    return server if answered else None
+
+
+def speech_problem(environment, root):
+    """Speaks one line through speech-dispatcher; what went wrong, or None."""
+    try:
+        said = subprocess.run(["spd-say", "--wait", "Quorvale"], env=environment, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=SPEECH_SECONDS)
+    except subprocess.TimeoutExpired:
+        problem = f"spd-say did not finish speaking within {SPEECH_SECONDS} s"
+    else:
+        if said.returncode == 0:
+            return None
+        problem = f"spd-say failed with status {said.returncode}: {said.stdout.strip()}"
+    logs = []
+    for folder, _, files in os.walk(root):
+        if "speech-dispatcher" in folder:
+            logs += [f"{os.path.join(folder, name)}:\n{tail(os.path.join(folder, name))}" for name in files
+                     if name.endswith(".log")]
+    return (f"speech does not start: {problem} (speech-dispatcher with its espeak-ng module, through the "
+            "sound server of the check)" + ("\n" + "\n".join(logs) if logs else ""))
+
+
+def end_everything_else():
+    """As the namespace's first process: every other process of the check ends now."""
+    try:
+        os.kill(-1, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    while True:
+        try:
+            os.wait()
+        except ChildProcessError:
+            return
+
+
+def run_in_namespace(arguments, data):
+    """The check proper, as the first process of its own PID namespace."""
+    def out_of_time(*_):
+        raise TimeoutError(f"the check did not end within {CHECK_SECONDS} s")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.alarm(CHECK_SECONDS)
     root = tempfile.mkdtemp(prefix="orca-check-")
-    server = None
+    # A file system of the namespace's own: the files go with it, also when
+    # the check is killed before it cleans up.
+    private = subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=0700", "tmpfs", root], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
     try:
         home = os.path.join(root, "home")
         runtime = os.path.join(root, "runtime")
@@ -419,9 +492,10 @@ def main():
         for folder in (home, work):
             os.makedirs(folder)
         os.makedirs(runtime, mode=0o700)
-        # Speech goes to the sound device, which is nothing here.
+        # ALSA, should anything open it, sends sound nowhere.
         with open(os.path.join(home, ".asoundrc"), "w", encoding="ascii") as out:
             out.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
+        speechd_config(home)
         directory = data
         if directory is None:
             directory = os.path.join(work, "directory")
@@ -432,23 +506,72 @@ def main():
         with open(os.path.join(work, "config.xml"), "w", encoding="utf-8") as out:
             out.write(config_xml(directory))
 
+        environment = {key: value for key, value in os.environ.items()
+                       if not key.startswith(("XDG_", "DBUS_", "WAYLAND_", "QT_", "AT_SPI", "PULSE_",
+                                              "SPEECHD_", IN_NAMESPACE))}
+        environment.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                           XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                           XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                           XDG_STATE_HOME=os.path.join(home, ".local", "state"))
+        sound_log = os.path.join(work, "pulseaudio.log")
+        if start_sound_server(runtime, environment, sound_log) is None:
+            print(f"orca_check: failed: the sound server (PulseAudio with a null sink) did not answer within "
+                  f"{SPEECH_SECONDS} s\n{tail(sound_log)}", file=sys.stderr)
+            return 1
+        problem = speech_problem(environment, root)
+        if problem is not None:
+            print(f"orca_check: failed: {problem}", file=sys.stderr)
+            return 1
+
         server, display = start_display()
         if server is None:
             print("orca_check: skipped: the virtual display did not start", file=sys.stderr)
             return 77
-        environment = {key: value for key, value in os.environ.items()
-                       if not key.startswith(("XDG_", "DBUS_", "WAYLAND_", "QT_", "AT_SPI"))}
-        environment.update(HOME=home, DISPLAY=display, XDG_RUNTIME_DIR=runtime,
-                           XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                           XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                           XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                           XDG_STATE_HOME=os.path.join(home, ".local", "state"))
+        environment["DISPLAY"] = display
         return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside",
                                 os.path.join(work, "quorvale"), data if data is not None else "-", work],
                                env=environment)
+    except TimeoutError as timeout:
+        print(f"orca_check: failed: {timeout}; every process of the check was ended", file=sys.stderr)
+        return 1
     finally:
-        stop(server)
+        signal.alarm(0)
+        end_everything_else()
+        if private:
+            subprocess.run(["umount", root], stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    arguments = sys.argv[1:]
+    if len(arguments) >= 3 and arguments[0] == "--inside":
+        return inside(arguments[1], arguments[2] if arguments[2] != "-" else None, arguments[3])
+    data = None
+    if len(arguments) == 3 and arguments[1] == "--data":
+        data = os.path.abspath(arguments[2])
+    elif len(arguments) != 1:
+        print("usage: orca_check.py PROGRAM [--data DIR]", file=sys.stderr)
+        return 2
+    if os.environ.get(IN_NAMESPACE) == "1" and os.getpid() == 1:
+        return run_in_namespace(arguments, data)
+    for tool, package in TOOLS:
+        if shutil.which(tool) is None:
+            print(f"orca_check: skipped: no {tool} (install {package}; scripts/install-deps test does)",
+                  file=sys.stderr)
+            return 77
+    unshare = namespace_command()
+    probe = subprocess.run([*unshare, "true"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True)
+    if probe.returncode != 0:
+        print(f"orca_check: skipped: no PID namespace of its own, where another Orca is not seen "
+              f"({' '.join(unshare)}: {probe.stderr.strip()})", file=sys.stderr)
+        return 77
+    # unshare takes this process's place, so that whoever ends this process
+    # (CTest at its time limit, with SIGKILL included) ends the namespace.
+    os.environ[IN_NAMESPACE] = "1"
+    program = os.path.abspath(arguments[0])
+    os.execvp(unshare[0], [*unshare, sys.executable, os.path.abspath(__file__), program,
+                           *(["--data", data] if data is not None else [])])
 
 
 if __name__ == "__main__":
