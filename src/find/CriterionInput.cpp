@@ -14,13 +14,21 @@ namespace {
 constexpr int highestTownNumber = townTableSize - 1;
 constexpr int defaultNearDistance = 1;
 
-// The row that takes values of that kind.
-std::size_t rowOf(CriterionValue value) {
-    std::size_t row = 0;
-    while (criterionTable[row].value != value) {
-        ++row;
+// The text given for the row of `rows` that takes values of that kind, and
+// where its encoded text goes; nothing when there is no such row.
+struct GivenText {
+    const std::optional<std::string>* given = nullptr;
+    std::optional<std::string>* encoded = nullptr;
+};
+
+GivenText givenOf(std::span<const CriterionRow> rows, std::span<const std::optional<std::string>> texts,
+                  std::span<std::optional<std::string>> encoded, CriterionValue value) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].value == value) {
+            return {&texts[i], &encoded[i]};
+        }
     }
-    return row;
+    return {};
 }
 
 std::string named(std::string_view prefix, const CriterionRow& row) {
@@ -80,19 +88,21 @@ std::optional<std::string> looseOf(const CriterionRow& row, const std::string& g
 
 }  // namespace
 
-std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::string_view namePrefix,
-                                             CriterionTexts& encoded) {
+std::optional<std::string> takeTownAndStreet(std::span<const CriterionRow> rows,
+                                             std::span<const std::optional<std::string>> texts,
+                                             std::string_view namePrefix, std::span<std::optional<std::string>> encoded) {
     const std::string prefix(namePrefix);
-    const std::size_t townRow = rowOf(CriterionValue::townNumber);
-    const std::size_t streetRow = rowOf(CriterionValue::streetIndex);
-    const std::optional<std::string>& town = texts[townRow];
-    const std::optional<std::string>& street = texts[streetRow];
+    const GivenText townText = givenOf(rows, texts, encoded, CriterionValue::townNumber);
+    const GivenText streetText = givenOf(rows, texts, encoded, CriterionValue::streetIndex);
+    static const std::optional<std::string> none;
+    const std::optional<std::string>& town = townText.given != nullptr ? *townText.given : none;
+    const std::optional<std::string>& street = streetText.given != nullptr ? *streetText.given : none;
     if (town) {
         const std::optional<int> number = parseNonNegative(*town, highestTownNumber);
         if (!number || *number == 0) {
             return prefix + "town takes a town number from 1 to " + std::to_string(highestTownNumber);
         }
-        encoded[townRow] = std::to_string(*number);
+        *townText.encoded = std::to_string(*number);
     }
     if (street) {
         if (!town) {
@@ -102,7 +112,7 @@ std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::s
         if (!index) {
             return prefix + "street takes a street index of 0 or more";
         }
-        encoded[streetRow] = std::to_string(*index);
+        *streetText.encoded = std::to_string(*index);
     }
     return std::nullopt;
 }

@@ -27,11 +27,16 @@ struct CriterionParameters {
 // Faults name a criterion with `namePrefix` before its name: "--" on the
 // command line ("--street needs --town"), "" in a file ("street needs town").
 
-// The town number and the street index, given as numbers, checked and
-// written as the texts of their rows into `encoded`; nothing on success,
+// The town number and the street index, given as numbers (texts[i] is row i's
+// of `rows`), checked and written as the texts of their rows into `encoded`; nothing on success,
 // otherwise the fault.
-std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::string_view namePrefix,
-                                             CriterionTexts& encoded);
+std::optional<std::string> takeTownAndStreet(std::span<const CriterionRow> rows,
+                                             std::span<const std::optional<std::string>> texts,
+                                             std::string_view namePrefix, std::span<std::optional<std::string>> encoded);
+inline std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::string_view namePrefix,
+                                                    CriterionTexts& encoded) {
+    return takeTownAndStreet(criterionTable, texts, namePrefix, encoded);
+}
 
 // The texts of the slot rows that take text (texts[i] is row i's of `rows`),
 // converted from UTF-8 to `codePage` into `encoded`; nothing on success,
