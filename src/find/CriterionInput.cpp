@@ -90,7 +90,8 @@ std::optional<std::string> looseOf(const CriterionRow& row, const std::string& g
 
 std::optional<std::string> takeTownAndStreet(std::span<const CriterionRow> rows,
                                              std::span<const std::optional<std::string>> texts,
-                                             std::string_view namePrefix, std::span<std::optional<std::string>> encoded) {
+                                             std::string_view namePrefix,
+                                             std::span<std::optional<std::string>> encoded) {
     const std::string prefix(namePrefix);
     const GivenText townText = givenOf(rows, texts, encoded, CriterionValue::townNumber);
     const GivenText streetText = givenOf(rows, texts, encoded, CriterionValue::streetIndex);

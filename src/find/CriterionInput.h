@@ -32,7 +32,8 @@ struct CriterionParameters {
 // otherwise the fault.
 std::optional<std::string> takeTownAndStreet(std::span<const CriterionRow> rows,
                                              std::span<const std::optional<std::string>> texts,
-                                             std::string_view namePrefix, std::span<std::optional<std::string>> encoded);
+                                             std::string_view namePrefix,
+                                             std::span<std::optional<std::string>> encoded);
 inline std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::string_view namePrefix,
                                                     CriterionTexts& encoded) {
     return takeTownAndStreet(criterionTable, texts, namePrefix, encoded);
