@@ -139,7 +139,8 @@ std::string nearestOption(std::string_view name) {
             continue;
         }
         const std::string_view known = entry.name;
-        const int edits = name.starts_with(known) ? -static_cast<int>(known.size()) : nearDistance(name, known, mostEdits);
+        const int edits =
+            name.starts_with(known) ? -static_cast<int>(known.size()) : nearDistance(name, known, mostEdits);
         if (edits < fewest) {
             fewest = edits;
             nearest = known;

@@ -108,7 +108,7 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
             // search for its ";", it spares cutting those before it. The
             // surname's criteria read the prefix too.
             const bool probed = probedField_ >= 2 && probedField_ < subscriberFieldCount;
-            if (probedField_ == surnameSlot
+            if (probedField_ == surnameField
                     ? !surnamePasses(record, criteria_)
                     : probed && !fieldPasses(probedField_, fieldAt(record, probedField_), criteria_)) {
                 return;

@@ -15,7 +15,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
     std::string_view area;
     std::string_view number;
     if (group.testsPhone) {
-        const std::string_view phone = fields.fields[0];
+        const std::string_view phone = fields.fields[phoneField];
         const std::size_t areaSize = dashAt(phone, readableEnd);
         if (areaSize == std::string_view::npos) {
             return false;
@@ -40,12 +40,12 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 texts.set(i, scratch.phoneDigits, true);
                 break;
             case soundsLikeKey: {
-                scratch.code = coder_->code(fields.fields[surnameSlot]);
+                scratch.code = coder_->code(fields.fields[surnameField]);
                 scratch.joinedCode.clear();
                 const std::string_view prefix = plainName(fields.fields[prefixField], scratch.plain);
                 if (!prefix.empty()) {
                     scratch.joinedCode = coder_->code(std::string(prefix) + " " +
-                                                      std::string(fields.fields[surnameSlot]));
+                                                      std::string(fields.fields[surnameField]));
                 }
                 if (scratch.code.empty() || scratch.code == scratch.joinedCode) {
                     scratch.code.swap(scratch.joinedCode);
@@ -67,7 +67,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 }
                 scratch.madeFor |= 1u << surnameSlot;
                 // Most surnames are one word of ASCII: their own bytes, compared with A to Z folded.
-                const std::string_view surname = fields.fields[surnameSlot];
+                const std::string_view surname = fields.fields[surnameField];
                 const bool asIs = isPlainAscii(surname);
                 if (!asIs) {
                     letters_.fold(plainName(surname, scratch.plain), scratch.surname);
@@ -96,7 +96,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 break;
             }
             case postalCodeSlot: {
-                const std::string_view code = fields.fields[postalCodeSlot];
+                const std::string_view code = fields.fields[postalCodeField];
                 if (isPlainAscii(code)) {
                     texts.set(i, code);
                     break;
@@ -119,7 +119,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                     break;
                 }
                 scratch.madeFor |= 1u << firstNameKey;
-                const std::string_view name = fields.fields[firstNameSlot];
+                const std::string_view name = fields.fields[firstNameField];
                 if (isPlainAscii(name) && !isInitialsWord(name)) {
                     scratch.givenNameCount = 1;  // one word, its own run
                     scratch.givenNameText = name;
@@ -137,7 +137,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 break;
             }
             case initialKey:
-                givenNameInitials(fields.fields[firstNameSlot], letters_, scratch.initials);
+                givenNameInitials(fields.fields[firstNameField], letters_, scratch.initials);
                 if (scratch.initials.empty()) {
                     return false;
                 }

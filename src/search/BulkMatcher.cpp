@@ -47,13 +47,13 @@ bool foldedSlot(int slot) {
 
 // The key of an indexable loose criterion, or -1.
 int keyOfLoose(const LooseCriterion& criterion) {
-    if (criterion.rule == LooseRule::phoneDigits && criterion.field == 0) {
+    if (criterion.rule == LooseRule::samePhoneDigits && criterion.field == phoneField) {
         return isLocalNumber(criterion.text) ? localNumberKey : phoneDigitsKey;
     }
-    if (criterion.rule == LooseRule::givenName && criterion.field == firstNameSlot) {
+    if (criterion.rule == LooseRule::givenNamesOrInitial && criterion.field == firstNameField) {
         return initialOf(criterion.text, LetterCase()) != '\0' ? initialKey : firstNameKey;
     }
-    if (criterion.rule == LooseRule::soundsLike && criterion.field == surnameSlot) {
+    if (criterion.rule == LooseRule::sameCologneCode && criterion.field == surnameField) {
         return soundsLikeKey;
     }
     return -1;
@@ -82,19 +82,19 @@ void appendKeyText(std::string& keys, std::string_view text) {
 
 }  // namespace
 
-// The field of the record a key is compared with (field 0 for slots 0 and 10
-// and the phone digits).
+// The field of the record a key is compared with (the phone field for slots 0
+// and 10 and the phone digits; field i for every other slot i).
 int CriteriaSetIndex::fieldOfKey(int slot) {
     switch (slot) {
         case areaCodeSlot:
         case phoneDigitsKey:
         case localNumberKey:
-            return 0;
+            return phoneField;
         case firstNameKey:
         case initialKey:
-            return firstNameSlot;
+            return firstNameField;
         case soundsLikeKey:
-            return surnameSlot;
+            return surnameField;
         default:
             return slot;
     }

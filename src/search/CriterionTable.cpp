@@ -1,6 +1,7 @@
 #include "search/CriterionTable.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace quorvale {
 
@@ -11,6 +12,52 @@ std::optional<std::size_t> criterionNamed(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The text a slot compares: a surname as a plain name (NameText.h), a postal
+// code without its blanks, any other text as it is.
+std::string slotText(const std::string& text, CriterionSlot slot) {
+    if (slot == surnameSlot) {
+        std::string scratch;
+        return std::string(plainName(text, scratch));
+    }
+    return slot == postalCodeSlot ? postalCodeOf(text) : text;
+}
+
+}  // namespace
+
+bool collectCriteria(std::span<const CriterionRow> rows, std::span<const std::optional<std::string>> texts,
+                     SearchCriteria& criteria) {
+    std::vector<std::optional<std::string>> compared(rows.size());
+    bool any = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].target.fillsSlot && texts[i]) {
+            compared[i] = slotText(*texts[i], rows[i].target.slot);
+            any = any || !compared[i]->empty();
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (compared[i] && !compared[i]->empty()) {
+            criteria.slots[static_cast<std::size_t>(rows[i].target.slot)].assign(*compared[i], 0, criterionLimit);
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> townNumberText(int townNumber) {
+    return townNumber != 0 ? std::optional<std::string>(std::to_string(townNumber)) : std::nullopt;
+}
+
+// The street picker lists streets only while a town is picked; a position is
+// taken as it is all the same.
+std::optional<std::string> streetPositionText(int position) {
+    return position != 0 ? std::optional<std::string>(std::to_string(static_cast<long long>(position) - 1))
+                         : std::nullopt;
 }
 
 std::string columnName(const CriterionRow& row) {

@@ -132,17 +132,17 @@ constexpr std::size_t mostNearChoices = 4;
 // ";", which a needle at a field's start takes along.
 void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std::vector<NeedleChoice>& needles) {
     switch (loose.rule) {
-        case LooseRule::givenName:
+        case LooseRule::givenNamesOrInitial:
             // An initial's letter is too common a byte to search for.
             if (initialOf(loose.text, letters) == '\0') {
                 addWordNeedle(longestGivenName(loose.text), letters, needles);
             }
             break;
-        case LooseRule::pattern:
+        case LooseRule::wholePattern:
             // The longest literal holds the literal prefix when that is longer.
             addWordNeedle(loose.pattern->longestLiteral(), letters, needles);
             break;
-        case LooseRule::near: {
+        case LooseRule::withinDistance: {
             // distance + 1 pieces with one byte between neighbours: an edit
             // touches one piece at most, so one piece stays whole, and so
             // does its longest word. Gaps are placed around the even split.
@@ -179,7 +179,7 @@ void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std
             }
             break;
         }
-        case LooseRule::phoneDigits: {
+        case LooseRule::samePhoneDigits: {
             // A local number stands behind the first "-"; the halves of a
             // whole one share a digit: the "-" between area code and number
             // falls inside one of them at most.
@@ -196,7 +196,7 @@ void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std
             needles.push_back({exactNeedle(digits.substr(0, half)), exactNeedle(digits.substr(half - 1))});
             break;
         }
-        case LooseRule::soundsLike:
+        case LooseRule::sameCologneCode:
             break;  // no byte is fixed: each record is examined
     }
 }

@@ -72,7 +72,8 @@ std::optional<std::string> phoneDigits(std::string_view written, std::string_vie
         } else if (!isSeparator(c)) {
             std::size_t length = 1;
             fault = c == '+' ? std::string("takes a + only as its first character")
-                             : "takes digits, blanks and - / . ( ) with one + first, not " + shown(written, i, length);
+                             : "takes digits, blanks and - / . ( ) with one + first, not " +
+                                   shown(written, i, length);
             return std::nullopt;
         }
     }

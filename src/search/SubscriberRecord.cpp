@@ -58,15 +58,15 @@ thread_local std::string foldedScratch;
 // A loose criterion on a field other than the surname.
 bool looseMatches(const LooseCriterion& criterion, std::string_view field, const LetterCase& letters) {
     switch (criterion.rule) {
-        case LooseRule::givenName:
+        case LooseRule::givenNamesOrInitial:
             return isGivenName(criterion.text, field, letters);
-        case LooseRule::pattern:
+        case LooseRule::wholePattern:
             letters.fold(plainName(field, plainScratch), foldedScratch);
             return criterion.pattern->matches(foldedScratch);
-        case LooseRule::near:
-        case LooseRule::soundsLike:
+        case LooseRule::withinDistance:
+        case LooseRule::sameCologneCode:
             return false;  // surname criteria only
-        case LooseRule::phoneDigits:
+        case LooseRule::samePhoneDigits:
             return phoneFieldHolds(field, criterion.text);
     }
     return false;
@@ -76,16 +76,16 @@ bool looseMatches(const LooseCriterion& criterion, std::string_view field, const
 // compares, plain and folded.
 bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text, const LetterCase& letters) {
     switch (criterion.rule) {
-        case LooseRule::givenName:
+        case LooseRule::givenNamesOrInitial:
             return false;  // first names only
-        case LooseRule::pattern:
+        case LooseRule::wholePattern:
             return criterion.pattern->matches(text);
-        case LooseRule::near:
+        case LooseRule::withinDistance:
             letters.fold(criterion.text, foldedScratch);
             return nearDistance(text, foldedScratch, criterion.distance) <= criterion.distance;
-        case LooseRule::soundsLike:
+        case LooseRule::sameCologneCode:
             return criterion.coder->hasCode(text, criterion.key);
-        case LooseRule::phoneDigits:
+        case LooseRule::samePhoneDigits:
             return false;
     }
     return false;
@@ -112,11 +112,11 @@ bool soundsLike(const LooseCriterion& criterion, std::string_view surname, std::
 // The loose criteria on the surname, which read the prefix field too.
 bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const SearchCriteria& criteria) {
     for (const LooseCriterion& loose : criteria.loose) {
-        if (loose.field == surnameSlot && loose.rule == LooseRule::soundsLike) {
+        if (loose.field == surnameField && loose.rule == LooseRule::sameCologneCode) {
             if (!soundsLike(loose, surname, prefix)) {
                 return false;
             }
-        } else if (loose.field == surnameSlot &&
+        } else if (loose.field == surnameField &&
             !anySurnameText(surname, prefix, criteria.letters, [&](std::string_view text) {
                 return surnameTextMatches(loose, text, criteria.letters);
             })) {
@@ -180,7 +180,7 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
         const std::string_view field = cutter.next();
         fields.fields[static_cast<std::size_t>(i)] = field;
         fields.splitCount = i + 1;
-        if (i == surnameSlot && !surname.empty()) {
+        if (i == surnameField && !surname.empty()) {
             fit = surnameFit(surname, field, criteria.letters);
             if (fit == SurnameFit::none) {
                 return false;
@@ -189,7 +189,7 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
             return false;
         }
         for (; loose != looseEnd && loose->field == i; ++loose) {
-            if (i == surnameSlot) {
+            if (i == surnameField) {
                 looseSurname = true;
             } else if (!looseMatches(*loose, field, criteria.letters)) {
                 return false;
@@ -197,10 +197,10 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
         }
     }
     const auto& f = fields.fields;
-    if (fit == SurnameFit::afterPrefix && !prefixFits(surname, f[surnameSlot], f[prefixField], criteria.letters)) {
+    if (fit == SurnameFit::afterPrefix && !prefixFits(surname, f[surnameField], f[prefixField], criteria.letters)) {
         return false;
     }
-    return !looseSurname || looseSurnamePasses(f[surnameSlot], f[prefixField], criteria);
+    return !looseSurname || looseSurnamePasses(f[surnameField], f[prefixField], criteria);
 }
 
 std::string_view fieldAt(std::string_view record, int index) {
@@ -234,21 +234,21 @@ std::string_view fieldAt(std::string_view record, int index) {
 }
 
 bool surnamePasses(std::string_view record, const SearchCriteria& criteria) {
-    const std::string_view surname = fieldAt(record, surnameSlot);
+    const std::string_view surname = fieldAt(record, surnameField);
     const std::string& slot = criteria.slots[surnameSlot];
     const SurnameFit fit = slot.empty() ? SurnameFit::whole : surnameFit(slot, surname, criteria.letters);
     if (fit == SurnameFit::none) {
         return false;
     }
     const bool loose = std::any_of(criteria.loose.begin(), criteria.loose.end(),
-                                   [](const LooseCriterion& c) { return c.field == surnameSlot; });
+                                   [](const LooseCriterion& c) { return c.field == surnameField; });
     if (fit == SurnameFit::whole && !loose) {
         return true;
     }
     // The prefix is the field behind the one behind the surname.
     const char* const end = record.data() + record.size();
     const char* position = surname.data() + surname.size();
-    for (int skipped = 0; skipped < prefixField - surnameSlot - 1 && position < end; ++skipped) {
+    for (int skipped = 0; skipped < prefixField - surnameField - 1 && position < end; ++skipped) {
         position = findSeparator(position + 1, end);
     }
     const std::string_view prefix =
@@ -264,7 +264,7 @@ bool fieldPasses(int index, std::string_view field, const SearchCriteria& criter
         return false;
     }
     for (const LooseCriterion& loose : criteria.loose) {
-        if (loose.field == index && index != surnameSlot && !looseMatches(loose, field, criteria.letters)) {
+        if (loose.field == index && index != surnameField && !looseMatches(loose, field, criteria.letters)) {
             return false;
         }
     }
@@ -288,19 +288,19 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
     const auto& f = record.fields;
     // The town's record is far away in memory: ask for it first and make the
     // cells that need no lookup meanwhile.
-    const TownRecord* town = towns_.record(readDecimal(f[townSlot]));
+    const TownRecord* town = towns_.record(readDecimal(f[townField]));
     __builtin_prefetch(town);
 
-    row_.cells[phoneCell] = f[0].substr(0, phoneCellLimit);
+    row_.cells[phoneCell] = f[phoneField].substr(0, phoneCellLimit);
 
-    const std::string_view surname = f[surnameSlot];
-    const std::string_view firstName = f[firstNameSlot];
+    const std::string_view surname = f[surnameField];
+    const std::string_view firstName = f[firstNameField];
     if (firstName.empty()) {
         row_.cells[nameCell] = surname.substr(0, nameCellLimit);
     } else {
         nameCell_.assign(firstName);
         nameCell_.push_back(' ');
-        nameCell_.append(f[secondNameSlot]);
+        nameCell_.append(f[secondNameField]);
         nameCell_.push_back(' ');
         nameCell_.append(surname);
         if (nameCell_.size() > nameCellLimit) {
@@ -309,7 +309,7 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
         row_.cells[nameCell] = nameCell_;
     }
 
-    const std::string_view houseNumber = f[houseNumberSlot];
+    const std::string_view houseNumber = f[houseNumberField];
     if (!houseNumber.empty() && houseNumber.front() == '0') {
         houseNumberCell_.assign(1, '-');
         houseNumberCell_.append(houseNumber.substr(1));
@@ -317,7 +317,7 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
     } else {
         row_.cells[houseNumberCell] = houseNumber;
     }
-    row_.cells[postalCodeCell] = f[postalCodeSlot];
+    row_.cells[postalCodeCell] = f[postalCodeField];
 
     // A town number outside the table names no town and no street.
     row_.cells[townCell] = {};
@@ -325,7 +325,7 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
     row_.hasStreet = false;
     if (town != nullptr) {
         row_.cells[townCell] = town->name;
-        const std::int64_t street = readDecimal(f[streetSlot]);
+        const std::int64_t street = readDecimal(f[streetField]);
         if (street >= 0 && street < town->streets.count()) {
             const int index = static_cast<int>(street);
             row_.cells[streetCell] = {town->streets.itemAt(index), town->streets.lengthAt(index)};

@@ -76,7 +76,7 @@ const LetterCase& letters1252() {
     return letters;
 }
 
-LooseCriterion loose(LooseRule rule, int field, const char* text) {
+LooseCriterion loose(LooseRule rule, SubscriberField field, const char* text) {
     LooseCriterion c;
     c.rule = rule;
     c.field = field;
@@ -85,29 +85,29 @@ LooseCriterion loose(LooseRule rule, int field, const char* text) {
 }
 
 // Folded as the criterion's input folds it.
-LooseCriterion pattern(int field, const char* text) {
-    LooseCriterion c = loose(LooseRule::pattern, field, text);
+LooseCriterion pattern(SubscriberField field, const char* text) {
+    LooseCriterion c = loose(LooseRule::wholePattern, field, text);
     std::string fault;
     c.pattern = NamePattern::parse(letters1252().folded(text), fault);
     return c;
 }
 
 LooseCriterion near(const char* text, int distance) {
-    LooseCriterion c = loose(LooseRule::near, surnameSlot, text);
+    LooseCriterion c = loose(LooseRule::withinDistance, surnameField, text);
     c.distance = distance;
     return c;
 }
 
 LooseCriterion soundsLike(const char* text) {
-    LooseCriterion c = loose(LooseRule::soundsLike, surnameSlot, text);
+    LooseCriterion c = loose(LooseRule::sameCologneCode, surnameField, text);
     c.coder = std::make_shared<const PhoneticCoder>(windows1252());
     c.key = c.coder->code(text);
     return c;
 }
 
-LooseCriterion firstName(const char* text) { return loose(LooseRule::givenName, firstNameSlot, text); }
+LooseCriterion firstName(const char* text) { return loose(LooseRule::givenNamesOrInitial, firstNameField, text); }
 
-LooseCriterion phone(const char* digits) { return loose(LooseRule::phoneDigits, 0, digits); }
+LooseCriterion phone(const char* digits) { return loose(LooseRule::samePhoneDigits, phoneField, digits); }
 
 std::vector<LooseCase> looseCases() {
     using testing::referenceGlob;
@@ -134,17 +134,17 @@ std::vector<LooseCase> looseCases() {
         };
     };
     return {
-        {"surname_prefix", pattern(surnameSlot, "Jans*"), glob("Jans*"), 5},
-        {"surname_escaped_star", pattern(surnameSlot, "Jans\\*"), glob("Jans\\*"), 1},
-        {"surname_star_alone", pattern(surnameSlot, "*"), glob("*"), 18},
-        {"surname_inner_wildcards", pattern(surnameSlot, "M?*er"), glob("M?*er"), 3},
-        {"surname_suffix", pattern(surnameSlot, "*sen"), glob("*sen"), 5},
-        {"surname_longer_than_every_field", pattern(surnameSlot, "Jansen-Janssen-Jasnen*"),
+        {"surname_prefix", pattern(surnameField, "Jans*"), glob("Jans*"), 5},
+        {"surname_escaped_star", pattern(surnameField, "Jans\\*"), glob("Jans\\*"), 1},
+        {"surname_star_alone", pattern(surnameField, "*"), glob("*"), 18},
+        {"surname_inner_wildcards", pattern(surnameField, "M?*er"), glob("M?*er"), 3},
+        {"surname_suffix", pattern(surnameField, "*sen"), glob("*sen"), 5},
+        {"surname_longer_than_every_field", pattern(surnameField, "Jansen-Janssen-Jasnen*"),
          glob("Jansen-Janssen-Jasnen*"), 0},
-        {"surname_eight_bit", pattern(surnameSlot, "M\xFC*"), glob("M\xFC*"), 1},
-        {"first_name_pattern", pattern(firstNameSlot, "Ann?"), glob("Ann?"), 6},
-        {"first_name_pattern_question_mark", pattern(firstNameSlot, "A\\?na"), glob("A\\?na"), 1},
-        {"first_name_pattern_two_lines", pattern(firstNameSlot, "hans*"), glob("hans*"), 2},
+        {"surname_eight_bit", pattern(surnameField, "M\xFC*"), glob("M\xFC*"), 1},
+        {"first_name_pattern", pattern(firstNameField, "Ann?"), glob("Ann?"), 6},
+        {"first_name_pattern_question_mark", pattern(firstNameField, "A\\?na"), glob("A\\?na"), 1},
+        {"first_name_pattern_two_lines", pattern(firstNameField, "hans*"), glob("hans*"), 2},
         {"first_name", firstName("anna"), givenName("anna"), 5},
         {"first_name_eight_bit_folded", firstName("ANN\xC9"), givenName("ANN\xC9"), 1},
         {"near_0", near("Jansen", 0), within("Jansen", 0), 2},
@@ -171,13 +171,13 @@ void PrintTo(const LooseCase& c, std::ostream* out) { *out << c.name; }
 bool modelAccepts(const LooseCase& c, const SubscriberRecord& record) {
     const auto& f = record.fields;
     switch (c.criterion.field) {
-        case surnameSlot: {
-            const std::vector<std::string> texts = testing::referenceSurnameTexts(f[surnameSlot], f[prefixField],
+        case surnameField: {
+            const std::vector<std::string> texts = testing::referenceSurnameTexts(f[surnameField], f[prefixField],
                                                                                   windows1252());
             return std::any_of(texts.begin(), texts.end(), c.model);
         }
-        case firstNameSlot:
-            return c.model(testing::referenceFolded(testing::referencePlain(f[firstNameSlot]), windows1252()));
+        case firstNameField:
+            return c.model(testing::referenceFolded(testing::referencePlain(f[firstNameField]), windows1252()));
         default:
             return c.model(f[static_cast<std::size_t>(c.criterion.field)]);
     }

@@ -155,9 +155,9 @@ bool referenceAccepts(const NameCase& c, const SubscriberRecord& record, const C
     const std::string value = testing::referenceFolded(testing::referencePlain(c.value), codePage);
     const std::string criterion = c.criterion;
     const std::vector<std::string> surnames =
-        testing::referenceSurnameTexts(f[surnameSlot], f[prefixField], codePage);
+        testing::referenceSurnameTexts(f[surnameField], f[prefixField], codePage);
     const auto anySurname = [&](auto test) { return std::any_of(surnames.begin(), surnames.end(), test); };
-    const std::string firstName = testing::referenceFolded(testing::referencePlain(f[firstNameSlot]), codePage);
+    const std::string firstName = testing::referenceFolded(testing::referencePlain(f[firstNameField]), codePage);
     if (criterion == "surname") {
         return anySurname([&](const std::string& text) { return text == value; });
     }
@@ -172,7 +172,7 @@ bool referenceAccepts(const NameCase& c, const SubscriberRecord& record, const C
         return anySurname([&](const std::string& text) { return testing::referenceCologne(text, codePage) == code; });
     }
     if (criterion == "postal") {
-        return testing::referencePostalCode(f[postalCodeSlot], codePage) ==
+        return testing::referencePostalCode(f[postalCodeField], codePage) ==
                testing::referencePostalCode(c.value, codePage);
     }
     if (criterion == "first-name") {
@@ -192,11 +192,11 @@ bool referenceAccepts(const NameCase& c, const SubscriberRecord& record, const C
 SearchCriteria criteriaOf(const NameCase& c, const CodePage& codePage) {
     CriterionTexts texts;
     texts[*criterionNamed(c.criterion)] = c.typed;
-    SearchFormValues form;
+    CriterionTexts encoded;
     SearchCriteria criteria;
-    EXPECT_EQ(encodeCriterionTexts(texts, codePage, "--", form), std::nullopt);
+    EXPECT_EQ(encodeCriterionTexts(texts, codePage, "--", encoded), std::nullopt);
     EXPECT_EQ(addLooseCriteria(texts, {}, codePage, "--", criteria), std::nullopt);
-    EXPECT_TRUE(collectCriteria(form, criteria) || !criteria.loose.empty());
+    EXPECT_TRUE(collectCriteria(encoded, criteria) || !criteria.loose.empty());
     return criteria;
 }
 
@@ -328,11 +328,11 @@ TEST(NameRules, AValueOfBlanksOnlyIsNoCriterion) {
     for (const char* name : {"surname", "postal", "first-name"}) {
         CriterionTexts texts;
         texts[*criterionNamed(name)] = " \xC2\xA0\t\xE2\x80\x83 ";
-        SearchFormValues form;
+        CriterionTexts encoded;
         SearchCriteria criteria;
-        EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", form), std::nullopt) << name;
+        EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", encoded), std::nullopt) << name;
         EXPECT_EQ(addLooseCriteria(texts, {}, windows1252(), "--", criteria), std::nullopt) << name;
-        EXPECT_FALSE(collectCriteria(form, criteria)) << name;
+        EXPECT_FALSE(collectCriteria(encoded, criteria)) << name;
         EXPECT_TRUE(criteria.loose.empty()) << name;
     }
     CriterionTexts near;
@@ -346,11 +346,11 @@ TEST(NameRules, AValueOfBlanksOnlyIsNoCriterion) {
 TEST(NameRules, ACharacterTheCodePageLacksIsNamed) {
     CriterionTexts texts;
     texts[*criterionNamed("surname")] = "\xC5\x81" "ukasz";  // Łukasz
-    SearchFormValues form;
-    EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", form),
+    CriterionTexts encoded;
+    EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", encoded),
               "--surname: the value cannot be written in the code page windows-1252: it has no U+0141 (\xC5\x81)");
     texts[*criterionNamed("surname")] = "q\xCC\x88";  // q and a combining diaeresis: no such letter
-    EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", form),
+    EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", encoded),
               "--surname: the value cannot be written in the code page windows-1252: it has no U+0308 (\xCC\x88)");
 }
 
