@@ -16,7 +16,7 @@
 #include "export/ExportLine.h"
 #include "export/FormattedOutput.h"
 #include "export/OutputFile.h"
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
 #include "export/XlsxBook.h"
 #include "find/FindOptions.h"
 

@@ -15,7 +15,7 @@
 #include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
 #include "export/ExportLine.h"
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
 #include "find/FindOptions.h"
 #include "scan/ParallelScan.h"
 #include "scan/SearchRanges.h"

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "directory/LineBlockReader.h"
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
+#include "export/WritingRowSink.h"
 #include "find/PlaceChoice.h"
 #include "scan/ParallelScan.h"
 #include "scan/RecordBlocks.h"

@@ -2,7 +2,7 @@
 // (find/SingleSearch.h), or with --queries many in one pass (find/Queries.h).
 // Matching rows go to standard output or --output FILE (find/FindOutput.h) in
 // the chosen format, text unless told (FindOptions.h has
-// the command line, export/RowFormats.h the formats); with --count only their
+// the command line, export/RowFormatTable.h the formats); with --count only their
 // number; with --list-towns or --list-streets the pickers' offers
 // (find/Listings.h). The exit status is grep's: 0 rows found, 1 none, 2 for
 // every error (a subscriber file that changed during the search among them).
@@ -25,7 +25,7 @@
 #include "base/CodePage.h"
 #include "config/AppSettings.h"
 #include "export/ExportLine.h"
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
 #include "find/CriterionInput.h"
 #include "find/FindOptions.h"
 #include "find/FindOutput.h"
