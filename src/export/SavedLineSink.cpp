@@ -5,7 +5,8 @@
 namespace quorvale {
 
 void SavedLineSink::appendCells(std::span<const std::string_view> cells) {
-    appendLine(number(), cells, separator_, fileLineEnd, [&](std::string_view cell) { out_.append(exportCell(cell)); });
+    appendLine(number(), cells, separator_, fileLineEnd,
+               [&](std::string_view cell) { out_.append(exportCell(cell)); });
 }
 
 }  // namespace quorvale

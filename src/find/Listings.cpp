@@ -7,7 +7,10 @@
 
 #include "directory/StringList.h"
 #include "export/TextRowSink.h"
+#include "find/ErrorMessages.h"
+#include "find/OutputEnd.h"
 #include "find/PlaceChoice.h"
+#include "find/TownStreetTables.h"
 
 namespace quorvale {
 
