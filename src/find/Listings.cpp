@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "directory/StringList.h"
+#include "export/RowFormatTable.h"
 #include "export/TextRowSink.h"
 #include "find/ErrorMessages.h"
 #include "find/OutputEnd.h"
