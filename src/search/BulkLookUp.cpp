@@ -42,7 +42,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
             case soundsLikeKey: {
                 scratch.code = coder_->code(fields.fields[surnameField]);
                 scratch.joinedCode.clear();
-                const std::string_view prefix = plainName(fields.fields[prefixField], scratch.plain);
+                const std::string_view prefix = plainName(fieldBehind(fields, prefixField), scratch.plain);
                 if (!prefix.empty()) {
                     scratch.joinedCode = coder_->code(std::string(prefix) + " " +
                                                       std::string(fields.fields[surnameField]));
@@ -75,9 +75,12 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 scratch.surnameText = asIs ? surname : std::string_view(scratch.surname);
                 scratch.surnameMade = !asIs;
                 texts.set(i, scratch.surnameText, !asIs);
-                const std::string_view prefix = fields.fields[prefixField].empty()
-                                                    ? std::string_view()
-                                                    : plainName(fields.fields[prefixField], scratch.plain);
+                // "prefix surname" is some set's only when a set's surname holds a
+                // blank, or when the record has no surname of its own.
+                const std::string_view prefixText = surnameWithBlank_ || scratch.surnameText.empty()
+                                                        ? fieldBehind(fields, prefixField)
+                                                        : std::string_view();
+                const std::string_view prefix = prefixText.empty() ? prefixText : plainName(prefixText, scratch.plain);
                 scratch.joinedSurname.clear();
                 if (!prefix.empty()) {
                     letters_.fold(prefix, scratch.joinedSurname);

@@ -135,6 +135,7 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
         }
     }
     if (!keys[surnameSlot].empty()) {
+        surnameWithBlank_ = surnameWithBlank_ || keys[surnameSlot].find(' ') != std::string_view::npos;
         const std::uint64_t hash = surnameHash(keys[surnameSlot]);
         surnameFilter_[(hash >> 32) % surnameFilterWords] |= filterBits(hash);
     }
@@ -165,11 +166,9 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
                 switch (slot) {
                     case surnameSlot:
                         added.surnameAt = at;
-                        fieldsNeeded_ = std::max(fieldsNeeded_, prefixField + 1);
                         break;
                     case soundsLikeKey:
                         added.soundsAt = at;
-                        fieldsNeeded_ = std::max(fieldsNeeded_, prefixField + 1);
                         break;
                     case firstNameKey:
                         added.givenNameAt = at;

@@ -63,12 +63,14 @@ public:
     std::uint32_t setCount() const { return setCount_; }
 
     // The numbers of the sets that the record meets, in increasing order, into
-    // `sets`. `fields` must hold the record's fields 0 to fieldsNeeded() - 1;
+    // `sets`. `fields` must hold the record's fields 0 to fieldsNeeded() - 1
+    // (splitLeadingFields, or splitRecord);
     // the bytes behind them up to `readableEnd` may be read (a block's end).
     void findSets(const SubscriberRecord& fields, const char* readableEnd, std::vector<std::uint32_t>& sets,
                   Scratch& scratch) const;
 
-    // How many leading fields the look-ups read.
+    // How many leading fields the look-ups read; the prefix, behind them, is
+    // cut only when it is needed.
     int fieldsNeeded() const { return fieldsNeeded_; }
 
     // The field of the record a key is compared with (field 0 for slots 0 and
@@ -143,6 +145,7 @@ private:
     // A Bloom filter of the surnames alone: a record whose surname texts no
     // set names is looked up in no group of the surname.
     std::vector<std::uint64_t> surnameFilter_;
+    bool surnameWithBlank_ = false;  // some set's surname holds a blank: a prefix may make it
     std::uint32_t setCount_ = 0;
     int fieldsNeeded_ = 0;
     std::shared_ptr<const PhoneticCoder> coder_;  // of the first set that tests the sound

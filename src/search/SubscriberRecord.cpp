@@ -171,6 +171,7 @@ private:
 
 bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields) {
     FieldCutter cutter(record);
+    fields.end = record.data() + record.size();
     const LooseCriterion* loose = criteria.loose.data();
     const LooseCriterion* const looseEnd = loose + criteria.loose.size();
     const std::string& surname = criteria.slots[surnameSlot];
@@ -277,6 +278,22 @@ void splitLeadingFields(std::string_view record, int count, SubscriberRecord& fi
         fields.fields[static_cast<std::size_t>(i)] = cutter.next();
     }
     fields.splitCount = count;
+    fields.end = record.data() + record.size();
+}
+
+std::string_view fieldBehind(const SubscriberRecord& fields, int index) {
+    if (index < fields.splitCount) {
+        return fields.fields[static_cast<std::size_t>(index)];
+    }
+    const std::string_view last = fields.fields[static_cast<std::size_t>(fields.splitCount - 1)];
+    const char* position = last.data() + last.size();  // at the ";" behind it, or the record's end
+    for (int i = fields.splitCount; i < index && position < fields.end; ++i) {
+        position = findSeparator(position + 1, fields.end);
+    }
+    if (position >= fields.end) {
+        return {fields.end, 0};
+    }
+    return {position + 1, static_cast<std::size_t>(findSeparator(position + 1, fields.end) - (position + 1))};
 }
 
 void splitRecord(std::string_view record, SubscriberRecord& fields) {

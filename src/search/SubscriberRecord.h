@@ -22,7 +22,12 @@ inline constexpr std::size_t nameCellLimit = 127;
 struct SubscriberRecord {
     std::array<std::string_view, subscriberFieldCount> fields;
     int splitCount = 0;
+    const char* end = nullptr;  // the record's end
 };
+
+// Field `index` of a record split as far as `splitCount`: cut now when it
+// lies behind (empty when the record ends before it).
+std::string_view fieldBehind(const SubscriberRecord& fields, int index);
 
 // The plain rule: splits `record` (its line end already removed) at ";" as far
 // as the tests go and tests every filled slot.

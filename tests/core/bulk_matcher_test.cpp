@@ -261,7 +261,7 @@ TEST(CriteriaSetIndex, ReadsOnlyTheFieldsItsGroupsTest) {
     SearchCriteria surname;
     surname.slots[surnameSlot] = "berg";
     index.add(surname);
-    EXPECT_EQ(index.fieldsNeeded(), 10) << "a surname is compared with the prefix before it";
+    EXPECT_EQ(index.fieldsNeeded(), 8) << "the prefix behind the surname is cut only when a set needs it";
 }
 
 }  // namespace

@@ -288,13 +288,18 @@ INSTANTIATE_TEST_SUITE_P(Criteria, NameRules, ::testing::ValuesIn(nameCases()),
 // The criteria that a queries file takes, all in one index: the bulk search
 // must find for each set what the single search finds for it alone, on one
 // range and on ranges split anywhere.
+// The sets once with every case a queries file takes, once without the
+// surnames of two words (the index then cuts no prefix for them).
 TEST(NameRules, TheBulkSearchFindsWhatTheSingleSearchFinds) {
-    for (const bool cyrillic : {false, true}) {
+    for (const int selection : {0, 1, 2}) {
+        const bool cyrillic = selection == 2;
         const CodePage& codePage = cyrillic ? windows1251() : windows1252();
         const std::string& file = cyrillic ? cyrillicFile : nameFile;
         std::vector<SearchCriteria> sets;
         for (const NameCase& c : nameCases()) {
-            if (c.cyrillic == cyrillic && criterionTable[*criterionNamed(c.criterion)].inQueriesFile) {
+            const bool twoWords = typedText(c.typed).find(' ') != std::string::npos;
+            if (c.cyrillic == cyrillic && criterionTable[*criterionNamed(c.criterion)].inQueriesFile &&
+                !(selection == 1 && twoWords)) {
                 sets.push_back(criteriaOf(c, codePage));
             }
         }
