@@ -80,7 +80,8 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 const std::string_view prefixText = surnameWithBlank_ || scratch.surnameText.empty()
                                                         ? fieldBehind(fields, prefixField)
                                                         : std::string_view();
-                const std::string_view prefix = prefixText.empty() ? prefixText : plainName(prefixText, scratch.plain);
+                const std::string_view prefix =
+                    prefixText.empty() ? prefixText : plainName(prefixText, scratch.plain);
                 scratch.joinedSurname.clear();
                 if (!prefix.empty()) {
                     letters_.fold(prefix, scratch.joinedSurname);
