@@ -86,13 +86,18 @@ build-fuzz: deps-test
 	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-targets; \
 	else echo "build-fuzz: no clang++, fuzz targets not built"; fi
 
-# The short fuzz runs go on while the suites run.
+# The three builds' suites run side by side, each into a log of its own that
+# is printed when all have ended; the short fuzz runs go on meanwhile. One
+# after the other they took half as long again: each suite ends on a few long
+# tests while most cores wait.
 test: build-gcc build-clang build-asan build-fuzz
 	@smoke=; if [ -d $(FUZZ_BUILD)/fuzz ]; then fuzz/run $(FUZZ_BUILD) $(SMOKE_SECONDS) & smoke=$$!; fi; \
+	$(call run_suites,$(GCC_BUILD)) > $(GCC_BUILD)/suites.log 2>&1 & gcc=$$!; \
+	$(call run_suites,$(CLANG_BUILD)) > $(CLANG_BUILD)/suites.log 2>&1 & clang=$$!; \
+	$(call run_suites,$(ASAN_BUILD)) > $(ASAN_BUILD)/suites.log 2>&1 & asan=$$!; \
 	status=0; \
-	$(call run_suites,$(GCC_BUILD)) || status=1; \
-	$(call run_suites,$(CLANG_BUILD)) || status=1; \
-	$(call run_suites,$(ASAN_BUILD)) || status=1; \
+	wait $$gcc || status=1; wait $$clang || status=1; wait $$asan || status=1; \
+	cat $(GCC_BUILD)/suites.log $(CLANG_BUILD)/suites.log $(ASAN_BUILD)/suites.log; \
 	if [ -n "$$smoke" ]; then wait $$smoke || status=1; fi; \
 	exit $$status
 
