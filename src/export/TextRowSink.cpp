@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "base/HexByte.h"
+#include "export/ExportLine.h"
 
 namespace quorvale {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "base/CodePage.h"
-#include "export/RowFormats.h"
+#include "export/StructuredRowSink.h"
 
 namespace quorvale {
 

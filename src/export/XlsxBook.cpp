@@ -9,26 +9,11 @@
 
 #include <xlsxwriter.h>
 
+#include "export/XlsxRecords.h"
+
 namespace quorvale {
 
 namespace {
-
-constexpr std::size_t numberBytes = 8;
-constexpr std::size_t lengthBytes = 2;
-
-void appendLittleEndian(std::string& out, std::uint64_t value, std::size_t bytes) {
-    for (std::size_t i = 0; i < bytes; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-std::uint64_t readLittleEndian(std::string_view bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;) {
-        value = value << 8 | static_cast<unsigned char>(bytes[i]);
-    }
-    return value;
-}
 
 // libxlsxwriter writes lines of its own to standard error when it fails;
 // the book reports the failure itself, as the program's messages are
@@ -77,21 +62,6 @@ double widthOf(std::string_view utf8) {
 }
 
 }  // namespace
-
-void XlsxRowSink::appendCells(std::span<const std::string_view> cells) {
-    if (hasNumber()) {
-        appendLittleEndian(out_, static_cast<std::uint64_t>(std::stoll(number())), numberBytes);
-    }
-    for (const std::string_view cell : cells) {
-        const std::size_t lengthAt = out_.size();
-        out_.append(lengthBytes, '\0');
-        appendCell(cell);
-        const std::size_t length = out_.size() - lengthAt - lengthBytes;
-        for (std::size_t i = 0; i < lengthBytes; ++i) {
-            out_[lengthAt + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-        }
-    }
-}
 
 XlsxBook::XlsxBook(const RowColumns& columns, std::uint32_t rowsPerSheet)
     : hasNumber_(!columns.numberColumn.empty()), rowsPerSheet_(std::max<std::uint32_t>(rowsPerSheet, 1)) {
@@ -200,11 +170,11 @@ std::size_t XlsxBook::takeRecords(std::string_view bytes) {
     std::size_t taken = 0;
     while (error_ == 0) {
         // A record is whole when its number and every cell's text are there.
-        std::size_t end = taken + (hasNumber_ ? numberBytes : 0);
+        std::size_t end = taken + (hasNumber_ ? xlsxNumberBytes : 0);
         for (std::size_t cell = 0; cell < textColumns && end <= bytes.size(); ++cell) {
-            end = end + lengthBytes > bytes.size()
+            end = end + xlsxLengthBytes > bytes.size()
                       ? bytes.size() + 1
-                      : end + lengthBytes + readLittleEndian(bytes.substr(end, lengthBytes));
+                      : end + xlsxLengthBytes + readLittleEndian(bytes.substr(end, xlsxLengthBytes));
         }
         if (end > bytes.size() || end == taken) {
             return taken;
@@ -220,16 +190,16 @@ std::size_t XlsxBook::takeRecords(std::string_view bytes) {
         std::size_t at = taken;
         std::uint32_t column = 0;
         if (hasNumber_) {
-            const auto number = static_cast<double>(readLittleEndian(bytes.substr(at, numberBytes)));
+            const auto number = static_cast<double>(readLittleEndian(bytes.substr(at, xlsxNumberBytes)));
             worksheet_write_number(sheet_, sheetRows_, 0, number, nullptr);
             widths_[0] = std::max(widths_[0], widthOf(std::to_string(static_cast<std::uint64_t>(number))));
-            at += numberBytes;
+            at += xlsxNumberBytes;
             column = 1;
         }
         for (; column < columnNames_.size(); ++column) {
-            const std::size_t length = readLittleEndian(bytes.substr(at, lengthBytes));
-            writeCell(column, bytes.substr(at + lengthBytes, length));
-            at += lengthBytes + length;
+            const std::size_t length = readLittleEndian(bytes.substr(at, xlsxLengthBytes));
+            writeCell(column, bytes.substr(at + xlsxLengthBytes, length));
+            at += xlsxLengthBytes + length;
         }
         taken = end;
     }

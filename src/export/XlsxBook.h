@@ -11,33 +11,23 @@
 // that would start an escape are written in the format's own escape,
 // _xHHHH_, which spreadsheets read back as the character.
 //
-// Rows reach the book as records that XlsxRowSink appends to a buffer, as
-// any format's bytes (so that a scan on threads hands them on in file order):
-// the number, when the columns have one, in 8 bytes, then for each cell its
-// UTF-8 text, cut as the exports cut it, after its length in 2 bytes.
+// Rows reach the book as the records that XlsxRowSink (export/XlsxRowSink.h)
+// appends to a buffer (export/XlsxRecords.h).
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/CodePage.h"
 #include "export/FormattedOutput.h"
-#include "export/RowFormats.h"
+#include "export/RowColumns.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
 namespace quorvale {
-
-class XlsxRowSink : public StructuredRowSink {
-public:
-    XlsxRowSink(std::string& out, const CodePage& codePage, const RowColumns& columns)
-        : StructuredRowSink(out, codePage, columns) {}
-    void appendCells(std::span<const std::string_view> cells) override;
-};
 
 class XlsxBook : public FormattedOutput {
 public:

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/ResultCells.h"
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
 #include "config/SettingsLocation.h"
 #include "find/FindOptions.h"
 #include "search/CriterionTable.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
 #include "find/CriterionInput.h"
 #include "search/CriterionTable.h"
 

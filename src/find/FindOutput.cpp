@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "find/FindSupport.h"
+#include "find/ErrorMessages.h"
 
 namespace quorvale {
 
@@ -21,14 +21,6 @@ std::string folderOf(const std::string& path) {
 std::string temporaryFolder() {
     const char* folder = std::getenv("TMPDIR");
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
-// The rows of a sheet: all it holds, unless the test aid
-// QUORVALE_FIND_SHEET_ROWS asks for fewer.
-std::uint32_t rowsPerSheet() {
-    const char* rows = std::getenv("QUORVALE_FIND_SHEET_ROWS");
-    const unsigned long long asked = rows != nullptr ? std::strtoull(rows, nullptr, 10) : 0;
-    return asked > 0 && asked < XlsxBook::sheetRowLimit ? static_cast<std::uint32_t>(asked) : XlsxBook::sheetRowLimit;
 }
 
 bool copyAll(int from, int to) {
@@ -80,7 +72,7 @@ FindOutput::Opened FindOutput::open(const FindOptions& options, RowFormat format
             return Opened::failed;
         }
         ::close(scratch);
-        book_ = std::make_unique<XlsxBook>(columns, rowsPerSheet());
+        book_ = std::make_unique<XlsxBook>(columns, rowsPerSheet_);
         if (!book_->open(scratchPath_, temporaryFolder())) {
             printError("cannot write the workbook: " + book_->errorText());
             return Opened::failed;
@@ -110,7 +102,7 @@ FindOutput::Opened FindOutput::open(const FindOptions& options, RowFormat format
         fault = "--format xlsx writes only to a regular file, not to " + path;
         return Opened::usageFault;
     }
-    book_ = std::make_unique<XlsxBook>(columns, rowsPerSheet());
+    book_ = std::make_unique<XlsxBook>(columns, rowsPerSheet_);
     if (!book_->open(target_.writtenPath(), folderOf(target_.writtenPath()))) {
         printError("cannot write the workbook: " + book_->errorText());
         target_.discard();

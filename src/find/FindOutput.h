@@ -8,6 +8,7 @@
 // regular file (the workbook is made in a temporary file, then copied into
 // it); never to a terminal or a pipe.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +17,10 @@
 #include "export/ExportLine.h"
 #include "export/FormattedOutput.h"
 #include "export/OutputFile.h"
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
 #include "export/XlsxBook.h"
 #include "find/FindOptions.h"
+#include "find/TestAids.h"
 
 namespace quorvale {
 
@@ -31,6 +33,11 @@ struct ReadFile {
 class FindOutput {
 public:
     enum class Opened { yes, usageFault, failed };
+
+    // A workbook's sheets hold all a sheet holds, unless the test aids ask
+    // for fewer rows.
+    explicit FindOutput(const TestAids& testAids)
+        : rowsPerSheet_(testAids.sheetRows.value_or(XlsxBook::sheetRowLimit)) {}
 
     // Opens the output the options ask for, in `format` with `columns`. A
     // usage fault and a failure are reported (the fault's hint is the
@@ -46,6 +53,7 @@ private:
     ExportFile file_;
     OutputFile target_;
     std::unique_ptr<XlsxBook> book_;
+    std::uint32_t rowsPerSheet_;
     bool toTarget_ = false;
     std::string outputName_;   // FILE, or "standard output"
     std::string scratchPath_;  // the workbook for a standard output that is a file

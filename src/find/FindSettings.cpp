@@ -7,7 +7,7 @@
 #include "base/ReadableFile.h"
 #include "config/ProgramDirectory.h"
 #include "config/SettingsLocation.h"
-#include "find/FindSupport.h"
+#include "find/ErrorMessages.h"
 
 namespace quorvale {
 

@@ -6,8 +6,12 @@
 #include <string_view>
 
 #include "directory/StringList.h"
+#include "export/RowFormatTable.h"
 #include "export/TextRowSink.h"
+#include "find/ErrorMessages.h"
+#include "find/OutputEnd.h"
 #include "find/PlaceChoice.h"
+#include "find/TownStreetTables.h"
 
 namespace quorvale {
 

@@ -6,7 +6,7 @@
 // name (index and name for streets), written as rows are.
 
 #include "export/ExportLine.h"
-#include "find/FindSupport.h"
+#include "find/FindRun.h"
 
 namespace quorvale {
 

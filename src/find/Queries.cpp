@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "directory/TownTable.h"
+#include "find/BatchScan.h"
 #include "find/CriteriaSetFile.h"
+#include "find/ErrorMessages.h"
 #include "find/FindOptions.h"
-#include "find/FindSupport.h"
 #include "find/PlaceChoice.h"
+#include "find/ScanEnd.h"
+#include "find/TownStreetTables.h"
 #include "scan/ParallelScan.h"
 #include "scan/SearchRanges.h"
 #include "search/BulkMatcher.h"

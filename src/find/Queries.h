@@ -7,7 +7,7 @@
 // number, a tab and its count. The exit status is grep's (find/FindOptions.h).
 
 #include "export/ExportLine.h"
-#include "find/FindSupport.h"
+#include "find/FindRun.h"
 
 namespace quorvale {
 

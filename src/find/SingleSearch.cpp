@@ -2,15 +2,20 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "directory/LineBlockReader.h"
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
+#include "export/WritingRowSink.h"
+#include "find/BatchScan.h"
+#include "find/ErrorMessages.h"
+#include "find/OutputEnd.h"
 #include "find/PlaceChoice.h"
+#include "find/ScanEnd.h"
+#include "find/TownStreetTables.h"
 #include "scan/ParallelScan.h"
 #include "scan/RecordBlocks.h"
 #include "scan/SearchRanges.h"
@@ -36,15 +41,15 @@ struct CountedScan {
     std::uint64_t matches = 0;
 };
 
-CountedScan scanInOnePass(const std::string& path, const SearchCriteria& criteria, const TownTable& towns,
+CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, const TownTable& towns,
                           const SearchOutput& output) {
     WritingRowSink writer(output.format, output.buffer, output.out);
     CountOnlySink countSink;
-    PauseForTest pause = PauseForTest::fromEnvironment();
+    PauseForTest pause(run.testAids);
     BatchHost host(output.out, pause);
     SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer);
     CountedScan counted;
-    counted.outcome.opened = scan.open(path);
+    counted.outcome.opened = scan.open(run.subscriberPath);
     counted.outcome.openError = scan.openError();
     while (scan.runPass(host)) {
     }
@@ -63,10 +68,10 @@ CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, co
     SearchRangeWorkers workers(criteria, towns, [&] { return makeRangeSink(run, false); });
     ParallelScanOptions options;
     options.threads = run.threads;
-    if (const char* rangeSize = std::getenv("QUORVALE_FIND_RANGE_SIZE")) {
-        options.rangeSize = std::strtoull(rangeSize, nullptr, 10);
+    if (run.testAids.rangeSize) {
+        options.rangeSize = *run.testAids.rangeSize;
     }
-    PauseForTest pause = PauseForTest::fromEnvironment();
+    PauseForTest pause(run.testAids);
     if (pause.wanted()) {
         options.pauseBeforeRange = pause.at();
         options.pause = [&pause] { pause.pause(); };
@@ -106,7 +111,7 @@ int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria cr
     }
     const SearchOutput output{options.count, *sink, buffer, out};
     const CountedScan scan = run.threads > 1 ? scanOnThreads(run, criteria, *tables.towns, output)
-                                             : scanInOnePass(run.subscriberPath, criteria, *tables.towns, output);
+                                             : scanInOnePass(run, criteria, *tables.towns, output);
     const auto writeCount = [&] { out.write(std::to_string(scan.matches) + "\n"); };
     return finishScan(run.subscriberPath, scan.outcome, scan.matches > 0, tablesRead, out,
                       options.count ? std::function<void()>(writeCount) : nullptr);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "export/ExportLine.h"
-#include "find/FindSupport.h"
+#include "find/FindRun.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {

@@ -2,16 +2,13 @@
 // (find/SingleSearch.h), or with --queries many in one pass (find/Queries.h).
 // Matching rows go to standard output or --output FILE (find/FindOutput.h) in
 // the chosen format, text unless told (FindOptions.h has
-// the command line, export/RowFormats.h the formats); with --count only their
+// the command line, export/RowFormatTable.h the formats); with --count only their
 // number; with --list-towns or --list-streets the pickers' offers
 // (find/Listings.h). The exit status is grep's: 0 rows found, 1 none, 2 for
 // every error (a subscriber file that changed during the search among them).
 // The subscriber file is examined on threads (scan/ParallelScan.h) unless
-// --threads 1; the QUORVALE_FIND_RANGE_SIZE environment variable, a test aid,
-// sets the size of the ranges it is split into, QUORVALE_FIND_SHEET_ROWS,
-// another, the rows of an xlsx sheet (find/FindOutput.h), and
-// QUORVALE_FIND_PAUSE_AT a third, stops a search at a chosen point
-// (find/FindSupport.h).
+// --threads 1. The test aids (find/TestAids.h) are read from the environment
+// once, here, and handed down with the run.
 
 #include <csignal>
 #include <cstdio>
@@ -25,15 +22,17 @@
 #include "base/CodePage.h"
 #include "config/AppSettings.h"
 #include "export/ExportLine.h"
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
 #include "find/CriterionInput.h"
+#include "find/ErrorMessages.h"
 #include "find/FindOptions.h"
 #include "find/FindOutput.h"
 #include "find/FindSettings.h"
-#include "find/FindSupport.h"
 #include "find/Listings.h"
+#include "find/OutputEnd.h"
 #include "find/Queries.h"
 #include "find/SingleSearch.h"
+#include "find/TestAids.h"
 #include "scan/ParallelScan.h"
 #include "search/SearchCriteria.h"
 
@@ -81,7 +80,7 @@ const RowColumns& columnsOf(const FindOptions& options) {
 
 // Everything after the settings, writing to `out`.
 int runWithSettings(const FindOptions& options, const AppSettings& settings, const std::string& dataDirectory,
-                    RowFormat format, FormattedOutput& out) {
+                    RowFormat format, const TestAids& testAids, FormattedOutput& out) {
     const std::string subscriberPath = subscriberFilePath(settings, dataDirectory);
     if (options.readOnlyPass) {
         return readOnlyPass(subscriberPath, out);
@@ -92,7 +91,8 @@ int runWithSettings(const FindOptions& options, const AppSettings& settings, con
         return exitTrouble;
     }
     if (options.listTowns || options.listStreetsOf) {
-        return listPickerEntries({options, settings, dataDirectory, subscriberPath, *codePage, format, {}, 1}, out);
+        const FindRun listing{options, settings, dataDirectory, subscriberPath, *codePage, format, {}, 1, testAids};
+        return listPickerEntries(listing, out);
     }
 
     SearchFormValues form;
@@ -102,11 +102,12 @@ int runWithSettings(const FindOptions& options, const AppSettings& settings, con
         return exitTrouble;
     }
     const FindRun search{options,   settings, dataDirectory, subscriberPath, *codePage,
-                         format,    separator, options.threads.value_or(defaultScanThreads())};
+                         format,    separator, options.threads.value_or(defaultScanThreads()), testAids};
     return options.queriesFile ? runQueries(search, out) : runSingleSearch(search, form, std::move(criteria), out);
 }
 
 int run(int argc, char** argv) {
+    const TestAids testAids = TestAids::fromEnvironment();
     const CommandLine commandLine = parseCommandLine(argc, argv);
     if (!commandLine.options) {
         return usageError(commandLine.fault);
@@ -128,7 +129,7 @@ int run(int argc, char** argv) {
     // The same text on a terminal and in a pipe: a program reading the output
     // gets what a person sees.
     const RowFormat format = options.format.value_or(RowFormat::text);
-    FindOutput output;
+    FindOutput output(testAids);
     std::string fault;
     switch (output.open(options, format, columnsOf(options), readFiles(options, settings, dataDirectory, settingsFile),
                         fault)) {
@@ -139,7 +140,7 @@ int run(int argc, char** argv) {
     case FindOutput::Opened::yes:
         break;
     }
-    return output.finish(runWithSettings(options, settings, dataDirectory, format, output.stream()));
+    return output.finish(runWithSettings(options, settings, dataDirectory, format, testAids, output.stream()));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 #include "base/CodePage.h"
 #include "export/ExportLine.h"
-#include "export/RowFormats.h"
+#include "export/RowFormatTable.h"
+#include "export/SavedLineSink.h"
+#include "export/WritingRowSink.h"
 #include "ResultRows.h"
 #include "StructuredText.h"
 
