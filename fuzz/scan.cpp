@@ -68,21 +68,21 @@ QUORVALE_FUZZ_NO_COVERAGE SearchCriteria pickCriteria(const std::vector<testing:
     }
     SubscriberRecord fields;
     splitRecord(records[pick % records.size()].text, fields);
-    const std::string_view phone = fields.fields[0];
+    const std::string_view phone = fields.fields[phoneField];
     const std::size_t dash = phone.find('-');
-    const auto take = [&](int slot, std::string_view text, unsigned bit) {
+    const auto take = [&](CriterionSlot slot, std::string_view text, unsigned bit) {
         if ((mask & bit) != 0) {
             criteria.slots[static_cast<std::size_t>(slot)] = std::string(text.substr(0, criterionLimit));
         }
     };
     take(areaCodeSlot, dash == std::string_view::npos ? phone : phone.substr(0, dash), 0x01);
     take(numberSlot, dash == std::string_view::npos ? std::string_view() : phone.substr(dash + 1), 0x02);
-    take(townSlot, fields.fields[1], 0x04);
-    take(streetSlot, fields.fields[2], 0x08);
-    take(postalCodeSlot, fields.fields[6], 0x10);
-    take(surnameSlot, fields.fields[7], 0x20);
-    take(houseNumberSlot, fields.fields[4], 0x40);
-    take(firstNameSlot, fields.fields[8], 0x80);
+    take(townSlot, fields.fields[townField], 0x04);
+    take(streetSlot, fields.fields[streetField], 0x08);
+    take(postalCodeSlot, fields.fields[postalCodeField], 0x10);
+    take(surnameSlot, fields.fields[surnameField], 0x20);
+    take(houseNumberSlot, fields.fields[houseNumberField], 0x40);
+    take(firstNameSlot, fields.fields[firstNameField], 0x80);
     std::string& surname = criteria.slots[surnameSlot];
     if ((flags & 0x04) != 0) {
         std::transform(surname.begin(), surname.end(), surname.begin(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include <QAbstractItemView>
@@ -26,6 +27,7 @@
 #include "app/MenuAccessible.h"
 #include "app/PickerAccessible.h"
 #include "app/StatusAccessible.h"
+#include "search/CriterionTable.h"
 #include "ui/DataText.h"
 #include "ui/FocusMark.h"
 #include "ui/WindowColours.h"
@@ -131,6 +133,17 @@ MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
     registerPictures();
     installPickerAccessible();
     ui_->setupUi(this);
+    // Each control that gives a criterion, with its row and its label: the
+    // form is read, cleared and set up from this list.
+    const auto row = [](std::string_view name) { return *criterionNamed(name); };
+    criterionControls_ = {
+        {ui_->surnameEdit, row("surname"), ui_->surnameLabel},
+        {ui_->postalCodeEdit, row("postal"), ui_->postalCodeLabel},
+        {ui_->areaCodeEdit, row("area"), ui_->phoneLabel},
+        {ui_->numberEdit, row("number"), ui_->phoneLabel},
+        {ui_->townPicker, row("town"), ui_->townLabel},
+        {ui_->streetPicker, row("street"), ui_->streetLabel},
+    };
     setFont(dialogFont(font()));
     // A caption with a system menu, a minimise box and a close box; no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -187,9 +200,10 @@ void MainWindow::applyColours() {
     keepPalette.setColor(QPalette::Button, staticColour);
     ui_->keepResultsBox->setPalette(keepPalette);
     styleProgressBar(*ui_->progressBar);
-    for (QWidget* widget : std::initializer_list<QWidget*>{ui_->townPicker, ui_->streetPicker, ui_->areaCodeEdit,
-                                                         ui_->numberEdit, ui_->postalCodeEdit, ui_->surnameEdit,
-                                                         ui_->findButton, ui_->resultView}) {
+    for (const CriterionControl& control : criterionControls_) {
+        keepDefaultColours(*control.widget);
+    }
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui_->findButton, ui_->resultView}) {
         keepDefaultColours(*widget);
     }
 }
@@ -217,8 +231,10 @@ void MainWindow::setUpAccessibility() {
     // reported; a screen reader then moves to the edit without saying its
     // name. Placed now, before any reader listens, the caret is reported
     // only when it moves.
-    for (QLineEdit* edit : {ui_->areaCodeEdit, ui_->numberEdit, ui_->postalCodeEdit, ui_->surnameEdit}) {
-        edit->setCursorPosition(0);
+    for (const CriterionControl& control : criterionControls_) {
+        if (auto* edit = qobject_cast<QLineEdit*>(control.widget)) {
+            edit->setCursorPosition(0);
+        }
     }
     markAsStatusBar(*ui_->statusText);
     for (QMenu* menu : {ui_->fileMenu, ui_->editMenu}) {
@@ -234,8 +250,12 @@ void MainWindow::announce(const QString& text) {
 }
 
 std::vector<QWidget*> MainWindow::formFields() const {
-    return {ui_->townPicker,     ui_->areaCodeEdit, ui_->numberEdit,    ui_->streetPicker,
-            ui_->postalCodeEdit, ui_->surnameEdit,  ui_->keepResultsBox};
+    std::vector<QWidget*> fields;
+    for (const CriterionControl& control : criterionControls_) {
+        fields.push_back(control.widget);
+    }
+    fields.push_back(ui_->keepResultsBox);
+    return fields;
 }
 
 void MainWindow::showFindButtonCancels(bool cancels) {

@@ -3,6 +3,7 @@
 // status text and the menu, built from mainDialog.ui. It reports commands by
 // their numbers and close requests; what they do is the handler's.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,14 @@ class MainDialog;
 namespace quorvale {
 
 class DataText;
+
+// A control of the search form that gives a criterion: an edit, the town
+// picker or the street picker.
+struct CriterionControl {
+    QWidget* widget;
+    std::size_t row;      // its row of the criterion table (search/CriterionTable.h)
+    const QLabel* label;  // the form's label that names it in a message
+};
 
 // The dialog font's size, in pixels (see MainWindow.cpp).
 inline constexpr int dialogFontPixelSize = 10;
@@ -60,6 +69,8 @@ public:
     QTableView& resultView() const;
     QProgressBar& progressBar() const;
     QLabel& statusText() const;
+    // The search form's criterion controls, in the order the form is read.
+    const std::vector<CriterionControl>& criterionControls() const { return criterionControls_; }
 
     // The Find button reads "Cancel" and cancels as soon as it is pressed,
     // or reads "Find" and acts when clicked.
@@ -93,6 +104,7 @@ private:
 
     MainWindowHandler& handler_;
     std::unique_ptr<Ui::MainDialog> ui_;
+    std::vector<CriterionControl> criterionControls_;
     bool closeAccepted_ = false;
     bool findButtonCancels_ = false;
     // The click that ends a press which has cancelled already.

@@ -23,6 +23,7 @@
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
 #include "scan/SubscriberScan.h"
+#include "search/CriterionTable.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowExposure.h"
 
@@ -35,6 +36,15 @@ const QString captionText = QStringLiteral("Quorvale");
 // How long start-up waits for the window to be exposed before it loads the
 // tables anyway (a window started minimised is not exposed at all).
 constexpr std::chrono::milliseconds exposeWaitLimit(1000);
+
+// A picker's encoded criterion text: the picked town's number, or the street
+// index of the picked street; none for the first entry.
+std::optional<std::string> pickedText(const QComboBox& picker, CriterionValue value) {
+    if (value == CriterionValue::townNumber) {
+        return townNumberText(pickedTownNumber(picker));
+    }
+    return streetPositionText(std::max(0, picker.currentIndex()));
+}
 
 }  // namespace
 
@@ -194,10 +204,11 @@ void Program::newSearch() {
 
 void Program::resetSearchForm() {
     clearCriteria(state_.criteria);
-    window_->surnameEdit().clear();
-    window_->postalCodeEdit().clear();
-    window_->areaCodeEdit().clear();
-    window_->numberEdit().clear();
+    for (const CriterionControl& control : window_->criterionControls()) {
+        if (auto* edit = qobject_cast<QLineEdit*>(control.widget)) {
+            edit->clear();
+        }
+    }
     {
         const QSignalBlocker blocker(window_->townPicker());
         window_->townPicker().setCurrentIndex(0);
@@ -244,40 +255,31 @@ UserDialogs& Program::dialogs() {
     return *standardDialogs_;
 }
 
-bool Program::readSearchForm(SearchFormValues& form) {
-    struct FormText {
-        const QLineEdit& edit;
-        std::string& value;
-        const char* label;
-    };
-    const std::array<FormText, 4> texts{{
-        {window_->surnameEdit(), form.surname, "Surname"},
-        {window_->postalCodeEdit(), form.postalCode, "Postalcode"},
-        {window_->areaCodeEdit(), form.areaCode, "Phone"},
-        {window_->numberEdit(), form.number, "Phone"},
-    }};
-    for (const FormText& text : texts) {
-        if (!dataText_.encode(text.edit.text(), text.value)) {
-            // No record can hold such a character: searching for something
-            // else instead would be a wrong result.
-            dialogs().showMessage(window_.get(), captionText,
-                                  QStringLiteral("The %1 field holds a character that the directory's code page "
-                                                 "(%2) does not have, so no entry can match it.")
-                                      .arg(QString::fromLatin1(text.label), dataText_.name()));
-            return false;
+bool Program::readSearchForm(CriterionTexts& texts) {
+    for (const CriterionControl& control : window_->criterionControls()) {
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control.widget)) {
+            if (!dataText_.encode(edit->text(), texts[control.row].emplace())) {
+                // No record can hold such a character: searching for something
+                // else instead would be a wrong result.
+                dialogs().showMessage(window_.get(), captionText,
+                                      QStringLiteral("The %1 field holds a character that the directory's code page "
+                                                     "(%2) does not have, so no entry can match it.")
+                                          .arg(control.label->text(), dataText_.name()));
+                return false;
+            }
+        } else if (const auto* picker = qobject_cast<const QComboBox*>(control.widget)) {
+            texts[control.row] = pickedText(*picker, criterionTable[control.row].value);
         }
     }
-    form.townNumber = pickedTownNumber(window_->townPicker());
-    form.streetPosition = std::max(0, window_->streetPicker().currentIndex());
     return true;
 }
 
 void Program::startSearch() {
-    SearchFormValues form;
-    if (!readSearchForm(form)) {
+    CriterionTexts texts;
+    if (!readSearchForm(texts)) {
         return;
     }
-    if (!collectCriteria(form, state_.criteria)) {
+    if (!collectCriteria(texts, state_.criteria)) {
         dialogs().showMessage(window_.get(), captionText, QString::fromLatin1(noCriterionMessage));
         return;
     }

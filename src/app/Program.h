@@ -19,6 +19,7 @@
 #include "config/SettingsLocation.h"
 #include "directory/LineBlockReader.h"
 #include "results/ResultLimit.h"
+#include "search/CriterionTable.h"
 #include "search/SearchCriteria.h"
 #include "ui/DataText.h"
 
@@ -105,7 +106,9 @@ private:
     void startSearch();
     // True when the run stopped because the result list reached its limit.
     bool runSearch();
-    bool readSearchForm(SearchFormValues& form);
+    // The form's criterion texts by row; false, with a message, when an edit
+    // holds a character that the data code page does not have.
+    bool readSearchForm(CriterionTexts& texts);
     void newSearch();
     void resetSearchForm();
     void showStreetsOfPickedTown();

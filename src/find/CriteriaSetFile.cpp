@@ -39,12 +39,12 @@ std::optional<std::size_t> columnNamed(std::string_view name) {
 
 // Whether the set fills the criterion of `row`.
 const std::string* filledText(const SearchCriteria& set, const CriterionRow& row) {
-    if (row.target.slot) {
-        const std::string& slot = set.slots[static_cast<std::size_t>(row.target.index)];
+    if (row.target.fillsSlot) {
+        const std::string& slot = set.slots[static_cast<std::size_t>(row.target.slot)];
         return slot.empty() ? nullptr : &slot;
     }
     for (const LooseCriterion& loose : set.loose) {
-        if (loose.field == row.target.index && loose.rule == row.target.rule) {
+        if (loose.field == row.target.field && loose.rule == row.target.rule) {
             return &loose.text;
         }
     }
@@ -194,11 +194,12 @@ void CriteriaSetParser::takeSet(std::string_view line) {
                (columns_.size() == 1 ? " column" : " columns"));
         return;
     }
-    SearchFormValues form;
+    CriterionTexts encoded;
     SearchCriteria set;
-    std::optional<std::string> problem = takePlaces_ ? takePlaces_(texts, form) : takeTownAndStreet(texts, "", form);
+    std::optional<std::string> problem =
+        takePlaces_ ? takePlaces_(texts, encoded) : takeTownAndStreet(texts, "", encoded);
     if (!problem) {
-        problem = encodeCriterionTexts(texts, codePage_, "", form);
+        problem = encodeCriterionTexts(texts, codePage_, "", encoded);
     }
     if (!problem) {
         problem = addLooseCriteria(texts, parameters_, codePage_, "", set);
@@ -207,7 +208,7 @@ void CriteriaSetParser::takeSet(std::string_view line) {
         failAt(std::move(*problem));
         return;
     }
-    if (!collectCriteria(form, set) && set.loose.empty()) {
+    if (!collectCriteria(encoded, set) && set.loose.empty()) {
         failAt("no criterion in this set");
         return;
     }

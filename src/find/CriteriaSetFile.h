@@ -41,9 +41,10 @@ class CriteriaSetParser {
 public:
     using SetHandler = std::function<void(const SearchCriteria& set)>;
 
-    // The town and the street of a set into the form; the fault otherwise.
-    // None given: numbers only (takeTownAndStreet).
-    using PlaceTaker = std::function<std::optional<std::string>(const CriterionTexts& texts, SearchFormValues& form)>;
+    // The town and the street of a set as the texts of their rows in
+    // `encoded`; the fault otherwise. None given: numbers only (takeTownAndStreet).
+    using PlaceTaker =
+        std::function<std::optional<std::string>(const CriterionTexts& texts, CriterionTexts& encoded)>;
 
     CriteriaSetParser(const CodePage& codePage, SetHandler handler, CriterionParameters parameters = {},
                       PlaceTaker takePlaces = {});

@@ -14,14 +14,21 @@ namespace {
 constexpr int highestTownNumber = townTableSize - 1;
 constexpr int defaultNearDistance = 1;
 
-const std::optional<std::string>& givenOf(const CriterionTexts& texts, CriterionValue value) {
-    for (std::size_t i = 0; i < criterionCount; ++i) {
-        if (criterionTable[i].value == value) {
-            return texts[i];
+// The text given for the row of `rows` that takes values of that kind, and
+// where its encoded text goes; nothing when there is no such row.
+struct GivenText {
+    const std::optional<std::string>* given = nullptr;
+    std::optional<std::string>* encoded = nullptr;
+};
+
+GivenText givenOf(std::span<const CriterionRow> rows, std::span<const std::optional<std::string>> texts,
+                  std::span<std::optional<std::string>> encoded, CriterionValue value) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].value == value) {
+            return {&texts[i], &encoded[i]};
         }
     }
-    static const std::optional<std::string> none;
-    return none;
+    return {};
 }
 
 std::string named(std::string_view prefix, const CriterionRow& row) {
@@ -37,7 +44,7 @@ std::optional<std::string> looseOf(const CriterionRow& row, const std::string& g
                                    const CriterionParameters& parameters, const CodePage& codePage,
                                    std::string_view prefix, LooseCriterion& criterion) {
     criterion.rule = row.target.rule;
-    criterion.field = row.target.index;
+    criterion.field = row.target.field;
     if (row.value == CriterionValue::phoneNumber) {
         std::string fault;
         const std::optional<std::string> digits = phoneDigits(given, parameters.countryCode.value_or(""), fault);
@@ -81,17 +88,22 @@ std::optional<std::string> looseOf(const CriterionRow& row, const std::string& g
 
 }  // namespace
 
-std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::string_view namePrefix,
-                                             SearchFormValues& form) {
+std::optional<std::string> takeTownAndStreet(std::span<const CriterionRow> rows,
+                                             std::span<const std::optional<std::string>> texts,
+                                             std::string_view namePrefix,
+                                             std::span<std::optional<std::string>> encoded) {
     const std::string prefix(namePrefix);
-    const std::optional<std::string>& town = givenOf(texts, CriterionValue::townNumber);
-    const std::optional<std::string>& street = givenOf(texts, CriterionValue::streetIndex);
+    const GivenText townText = givenOf(rows, texts, encoded, CriterionValue::townNumber);
+    const GivenText streetText = givenOf(rows, texts, encoded, CriterionValue::streetIndex);
+    static const std::optional<std::string> none;
+    const std::optional<std::string>& town = townText.given != nullptr ? *townText.given : none;
+    const std::optional<std::string>& street = streetText.given != nullptr ? *streetText.given : none;
     if (town) {
         const std::optional<int> number = parseNonNegative(*town, highestTownNumber);
         if (!number || *number == 0) {
             return prefix + "town takes a town number from 1 to " + std::to_string(highestTownNumber);
         }
-        form.townNumber = *number;
+        *townText.encoded = std::to_string(*number);
     }
     if (street) {
         if (!town) {
@@ -101,30 +113,34 @@ std::optional<std::string> takeTownAndStreet(const CriterionTexts& texts, std::s
         if (!index) {
             return prefix + "street takes a street index of 0 or more";
         }
-        form.streetPosition = *index + 1;
+        *streetText.encoded = std::to_string(*index);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> encodeCriterionTexts(const CriterionTexts& texts, const CodePage& codePage,
-                                                std::string_view namePrefix, SearchFormValues& form) {
-    for (std::size_t i = 0; i < criterionCount; ++i) {
-        const CriterionRow& row = criterionTable[i];
-        if (row.formText != nullptr && texts[i] && !codePage.fromUtf8(*texts[i], form.*row.formText)) {
+std::optional<std::string> encodeCriterionTexts(std::span<const CriterionRow> rows,
+                                                std::span<const std::optional<std::string>> texts,
+                                                const CodePage& codePage, std::string_view namePrefix,
+                                                std::span<std::optional<std::string>> encoded) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CriterionRow& row = rows[i];
+        if (row.target.fillsSlot && row.value == CriterionValue::text && texts[i] &&
+            !codePage.fromUtf8(*texts[i], encoded[i].emplace())) {
             return codePageFault(namePrefix, row, codePage);
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> addLooseCriteria(const CriterionTexts& texts, const CriterionParameters& parameters,
-                                            const CodePage& codePage, std::string_view namePrefix,
-                                            SearchCriteria& criteria) {
-    for (std::size_t i = 0; i < criterionCount; ++i) {
-        const CriterionRow& row = criterionTable[i];
+std::optional<std::string> addLooseCriteria(std::span<const CriterionRow> rows,
+                                            std::span<const std::optional<std::string>> texts,
+                                            const CriterionParameters& parameters, const CodePage& codePage,
+                                            std::string_view namePrefix, SearchCriteria& criteria) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CriterionRow& row = rows[i];
         // An empty name is no criterion, as an empty surname is none; a
         // pattern, a near name or a number must be there.
-        if (row.target.slot || !texts[i] || (texts[i]->empty() && row.value == CriterionValue::text)) {
+        if (row.target.fillsSlot || !texts[i] || (texts[i]->empty() && row.value == CriterionValue::text)) {
             continue;
         }
         LooseCriterion criterion;

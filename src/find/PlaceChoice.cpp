@@ -69,9 +69,12 @@ std::optional<int> chooseStreet(std::string_view given, int townNumber, const To
     return indexes.front();
 }
 
-std::optional<std::string> takePlaces(const std::optional<std::string>& town, const std::optional<std::string>& street,
-                                      const TownOffers& offers, const TownTable& towns, const CodePage& codePage,
-                                      SearchFormValues& form) {
+std::optional<std::string> takePlaces(const CriterionTexts& texts, const TownOffers& offers, const TownTable& towns,
+                                      const CodePage& codePage, CriterionTexts& encoded) {
+    const std::size_t townRow = *criterionNamed("town");
+    const std::size_t streetRow = *criterionNamed("street");
+    const std::optional<std::string>& town = texts[townRow];
+    const std::optional<std::string>& street = texts[streetRow];
     if (!town) {
         return street ? std::optional<std::string>("--street needs --town") : std::nullopt;
     }
@@ -79,14 +82,14 @@ std::optional<std::string> takePlaces(const std::optional<std::string>& town, co
     if (!chosen.fault.empty()) {
         return chosen.fault;
     }
-    form.townNumber = chosen.number;
+    encoded[townRow] = std::to_string(chosen.number);
     if (street) {
         std::string fault;
         const std::optional<int> index = chooseStreet(*street, chosen.number, towns, codePage, fault);
         if (!index) {
             return fault;
         }
-        form.streetPosition = *index + 1;
+        encoded[streetRow] = std::to_string(*index);
     }
     return std::nullopt;
 }

@@ -10,7 +10,7 @@
 #include "base/CodePage.h"
 #include "directory/PickerOrder.h"
 #include "directory/TownTable.h"
-#include "search/SearchCriteria.h"
+#include "search/CriterionTable.h"
 
 namespace quorvale {
 
@@ -31,10 +31,10 @@ TownChoice chooseTown(std::string_view given, const TownOffers& offers);
 std::optional<int> chooseStreet(std::string_view given, int townNumber, const TownTable& towns,
                                 const CodePage& codePage, std::string& fault);
 
-// The town and the street given (a number or a name each) into `form`; the
+// The town and the street given in `texts` (a number or a name each) as the
+// town number and the street index, the texts of their rows in `encoded`; the
 // fault otherwise. A street needs a town.
-std::optional<std::string> takePlaces(const std::optional<std::string>& town, const std::optional<std::string>& street,
-                                      const TownOffers& offers, const TownTable& towns, const CodePage& codePage,
-                                      SearchFormValues& form);
+std::optional<std::string> takePlaces(const CriterionTexts& texts, const TownOffers& offers, const TownTable& towns,
+                                      const CodePage& codePage, CriterionTexts& encoded);
 
 }  // namespace quorvale

@@ -38,17 +38,17 @@ bool readSets(const FindRun& run, Tables& tables, bool& tablesLoaded, bool& tabl
         printError("cannot open " + name + ": " + describeError(errno));
         return false;
     }
-    const auto placesOf = [&](const CriterionTexts& texts, SearchFormValues& form) -> std::optional<std::string> {
+    const auto placesOf = [&](const CriterionTexts& texts, CriterionTexts& encoded) -> std::optional<std::string> {
         const std::optional<std::string>& town = texts[*criterionNamed("town")];
         const std::optional<std::string>& street = texts[*criterionNamed("street")];
         if ((!town || isDecimal(*town)) && (!street || isDecimal(*street))) {
-            return takeTownAndStreet(texts, "", form);
+            return takeTownAndStreet(texts, "", encoded);
         }
         if (!tablesLoaded) {
             tablesRead = loadTables(run.settings, run.dataDirectory, true, tables);
             tablesLoaded = true;
         }
-        return takePlaces(town, street, tables.offers, *tables.towns, codePage, form);
+        return takePlaces(texts, tables.offers, *tables.towns, codePage, encoded);
     };
     CriteriaSetParser parser(
         codePage, [&](const SearchCriteria& set) { index.add(set); }, run.options.parameters, placesOf);

@@ -86,7 +86,7 @@ CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, co
 
 }  // namespace
 
-int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria criteria, FormattedOutput& out) {
+int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria criteria, FormattedOutput& out) {
     const FindOptions& options = run.options;
     const std::optional<std::string>& town = options.criterion("town");
     const std::optional<std::string>& street = options.criterion("street");
@@ -96,11 +96,11 @@ int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria cr
     Tables tables(run.codePage);
     const bool tablesRead = (options.count && !namesGiven) ||
                             loadTables(run.settings, run.dataDirectory, true, tables);
-    if (const auto fault = takePlaces(town, street, tables.offers, *tables.towns, run.codePage, form)) {
+    if (const auto fault = takePlaces(options.criteria, tables.offers, *tables.towns, run.codePage, encoded)) {
         printError(*fault);
         return exitTrouble;
     }
-    if (!collectCriteria(form, criteria) && criteria.loose.empty()) {
+    if (!collectCriteria(encoded, criteria) && criteria.loose.empty()) {
         // The window's own message, as a fault of the command line.
         return usageError(noCriterionMessage);
     }

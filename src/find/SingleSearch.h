@@ -10,14 +10,15 @@
 
 #include "export/ExportLine.h"
 #include "find/FindRun.h"
+#include "search/CriterionTable.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
 
-// Searches for the encoded criterion texts of `form`, the town and street of
+// Searches for the encoded criterion texts `encoded`, the town and street of
 // run.options and the loose criteria already in `criteria`; the exit status
 // is grep's (find/FindOptions.h).
-int runSingleSearch(const FindRun& run, SearchFormValues form, SearchCriteria criteria, FormattedOutput& out);
+int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria criteria, FormattedOutput& out);
 
 // Reads the whole file and writes its size; a test of the reading alone.
 int readOnlyPass(const std::string& path, FormattedOutput& out);

@@ -42,8 +42,8 @@ namespace {
 // The criterion texts, the loose criteria and the separator in the data code
 // page; false, with the reason reported, when one of them is refused.
 bool encodeTexts(const FindOptions& options, const AppSettings& settings, const CodePage& codePage,
-                 SearchFormValues& form, SearchCriteria& loose, std::string& separator) {
-    auto problem = encodeCriterionTexts(options.criteria, codePage, "--", form);
+                 CriterionTexts& encoded, SearchCriteria& loose, std::string& separator) {
+    auto problem = encodeCriterionTexts(options.criteria, codePage, "--", encoded);
     if (!problem) {
         problem = addLooseCriteria(options.criteria, options.parameters, codePage, "--", loose);
     }
@@ -95,15 +95,16 @@ int runWithSettings(const FindOptions& options, const AppSettings& settings, con
         return listPickerEntries(listing, out);
     }
 
-    SearchFormValues form;
+    CriterionTexts encoded;
     SearchCriteria criteria;
     std::string separator;
-    if (!encodeTexts(options, settings, *codePage, form, criteria, separator)) {
+    if (!encodeTexts(options, settings, *codePage, encoded, criteria, separator)) {
         return exitTrouble;
     }
     const FindRun search{options,   settings, dataDirectory, subscriberPath, *codePage,
                          format,    separator, options.threads.value_or(defaultScanThreads()), testAids};
-    return options.queriesFile ? runQueries(search, out) : runSingleSearch(search, form, std::move(criteria), out);
+    return options.queriesFile ? runQueries(search, out)
+                               : runSingleSearch(search, std::move(encoded), std::move(criteria), out);
 }
 
 int run(int argc, char** argv) {

@@ -23,17 +23,17 @@ constexpr int phoneDigitsKey = CriteriaSetIndex::phoneDigitsKey;
 constexpr int firstNameKey = CriteriaSetIndex::firstNameKey;
 constexpr int soundsLikeKey = CriteriaSetIndex::soundsLikeKey;
 
-// The field of the record a key is compared with (field 0 for slots 0 and 10
-// and the phone digits).
+// The field of the record a key is compared with (the phone field for slots 0
+// and 10 and the phone digits; field i for every other slot i).
 int fieldOfSlot(int slot) {
     switch (slot) {
         case areaCodeSlot:
         case phoneDigitsKey:
-            return 0;
+            return phoneField;
         case firstNameKey:
-            return firstNameSlot;
+            return firstNameField;
         case soundsLikeKey:
-            return surnameSlot;
+            return surnameField;
         default:
             return slot;
     }
@@ -55,13 +55,13 @@ bool madeKey(int slot) { return slot == phoneDigitsKey || slot == soundsLikeKey;
 
 // The key of an indexable loose criterion, or -1.
 int keyOfLoose(const LooseCriterion& criterion) {
-    if (criterion.rule == LooseRule::phoneDigits && criterion.field == 0) {
+    if (criterion.rule == LooseRule::samePhoneDigits && criterion.field == phoneField) {
         return phoneDigitsKey;
     }
-    if (criterion.rule == LooseRule::folded && criterion.field == firstNameSlot) {
+    if (criterion.rule == LooseRule::equalIgnoringAsciiCase && criterion.field == firstNameField) {
         return firstNameKey;
     }
-    if (criterion.rule == LooseRule::soundsLike && criterion.field == surnameSlot) {
+    if (criterion.rule == LooseRule::sameCologneCode && criterion.field == surnameField) {
         return soundsLikeKey;
     }
     return -1;
@@ -248,7 +248,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
     std::string_view area;
     std::string_view number;
     if (group.testsPhone) {
-        const std::string_view phone = fields.fields[0];
+        const std::string_view phone = fields.fields[phoneField];
         const std::size_t areaSize = dashAt(phone, readableEnd);
         if (areaSize == std::string_view::npos) {
             return false;
@@ -270,7 +270,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 texts.set(i, scratch.phoneDigits);
                 break;
             case soundsLikeKey:
-                scratch.code = coder_->code(fields.fields[surnameSlot]);
+                scratch.code = coder_->code(fields.fields[surnameField]);
                 if (scratch.code.empty()) {
                     return false;  // a surname without a code sounds like nothing
                 }

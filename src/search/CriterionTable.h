@@ -2,14 +2,16 @@
 // Every criterion a search takes, one row each: its name (quorvale-find's
 // --NAME, the column of a queries file with "-" written "_"), the value it
 // takes and how that is checked, the slot it fills or the field it tests and
-// how, the search form's member that fills it in the window, whether a
-// queries file takes it, and its line in --help. collectCriteria, the command
-// line, the queries file and the bulk index all read this table: an exact
-// criterion is one row here plus, in the window, its form control.
+// how, whether a queries file takes it, and its line in --help. A search is
+// built from the texts a person gives, kept by row (CriterionTexts): the
+// command line, the queries file, the window's form and collectCriteria all
+// read this table, so an exact criterion is one row here plus, in the window,
+// its form control.
 
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,9 +34,10 @@ enum class CriterionValue {
 // What the criterion fills: a slot of SearchCriteria (compared by its field's
 // rule, FieldRules.h), or a loose criterion on a field.
 struct CriterionTarget {
-    bool slot;  // true: `index` is a CriterionSlot; false: a field with `rule`
-    int index;
-    LooseRule rule = LooseRule::folded;
+    bool fillsSlot;  // true: `slot`; false: a loose criterion on `field` with `rule`
+    CriterionSlot slot;
+    SubscriberField field;
+    LooseRule rule;
 };
 
 struct CriterionRow {
@@ -42,43 +45,43 @@ struct CriterionRow {
     std::string_view valueName;  // in --help and the usage
     CriterionValue value;
     CriterionTarget target;
-    std::string SearchFormValues::* formText;  // the window's edit, or nullptr
     bool inQueriesFile;
     std::string_view help;  // --help's description, lines split by "\n"
 };
 
-constexpr CriterionTarget slotTarget(CriterionSlot slot) { return {true, slot}; }
-constexpr CriterionTarget fieldTarget(int field, LooseRule rule) { return {false, field, rule}; }
+constexpr CriterionTarget slotTarget(CriterionSlot slot) {
+    return {true, slot, phoneField, LooseRule::equalIgnoringAsciiCase};
+}
+constexpr CriterionTarget fieldTarget(SubscriberField field, LooseRule rule) {
+    return {false, numberSlot, field, rule};
+}
 
 inline constexpr std::array<CriterionRow, 12> criterionTable{{
-    {"area", "CODE", CriterionValue::text, slotTarget(areaCodeSlot), &SearchFormValues::areaCode, true,
+    {"area", "CODE", CriterionValue::text, slotTarget(areaCodeSlot), true,
      "area code (the part of the phone number before \"-\")"},
-    {"number", "NUMBER", CriterionValue::text, slotTarget(numberSlot), &SearchFormValues::number, true,
+    {"number", "NUMBER", CriterionValue::text, slotTarget(numberSlot), true,
      "subscriber number (the part after the first \"-\")"},
-    {"town", "TOWN", CriterionValue::townNumber, slotTarget(townSlot), nullptr, true,
+    {"town", "TOWN", CriterionValue::townNumber, slotTarget(townSlot), true,
      "a town number (1 to 4999) or a town's name as the\nwindow's town picker shows it, ignoring case"},
-    {"street", "STREET", CriterionValue::streetIndex, slotTarget(streetSlot), nullptr, true,
+    {"street", "STREET", CriterionValue::streetIndex, slotTarget(streetSlot), true,
      "a street index (from 0) or a street's name within\nthe town of --town, ignoring case"},
-    {"postal", "CODE", CriterionValue::text, slotTarget(postalCodeSlot), &SearchFormValues::postalCode, true,
-     "postal code"},
-    {"surname", "NAME", CriterionValue::text, slotTarget(surnameSlot), &SearchFormValues::surname, true,
+    {"postal", "CODE", CriterionValue::text, slotTarget(postalCodeSlot), true, "postal code"},
+    {"surname", "NAME", CriterionValue::text, slotTarget(surnameSlot), true,
      "surname, ignoring the case of the letters A to Z"},
-    {"surname-like", "PATTERN", CriterionValue::pattern, fieldTarget(surnameSlot, LooseRule::pattern), nullptr,
-     false,
+    {"surname-like", "PATTERN", CriterionValue::pattern, fieldTarget(surnameField, LooseRule::wholePattern), false,
      "the whole surname matches PATTERN: * any run of\ncharacters (none included), ? one character, \\ makes\n"
      "the next one literal; case of A to Z ignored\n(--surname-like 'Jans*')"},
-    {"first-name", "NAME", CriterionValue::text, fieldTarget(firstNameSlot, LooseRule::folded), nullptr, true,
-     "first name, ignoring the case of the letters A to Z"},
-    {"first-name-like", "PATTERN", CriterionValue::pattern, fieldTarget(firstNameSlot, LooseRule::pattern),
-     nullptr, false, "the whole first name matches PATTERN, as with\n--surname-like (--first-name-like 'Ann?')"},
-    {"surname-near", "NAME", CriterionValue::nearName, fieldTarget(surnameSlot, LooseRule::near), nullptr, false,
+    {"first-name", "NAME", CriterionValue::text, fieldTarget(firstNameField, LooseRule::equalIgnoringAsciiCase),
+     true, "first name, ignoring the case of the letters A to Z"},
+    {"first-name-like", "PATTERN", CriterionValue::pattern, fieldTarget(firstNameField, LooseRule::wholePattern),
+     false, "the whole first name matches PATTERN, as with\n--surname-like (--first-name-like 'Ann?')"},
+    {"surname-near", "NAME", CriterionValue::nearName, fieldTarget(surnameField, LooseRule::withinDistance), false,
      "a surname at most --distance edits from NAME (an\ninsertion, deletion, substitution or swap of two\n"
      "neighbouring characters each; case of A to Z\nignored) (--surname-near Jasnen)"},
-    {"sounds-like", "NAME", CriterionValue::phoneticName, fieldTarget(surnameSlot, LooseRule::soundsLike),
-     nullptr, true,
+    {"sounds-like", "NAME", CriterionValue::phoneticName, fieldTarget(surnameField, LooseRule::sameCologneCode), true,
      "a surname that sounds like NAME: the same Cologne\nphonetics code (--sounds-like Meier finds Meyer,\n"
      "Maier, Mayer)"},
-    {"phone", "NUMBER", CriterionValue::phoneNumber, fieldTarget(0, LooseRule::phoneDigits), nullptr, true,
+    {"phone", "NUMBER", CriterionValue::phoneNumber, fieldTarget(phoneField, LooseRule::samePhoneDigits), true,
      "a phone number as people write it: digits with\nblanks - / . ( ) and one + first; +CC or 00CC needs\n"
      "--country-code CC (--phone '(020) 123 45 67')"},
 }};
@@ -90,7 +93,26 @@ std::optional<std::size_t> criterionNamed(std::string_view name);
 // A row's column in a queries file: its name with "-" written "_".
 std::string columnName(const CriterionRow& row);
 
-// The values given, by row; nothing where none was given.
+// The texts of a search by row of the criterion table; nothing where none was
+// given. As a person gives them (in quorvale-find UTF-8, the town and the
+// street a number or a name), or encoded: in the data code page, the town and
+// street rows the town number and the street index as decimal text.
 using CriterionTexts = std::array<std::optional<std::string>, criterionCount>;
+
+// The encoded texts of the slot rows of `rows` (texts[i] is row i's) into
+// their slots, unchanged but cut to 255 bytes; other rows are not looked at.
+// False when no slot row has a text that is not empty: the slots are then
+// untouched. Every search takes this path from its texts to its slots.
+bool collectCriteria(std::span<const CriterionRow> rows, std::span<const std::optional<std::string>> texts,
+                     SearchCriteria& criteria);
+inline bool collectCriteria(const CriterionTexts& texts, SearchCriteria& criteria) {
+    return collectCriteria(criterionTable, texts, criteria);
+}
+
+// The encoded texts of the town and street rows from the window's pickers:
+// the town number (none for 0, every town) and the street picker's position,
+// one more than the street index (none for 0, every street).
+std::optional<std::string> townNumberText(int townNumber);
+std::optional<std::string> streetPositionText(int position);
 
 }  // namespace quorvale

@@ -11,6 +11,19 @@ namespace quorvale {
 
 inline constexpr int subscriberFieldCount = 10;
 
+// A field of a subscriber record, by its place in the record.
+enum SubscriberField : int {
+    phoneField = 0,  // "area code-number"
+    townField = 1,   // the town number
+    streetField = 2, // the street index within the town
+    houseNumberField = 4,
+    hiddenField = 5,  // not shown
+    postalCodeField = 6,
+    surnameField = 7,
+    firstNameField = 8,
+    secondNameField = 9,
+};
+
 enum class FieldRule : std::uint8_t {
     none,         // always passes
     exact,        // byte for byte and in full length; an empty slot passes

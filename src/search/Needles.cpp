@@ -36,10 +36,10 @@ constexpr std::size_t mostNearChoices = 4;
 // ";", which a needle at a field's start takes along.
 void addLooseNeedles(const LooseCriterion& loose, std::vector<NeedleChoice>& needles) {
     switch (loose.rule) {
-        case LooseRule::folded:
+        case LooseRule::equalIgnoringAsciiCase:
             needles.push_back({caseFoldedNeedle(loose.text)});
             break;
-        case LooseRule::pattern:
+        case LooseRule::wholePattern:
             if (!loose.pattern->literalPrefix().empty()) {
                 needles.push_back({caseFoldedNeedle(";" + loose.pattern->literalPrefix())});
             }
@@ -47,7 +47,7 @@ void addLooseNeedles(const LooseCriterion& loose, std::vector<NeedleChoice>& nee
                 needles.push_back({caseFoldedNeedle(loose.pattern->longestLiteral())});
             }
             break;
-        case LooseRule::near: {
+        case LooseRule::withinDistance: {
             // distance + 1 pieces with one byte between neighbours: an edit
             // touches one piece at most, so one piece stays whole. The first
             // starts the field. Gaps are placed around the even split.
@@ -79,7 +79,7 @@ void addLooseNeedles(const LooseCriterion& loose, std::vector<NeedleChoice>& nee
             }
             break;
         }
-        case LooseRule::phoneDigits: {
+        case LooseRule::samePhoneDigits: {
             // Halves that share a digit: the "-" between area code and number
             // falls inside one of them at most.
             const std::string& digits = loose.text;
@@ -91,7 +91,7 @@ void addLooseNeedles(const LooseCriterion& loose, std::vector<NeedleChoice>& nee
             needles.push_back({exactNeedle(digits.substr(0, half)), exactNeedle(digits.substr(half - 1))});
             break;
         }
-        case LooseRule::soundsLike:
+        case LooseRule::sameCologneCode:
             break;  // no byte is fixed: each record is examined
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The criterion texts of one search. Slot i is compared with subscriber field
-// i; slot 0 with the number part and slot 10 with the area-code part of field 0.
+// The criteria of one search: the texts of its slots, each compared with a
+// field by that field's rule (FieldRules.h), and the loose criteria. Slot i is
+// compared with field i; slot 0 with the number part and slot 10 with the
+// area-code part of the phone field.
 
 #include <array>
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "search/ColognePhonetics.h"
+#include "search/FieldRules.h"
 #include "search/NamePattern.h"
 
 namespace quorvale {
@@ -19,35 +22,36 @@ namespace quorvale {
 inline constexpr int criterionSlotCount = 11;
 inline constexpr std::size_t criterionLimit = 255;
 
+// A slot of SearchCriteria: an index into `slots`, not into a record's fields.
 enum CriterionSlot : int {
-    numberSlot = 0,
-    townSlot = 1,
-    streetSlot = 2,
-    houseNumberSlot = 4,
-    hiddenFieldSlot = 5,
-    postalCodeSlot = 6,
-    surnameSlot = 7,
-    firstNameSlot = 8,
-    secondNameSlot = 9,
+    numberSlot = phoneField,
+    townSlot = townField,
+    streetSlot = streetField,
+    houseNumberSlot = houseNumberField,
+    hiddenFieldSlot = hiddenField,
+    postalCodeSlot = postalCodeField,
+    surnameSlot = surnameField,
+    firstNameSlot = firstNameField,
+    secondNameSlot = secondNameField,
     areaCodeSlot = 10,
 };
 
 inline constexpr std::string_view noCriterionMessage = "You must enter at least 1 search argument";
 
-// How a criterion beyond the window's slots tests its field.
+// How a loose criterion compares its field: named after the comparison.
 enum class LooseRule : std::uint8_t {
-    folded,       // equal with the letters A to Z taken as a to z on both sides
-    pattern,      // the whole field matches the NamePattern
-    near,         // at most `distance` edits away (NearSpelling.h)
-    soundsLike,   // the field's Cologne phonetics code is `key` (an empty code never matches)
-    phoneDigits,  // the phone field holds the digits `text` (PhoneNumber.h)
+    equalIgnoringAsciiCase,  // the whole field equals `text`, the letters A to Z taken as a to z on both sides
+    wholePattern,            // the whole field matches the NamePattern
+    withinDistance,          // at most `distance` edits away from `text` (NearSpelling.h)
+    sameCologneCode,         // the field's Cologne phonetics code is `key` (an empty code never matches)
+    samePhoneDigits,         // the phone field holds the digits `text` (PhoneNumber.h)
 };
 
-// A criterion of quorvale-find beyond the window's slots, built from the
-// criterion table (search/CriterionTable.h): the field it tests and how.
+// A criterion beyond the slots, built from the criterion table
+// (search/CriterionTable.h): the field it tests and how.
 struct LooseCriterion {
-    LooseRule rule = LooseRule::folded;
-    int field = 0;
+    LooseRule rule = LooseRule::equalIgnoringAsciiCase;
+    SubscriberField field = phoneField;
     std::string text;  // as given, in the data code page; for phoneDigits the digits
     std::string key;   // soundsLike: the code of `text`
     std::optional<NamePattern> pattern;
@@ -70,22 +74,6 @@ struct SearchCriteria {
     // Adds a loose criterion in its field's place.
     void addLoose(LooseCriterion criterion);
 };
-
-// What the search form holds: the four edit texts in the data code page, the
-// number stored with the picked town entry and the picked street position
-// (0 for "(Search in all streets)").
-struct SearchFormValues {
-    std::string surname;
-    std::string postalCode;
-    std::string areaCode;
-    std::string number;
-    int townNumber = 0;
-    int streetPosition = 0;
-};
-
-// Fills the slots from the form, texts unchanged and cut to 255 bytes. False
-// when the form holds nothing to search for; the slots are then untouched.
-bool collectCriteria(const SearchFormValues& form, SearchCriteria& criteria);
 
 // Empties every slot.
 void clearCriteria(SearchCriteria& criteria);

@@ -51,15 +51,15 @@ bool fieldMatches(int index, std::string_view field, const SearchCriteria& crite
 
 bool looseMatches(const LooseCriterion& criterion, std::string_view field) {
     switch (criterion.rule) {
-        case LooseRule::folded:
+        case LooseRule::equalIgnoringAsciiCase:
             return equalIgnoringAsciiCase(field, criterion.text);
-        case LooseRule::pattern:
+        case LooseRule::wholePattern:
             return criterion.pattern->matches(field);
-        case LooseRule::near:
+        case LooseRule::withinDistance:
             return nearDistance(field, criterion.text, criterion.distance) <= criterion.distance;
-        case LooseRule::soundsLike:
+        case LooseRule::sameCologneCode:
             return criterion.coder->hasCode(field, criterion.key);
-        case LooseRule::phoneDigits:
+        case LooseRule::samePhoneDigits:
             return phoneFieldHolds(field, criterion.text);
     }
     return false;
@@ -187,19 +187,19 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
     const auto& f = record.fields;
     // The town's record is far away in memory: ask for it first and make the
     // cells that need no lookup meanwhile.
-    const TownRecord* town = towns_.record(readDecimal(f[townSlot]));
+    const TownRecord* town = towns_.record(readDecimal(f[townField]));
     __builtin_prefetch(town);
 
-    row_.cells[phoneCell] = f[0].substr(0, phoneCellLimit);
+    row_.cells[phoneCell] = f[phoneField].substr(0, phoneCellLimit);
 
-    const std::string_view surname = f[surnameSlot];
-    const std::string_view firstName = f[firstNameSlot];
+    const std::string_view surname = f[surnameField];
+    const std::string_view firstName = f[firstNameField];
     if (firstName.empty()) {
         row_.cells[nameCell] = surname.substr(0, nameCellLimit);
     } else {
         nameCell_.assign(firstName);
         nameCell_.push_back(' ');
-        nameCell_.append(f[secondNameSlot]);
+        nameCell_.append(f[secondNameField]);
         nameCell_.push_back(' ');
         nameCell_.append(surname);
         if (nameCell_.size() > nameCellLimit) {
@@ -208,7 +208,7 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
         row_.cells[nameCell] = nameCell_;
     }
 
-    const std::string_view houseNumber = f[houseNumberSlot];
+    const std::string_view houseNumber = f[houseNumberField];
     if (!houseNumber.empty() && houseNumber.front() == '0') {
         houseNumberCell_.assign(1, '-');
         houseNumberCell_.append(houseNumber.substr(1));
@@ -216,7 +216,7 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
     } else {
         row_.cells[houseNumberCell] = houseNumber;
     }
-    row_.cells[postalCodeCell] = f[postalCodeSlot];
+    row_.cells[postalCodeCell] = f[postalCodeField];
 
     // A town number outside the table names no town and no street.
     row_.cells[townCell] = {};
@@ -224,7 +224,7 @@ const ResultRow& ResultRowBuilder::compose(const SubscriberRecord& record) {
     row_.hasStreet = false;
     if (town != nullptr) {
         row_.cells[townCell] = town->name;
-        const std::int64_t street = readDecimal(f[streetSlot]);
+        const std::int64_t street = readDecimal(f[streetField]);
         if (street >= 0 && street < town->streets.count()) {
             const int index = static_cast<int>(street);
             row_.cells[streetCell] = {town->streets.itemAt(index), town->streets.lengthAt(index)};

@@ -73,16 +73,16 @@ std::vector<SearchCriteria> criteriaOf(const std::vector<Slots>& sets) {
             loose.text = text;
             switch (slot) {
                 case phoneDigitsKey:
-                    loose.rule = LooseRule::phoneDigits;
-                    loose.field = 0;
+                    loose.rule = LooseRule::samePhoneDigits;
+                    loose.field = phoneField;
                     break;
                 case firstNameKey:
-                    loose.rule = LooseRule::folded;
-                    loose.field = firstNameSlot;
+                    loose.rule = LooseRule::equalIgnoringAsciiCase;
+                    loose.field = firstNameField;
                     break;
                 case soundsLikeKey:
-                    loose.rule = LooseRule::soundsLike;
-                    loose.field = surnameSlot;
+                    loose.rule = LooseRule::sameCologneCode;
+                    loose.field = surnameField;
                     loose.coder = coder;
                     loose.key = coder->code(text);
                     break;

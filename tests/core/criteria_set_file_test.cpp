@@ -212,14 +212,14 @@ TEST(CriterionInput, NamesEveryCriterionOnceInItsOrder) {
 TEST(CriterionInput, NamesTheCriterionWithThePrefixGiven) {
     CriterionTexts texts;
     texts[*criterionNamed("street")] = "3";
-    SearchFormValues form;
-    EXPECT_EQ(takeTownAndStreet(texts, "--", form), "--street needs --town");
-    texts[*criterionNamed("town")] = "12";
-    EXPECT_EQ(takeTownAndStreet(texts, "--", form), std::nullopt);
-    EXPECT_EQ(form.townNumber, 12);
-    EXPECT_EQ(form.streetPosition, 4);
+    CriterionTexts encoded;
+    EXPECT_EQ(takeTownAndStreet(texts, "--", encoded), "--street needs --town");
+    texts[*criterionNamed("town")] = "012";
+    EXPECT_EQ(takeTownAndStreet(texts, "--", encoded), std::nullopt);
+    EXPECT_EQ(encoded[*criterionNamed("town")], "12");
+    EXPECT_EQ(encoded[*criterionNamed("street")], "3");
     texts[*criterionNamed("area")] = "\xC4\x80";
-    EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", form),
+    EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", encoded),
               "--area: the value cannot be written in the code page windows-1252");
 }
 

@@ -69,7 +69,7 @@ struct LooseCase {
     std::size_t expected;  // rows at the real window
 };
 
-LooseCriterion loose(LooseRule rule, int field, const char* text) {
+LooseCriterion loose(LooseRule rule, SubscriberField field, const char* text) {
     LooseCriterion c;
     c.rule = rule;
     c.field = field;
@@ -77,29 +77,29 @@ LooseCriterion loose(LooseRule rule, int field, const char* text) {
     return c;
 }
 
-LooseCriterion pattern(int field, const char* text) {
-    LooseCriterion c = loose(LooseRule::pattern, field, text);
+LooseCriterion pattern(SubscriberField field, const char* text) {
+    LooseCriterion c = loose(LooseRule::wholePattern, field, text);
     std::string fault;
     c.pattern = NamePattern::parse(text, fault);
     return c;
 }
 
 LooseCriterion near(const char* text, int distance) {
-    LooseCriterion c = loose(LooseRule::near, surnameSlot, text);
+    LooseCriterion c = loose(LooseRule::withinDistance, surnameField, text);
     c.distance = distance;
     return c;
 }
 
 LooseCriterion soundsLike(const char* text) {
-    LooseCriterion c = loose(LooseRule::soundsLike, surnameSlot, text);
+    LooseCriterion c = loose(LooseRule::sameCologneCode, surnameField, text);
     c.coder = std::make_shared<const PhoneticCoder>(windows1252());
     c.key = c.coder->code(text);
     return c;
 }
 
-LooseCriterion firstName(const char* text) { return loose(LooseRule::folded, firstNameSlot, text); }
+LooseCriterion firstName(const char* text) { return loose(LooseRule::equalIgnoringAsciiCase, firstNameField, text); }
 
-LooseCriterion phone(const char* digits) { return loose(LooseRule::phoneDigits, 0, digits); }
+LooseCriterion phone(const char* digits) { return loose(LooseRule::samePhoneDigits, phoneField, digits); }
 
 std::vector<LooseCase> looseCases() {
     using testing::referenceGlob;
@@ -126,17 +126,17 @@ std::vector<LooseCase> looseCases() {
         };
     };
     return {
-        {"surname_prefix", pattern(surnameSlot, "Jans*"), glob("Jans*"), 5},
-        {"surname_escaped_star", pattern(surnameSlot, "Jans\\*"), glob("Jans\\*"), 1},
-        {"surname_star_alone", pattern(surnameSlot, "*"), glob("*"), 18},
-        {"surname_inner_wildcards", pattern(surnameSlot, "M?*er"), glob("M?*er"), 3},
-        {"surname_suffix", pattern(surnameSlot, "*sen"), glob("*sen"), 4},
-        {"surname_longer_than_every_field", pattern(surnameSlot, "Jansen-Janssen-Jasnen*"),
+        {"surname_prefix", pattern(surnameField, "Jans*"), glob("Jans*"), 5},
+        {"surname_escaped_star", pattern(surnameField, "Jans\\*"), glob("Jans\\*"), 1},
+        {"surname_star_alone", pattern(surnameField, "*"), glob("*"), 18},
+        {"surname_inner_wildcards", pattern(surnameField, "M?*er"), glob("M?*er"), 3},
+        {"surname_suffix", pattern(surnameField, "*sen"), glob("*sen"), 4},
+        {"surname_longer_than_every_field", pattern(surnameField, "Jansen-Janssen-Jasnen*"),
          glob("Jansen-Janssen-Jasnen*"), 0},
-        {"surname_eight_bit", pattern(surnameSlot, "M\xFC*"), glob("M\xFC*"), 1},
-        {"first_name_pattern", pattern(firstNameSlot, "Ann?"), glob("Ann?"), 6},
-        {"first_name_pattern_question_mark", pattern(firstNameSlot, "A\\?na"), glob("A\\?na"), 1},
-        {"first_name_pattern_two_lines", pattern(firstNameSlot, "hans*"), glob("hans*"), 2},
+        {"surname_eight_bit", pattern(surnameField, "M\xFC*"), glob("M\xFC*"), 1},
+        {"first_name_pattern", pattern(firstNameField, "Ann?"), glob("Ann?"), 6},
+        {"first_name_pattern_question_mark", pattern(firstNameField, "A\\?na"), glob("A\\?na"), 1},
+        {"first_name_pattern_two_lines", pattern(firstNameField, "hans*"), glob("hans*"), 2},
         {"first_name", firstName("anna"), folded("anna"), 4},
         {"first_name_eight_bit_kept", firstName("ANN\xC9"), folded("ANN\xC9"), 0},
         {"near_0", near("Jansen", 0), within("Jansen", 0), 1},

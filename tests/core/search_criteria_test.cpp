@@ -1,26 +1,39 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
+#include "search/CriterionTable.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
 namespace {
 
+// Encoded texts by the name of their row.
+using NamedTexts = std::map<std::string, std::string>;
+
+CriterionTexts textsOf(const NamedTexts& named) {
+    CriterionTexts texts;
+    for (const auto& [name, text] : named) {
+        texts[*criterionNamed(name)] = text;
+    }
+    return texts;
+}
+
 struct CollectCase {
     const char* name;
-    SearchFormValues form;
+    NamedTexts texts;
     bool starts;
     std::map<int, std::string> slots;  // every other slot stays empty
 };
 
 class CollectCriteria : public ::testing::TestWithParam<CollectCase> {};
 
-TEST_P(CollectCriteria, FillsTheSlotsOfTheFilledFormValues) {
+TEST_P(CollectCriteria, FillsTheSlotsOfTheGivenTexts) {
     const CollectCase& c = GetParam();
     SearchCriteria criteria;
-    EXPECT_EQ(collectCriteria(c.form, criteria), c.starts);
+    EXPECT_EQ(collectCriteria(textsOf(c.texts), criteria), c.starts);
     for (int slot = 0; slot < criterionSlotCount; ++slot) {
         const auto expected = c.slots.find(slot);
         EXPECT_EQ(criteria.slots[static_cast<std::size_t>(slot)], expected == c.slots.end() ? "" : expected->second)
@@ -29,30 +42,25 @@ TEST_P(CollectCriteria, FillsTheSlotsOfTheFilledFormValues) {
     EXPECT_EQ(criteria.empty(), c.slots.empty());
 }
 
-SearchFormValues form(std::string surname, std::string postalCode, std::string areaCode, std::string number,
-                      int town = 0, int street = 0) {
-    return {std::move(surname), std::move(postalCode), std::move(areaCode), std::move(number), town, street};
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, CollectCriteria,
     ::testing::Values(
-        CollectCase{"empty_form_starts_nothing", form("", "", "", ""), false, {}},
-        CollectCase{"town_number_zero_is_all_towns", form("", "", "", "", 0, 0), false, {}},
-        CollectCase{"every_edit", form("Berg", "12AB", "012", "345"), true,
-                    {{7, "Berg"}, {6, "12AB"}, {10, "012"}, {0, "345"}}},
-        CollectCase{"texts_keep_blanks_and_case", form(" sMith ", "", "", ""), true, {{7, " sMith "}}},
-        CollectCase{"town_as_decimal_text", form("", "", "", "", 42), true, {{1, "42"}}},
-        CollectCase{"negative_town_number", form("", "", "", "", -3), true, {{1, "-3"}}},
-        CollectCase{"street_position_minus_one", form("", "", "", "", 42, 1), true, {{1, "42"}, {2, "0"}}},
-        CollectCase{"street_alone_starts_a_search", form("", "", "", "", 0, 17), true, {{2, "16"}}},
-        CollectCase{"number_alone", form("", "", "", "0815"), true, {{0, "0815"}}}),
+        CollectCase{"nothing_given_starts_nothing", {}, false, {}},
+        CollectCase{"empty_texts_start_nothing", {{"surname", ""}, {"area", ""}, {"town", ""}}, false, {}},
+        CollectCase{"every_text_row", {{"surname", "Berg"}, {"postal", "12AB"}, {"area", "012"}, {"number", "345"}},
+                    true, {{7, "Berg"}, {6, "12AB"}, {10, "012"}, {0, "345"}}},
+        CollectCase{"texts_keep_blanks_and_case", {{"surname", " sMith "}}, true, {{7, " sMith "}}},
+        CollectCase{"town_and_street", {{"town", "42"}, {"street", "0"}}, true, {{1, "42"}, {2, "0"}}},
+        CollectCase{"street_alone_starts_a_search", {{"street", "16"}}, true, {{2, "16"}}},
+        CollectCase{"number_alone", {{"number", "0815"}}, true, {{0, "0815"}}},
+        // Loose rows are addLooseCriteria's: they fill no slot and start nothing here.
+        CollectCase{"loose_rows_fill_no_slot", {{"first-name", "Anna"}, {"phone", "0123"}}, false, {}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(CollectCriteria, CutsLongTextsTo255Bytes) {
     SearchCriteria criteria;
     const std::string longText(300, 'x');
-    ASSERT_TRUE(collectCriteria(form(longText, "", "", longText), criteria));
+    ASSERT_TRUE(collectCriteria(textsOf({{"surname", longText}, {"number", longText}}), criteria));
     EXPECT_EQ(criteria.slots[surnameSlot], std::string(criterionLimit, 'x'));
     EXPECT_EQ(criteria.slots[numberSlot], std::string(criterionLimit, 'x'));
 }
@@ -60,8 +68,20 @@ TEST(CollectCriteria, CutsLongTextsTo255Bytes) {
 TEST(CollectCriteria, LeavesTheSlotsAloneWhenThereIsNothingToSearchFor) {
     SearchCriteria criteria;
     criteria.slots[hiddenFieldSlot] = "kept";
-    EXPECT_FALSE(collectCriteria(form("", "", "", ""), criteria));
+    EXPECT_FALSE(collectCriteria(textsOf({{"surname", ""}}), criteria));
     EXPECT_EQ(criteria.slots[hiddenFieldSlot], "kept");
+}
+
+// What the window's pickers give: a town number as decimal text, 0 for every
+// town; a street position minus one, 0 for every street.
+TEST(PickerTexts, TownNumberAndStreetPosition) {
+    EXPECT_EQ(townNumberText(0), std::nullopt);
+    EXPECT_EQ(townNumberText(42), "42");
+    EXPECT_EQ(townNumberText(-3), "-3");
+    EXPECT_EQ(streetPositionText(0), std::nullopt);
+    EXPECT_EQ(streetPositionText(1), "0");
+    EXPECT_EQ(streetPositionText(17), "16");
+    EXPECT_EQ(streetPositionText(2147483647), "2147483646");
 }
 
 TEST(ClearCriteria, EmptiesEverySlot) {

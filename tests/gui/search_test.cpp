@@ -21,6 +21,7 @@
 #include "results/ResultLimit.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
+#include "search/CriterionTable.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;
@@ -215,10 +216,10 @@ private Q_SLOTS:
     // as one reader examining every block itself finds them, whichever of the
     // ranges behind it are examined already.
     void cancelAtEveryPassListsTheRowsUpToItsBlock() {
-        SearchFormValues form;
-        form.surname = "Smith";
+        CriterionTexts texts;
+        texts[*criterionNamed("surname")] = "Smith";
         SearchCriteria criteria;
-        QVERIFY(collectCriteria(form, criteria));
+        QVERIFY(collectCriteria(texts, criteria));
         const TownTable towns;
         CollectingSink single;
         RowsBeforeEachPass passes(single);
