@@ -5,6 +5,7 @@
 #   make test     g++, clang and sanitizer builds of their own, every suite in
 #                 each, warnings as errors, short fuzz runs: what CI runs
 #   make package  the two Debian packages, built twice and compared
+#   make format   every C++ file as .clang-format writes it
 #
 # Each build folder is configured once with the options its command needs,
 # and no command reconfigures another's folder: make test leaves build/ as
@@ -35,7 +36,7 @@ run_suites = (cd $(1) && ctest --output-on-failure -j $(JOBS))
 TEST_OPTIONS = -DQUORVALE_TESTS=ON -DQUORVALE_WERROR=ON
 
 .PHONY: all deps deps-test deps-package build build-check build-gcc build-asan build-clang build-fuzz \
-        sample run check test fuzz-smoke bench fuzz package clean
+        sample run check test fuzz-smoke bench fuzz package format clean
 
 all: build
 
@@ -120,6 +121,11 @@ package: deps-package
 	@JOBS=$(JOBS) tools/build-packages . $(PACKAGE_BUILD) $(CMAKE_FLAGS)
 	@JOBS=$(JOBS) tools/compare-packages . $(PACKAGE_BUILD)
 	@echo "lintian $(PACKAGE_BUILD)/*.deb"; lintian -I --fail-on error,warning,info $(PACKAGE_BUILD)/*.deb
+
+# Every C++ file of the tree as .clang-format writes it (clang-format 14,
+# Debian 12's; tests/format_check.sh fails on a file that is not).
+format: deps-test
+	@tools/cpp-files | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(CHECK_BUILD) $(GCC_BUILD) $(CLANG_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
