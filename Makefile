@@ -5,6 +5,7 @@
 #   make test     g++, clang and sanitizer builds of their own, every suite in
 #                 each, warnings as errors, short fuzz runs: what CI runs
 #   make package  the two Debian packages, built twice and compared
+#   make format   every C++ file as .clang-format writes it
 #
 # Each build folder is configured once with the options its command needs,
 # and no command reconfigures another's folder: make test leaves build/ as
@@ -35,7 +36,7 @@ run_suites = (cd $(1) && ctest --output-on-failure -j $(JOBS))
 TEST_OPTIONS = -DQUORVALE_TESTS=ON -DQUORVALE_WERROR=ON
 
 .PHONY: all deps deps-test deps-package build build-check build-gcc build-asan build-clang build-fuzz \
-        sample run check test fuzz-smoke bench fuzz package clean
+        sample run check test fuzz-smoke bench fuzz package format clean
 
 all: build
 
@@ -86,13 +87,18 @@ build-fuzz: deps-test
 	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-targets; \
 	else echo "build-fuzz: no clang++, fuzz targets not built"; fi
 
-# The short fuzz runs go on while the suites run.
+# The three builds' suites run side by side, each into a log of its own that
+# is printed when all have ended; the short fuzz runs go on meanwhile. One
+# after the other they took half as long again: each suite ends on a few long
+# tests while most cores wait.
 test: build-gcc build-clang build-asan build-fuzz
 	@smoke=; if [ -d $(FUZZ_BUILD)/fuzz ]; then fuzz/run $(FUZZ_BUILD) $(SMOKE_SECONDS) & smoke=$$!; fi; \
+	$(call run_suites,$(GCC_BUILD)) > $(GCC_BUILD)/suites.log 2>&1 & gcc=$$!; \
+	$(call run_suites,$(CLANG_BUILD)) > $(CLANG_BUILD)/suites.log 2>&1 & clang=$$!; \
+	$(call run_suites,$(ASAN_BUILD)) > $(ASAN_BUILD)/suites.log 2>&1 & asan=$$!; \
 	status=0; \
-	$(call run_suites,$(GCC_BUILD)) || status=1; \
-	$(call run_suites,$(CLANG_BUILD)) || status=1; \
-	$(call run_suites,$(ASAN_BUILD)) || status=1; \
+	wait $$gcc || status=1; wait $$clang || status=1; wait $$asan || status=1; \
+	cat $(GCC_BUILD)/suites.log $(CLANG_BUILD)/suites.log $(ASAN_BUILD)/suites.log; \
 	if [ -n "$$smoke" ]; then wait $$smoke || status=1; fi; \
 	exit $$status
 
@@ -115,6 +121,11 @@ package: deps-package
 	@JOBS=$(JOBS) tools/build-packages . $(PACKAGE_BUILD) $(CMAKE_FLAGS)
 	@JOBS=$(JOBS) tools/compare-packages . $(PACKAGE_BUILD)
 	@echo "lintian $(PACKAGE_BUILD)/*.deb"; lintian -I --fail-on error,warning,info $(PACKAGE_BUILD)/*.deb
+
+# Every C++ file of the tree as .clang-format writes it (clang-format 14,
+# Debian 12's; tests/format_check.sh fails on a file that is not).
+format: deps-test
+	@tools/cpp-files | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(CHECK_BUILD) $(GCC_BUILD) $(CLANG_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

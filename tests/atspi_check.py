@@ -4,11 +4,13 @@
 Starts the program on a small directory of its own, finds the surname edit by
 its accessible name, types a surname into it, presses Find and reads the rows
 of the list "Results" (cells and column headers) back over AT-SPI, as Orca
-would. Checks the names of every form control, that the status panel is the
-window's status bar, whose new count reaches the bus as a name change, and
-that the end of the search is announced once through the status bar's notice.
+would, the columns titled and sized as in the settings that the sample
+generator writes. Checks the names of every form control, that the status
+panel is the window's status bar, whose new count reaches the bus as a name
+change, and that the end of the search is announced once through the status
+bar's notice.
 
-    /usr/bin/python3 tests/atspi_check.py PROGRAM
+    /usr/bin/python3 tests/atspi_check.py PROGRAM SAMPLE_GENERATOR
 
 The script gives itself what it needs, so that checks running side by side
 share nothing: a virtual display (Xvfb picks a free display number itself), a
@@ -25,6 +27,8 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
+from xml.sax.saxutils import escape
 
 from virtual_display import start_display
 
@@ -43,8 +47,6 @@ SUBSCRIBERS = (
     "020-100003;11;0;x;3;h;1003AB;Smith;Hendrika\nElisabeth;;\n"
     "020-100004;10;0;x;4;h;1004AB;Brown;Cy;;\n"
 )
-TITLES = ["Phone", "Name", "Town", "Street", "No.", "Postal code"]
-WIDTHS = ["90", "150", "80", "100", "40", "70"]
 EXPECTED_ROWS = [
     ["020-100001", "Anna  Smith", "zeta", "Station Road", "1", "1001AB"],
     ["020-100003", "Hendrika Elisabeth  Smith", "Alpha", "", "3", "1003AB"],
@@ -70,10 +72,21 @@ def check(condition, what):
     return condition
 
 
-def config_xml():
+def sample_columns(generator, work):
+    """The (title, width) of each column, in order, in the config.xml that the sample generator writes."""
+    sample = os.path.join(work, "sample")
+    subprocess.run([generator, "--records", "100", "--out", sample], check=True, stderr=subprocess.DEVNULL)
+    listview = ElementTree.parse(os.path.join(sample, "config.xml")).getroot().find("interface/listview")
+    columns = []
+    while (column := listview.find(f"column{len(columns) + 1}")) is not None:
+        columns.append((column.findtext("name"), column.findtext("size")))
+    return columns
+
+
+def config_xml(columns):
     columns = "".join(
-        f"<column{i + 1}><name>{TITLES[i]}</name><size>{WIDTHS[i]}</size><index>{i}</index></column{i + 1}>"
-        for i in range(6)
+        f"<column{i + 1}><name>{escape(title)}</name><size>{width}</size><index>{i}</index></column{i + 1}>"
+        for i, (title, width) in enumerate(columns)
     )
     return (
         '<?xml version="1.0"?>\n<quorvale><export><file><seperator>;</seperator></file>'
@@ -141,10 +154,10 @@ def named(nodes, name, role):
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--inside":
-        return check_program(sys.argv[2])
-    if len(sys.argv) != 2:
-        print("usage: atspi_check.py PROGRAM", file=sys.stderr)
+    if len(sys.argv) == 4 and sys.argv[1] == "--inside":
+        return check_program(sys.argv[2], sys.argv[3])
+    if len(sys.argv) != 3:
+        print("usage: atspi_check.py PROGRAM SAMPLE_GENERATOR", file=sys.stderr)
         return 2
     if shutil.which("dbus-run-session") is None:
         print("atspi_check: no dbus-run-session (install dbus)", file=sys.stderr)
@@ -157,20 +170,24 @@ def main():
     try:
         environment = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)
         return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inside",
-                                os.path.abspath(sys.argv[1])], env=environment)
+                                os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])], env=environment)
     finally:
         server.terminate()
         server.wait(10)
         shutil.rmtree(runtime, ignore_errors=True)
 
 
-def check_program(program_file):
+def check_program(program_file, generator_file):
     work = tempfile.mkdtemp(prefix="atspi-check-")
     program = subprocess.Popen
     try:
+        columns = sample_columns(generator_file, work)
+        configured = [title for title, _ in columns]
+        check(len(configured) == len(EXPECTED_ROWS[0]) and all(configured),
+              f"a title for each of the {len(EXPECTED_ROWS[0])} columns in the sample's settings (saw {configured})")
         # The program reads config.xml and the data files beside itself.
         shutil.copy(program_file, os.path.join(work, "quorvale"))
-        for name, text in (("config.xml", config_xml()), ("town.txt", TOWNS), ("street.txt", STREETS)):
+        for name, text in (("config.xml", config_xml(columns)), ("town.txt", TOWNS), ("street.txt", STREETS)):
             with open(os.path.join(work, name), "w", encoding="ascii") as out:
                 out.write(text)
         with open(os.path.join(work, "subscriber.txt"), "wb") as out:
@@ -220,9 +237,9 @@ def check_program(program_file):
         # finds a column's header through the cell of the first row.)
         headers = [table.getChildAtIndex(i) for i in range(table.childCount)]
         titles = [child.name for child in headers if child.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
-        check(titles == TITLES, f"the empty list's column headers {TITLES} (saw {titles})")
+        check(titles == configured, f"the empty list's column headers {configured} (saw {titles})")
         descriptions = [table.queryTable().getColumnDescription(column) for column in range(6)]
-        check(descriptions == TITLES, f"the empty list's column descriptions {TITLES} (saw {descriptions})")
+        check(descriptions == configured, f"the empty list's column descriptions {configured} (saw {descriptions})")
         surname.queryEditableText().setTextContents("Smith")
         check(wait_for(lambda: surname.queryText().getText(0, -1) == "Smith", 5), 'the surname edit holds "Smith"')
         action = find.queryAction()
@@ -240,7 +257,7 @@ def check_program(program_file):
         cells = table.queryTable()
         check(cells.nColumns == 6, f"6 columns (saw {cells.nColumns})")
         check(cells.nRows == len(EXPECTED_ROWS), f"{len(EXPECTED_ROWS)} rows (saw {cells.nRows})")
-        for column, title in enumerate(TITLES):
+        for column, title in enumerate(configured):
             header = cells.getColumnHeader(column)
             check(header is not None and header.name == title,
                   f'column {column} header "{title}" (saw {header.name if header else None!r})')

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Checks the sample-directory generator and tools/prepare-sample.
 #
-#   sample_generator_test.sh GENERATOR PREPARE_SAMPLE
+#   sample_generator_test.sh GENERATOR PREPARE_SAMPLE FIND
+#
+# FIND (quorvale-find) names the result columns, in their order.
 set -euo pipefail
 export LC_ALL=C
 
 generator=$(realpath "$1")
 prepare=$(realpath "$2")
+find=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -153,7 +156,10 @@ expect "records of the town alone against the busiest town's" \
   "$(awk -F';' '/^[0-9]/ { n[$2]++ } END { for (t in n) if (n[t] > most) most = n[t]; print most }' subscriber.txt)"
 
 # --- config.xml --------------------------------------------------------------
-python3 - "$work/a" <<'PYTHON' || fail "config.xml"
+# The columns as quorvale-find writes them for this sample: its tsv header.
+columns=$("$find" --config "$work/a/config.xml" --format tsv --surname "$rare" | sed -n 1p) ||
+  fail "quorvale-find found no row of the rare surname"
+python3 - "$work/a" "$columns" <<'PYTHON' || fail "config.xml"
 import os, sys
 from xml.dom import minidom
 
@@ -174,11 +180,18 @@ assert text("export", "clipboard", "seperator") == "\t"
 for name in ("town.txt", "street.txt", "subscriber.txt"):
     assert text("data", "location", name) == os.path.join(os.path.realpath(directory), name), name
 assert text("data", "codepage") == "windows-1252"
-names = [text("interface", "listview", "column%d" % n, "name") for n in range(1, 7)]
-assert names == ["Phone", "Name", "Town", "Street", "No.", "Postal code"], names
-sizes = [int(text("interface", "listview", "column%d" % n, "size")) for n in range(1, 7)]
+# One titled column for each column of the rows, in their order, and no more.
+keys = sys.argv[2].split("\t")
+assert len(keys) > 1 and all(keys), keys
+listview = [child.tagName for child in root.getElementsByTagName("listview")[0].childNodes
+            if child.nodeType == child.ELEMENT_NODE]
+assert listview == ["column%d" % n for n in range(1, len(keys) + 1)], (listview, keys)
+names = [text("interface", "listview", "column%d" % n, "name") for n in range(1, len(keys) + 1)]
+assert all(names) and len(set(names)) == len(names), names
+sizes = [int(text("interface", "listview", "column%d" % n, "size")) for n in range(1, len(keys) + 1)]
 assert all(size > 0 for size in sizes) and sum(sizes) <= 560, sizes
-assert [text("interface", "listview", "column%d" % n, "index") for n in range(1, 7)] == [str(n) for n in range(6)]
+assert [text("interface", "listview", "column%d" % n, "index") for n in range(1, len(keys) + 1)] == \
+    [str(n) for n in range(len(keys))]
 PYTHON
 
 # --- prepare-sample ----------------------------------------------------------

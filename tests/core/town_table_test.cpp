@@ -49,20 +49,43 @@ TEST(TownTable, HoldsFiveThousandEmptyRecords) {
     }
 }
 
-class TownFile : public ::testing::Test {
+// The town file and the street file: each is loaded into the table and
+// offered to its picker.
+struct TownFileKind {
+    static constexpr const char* fileName = "town.txt";
+    using Picker = RecordingTownPicker;
+    static bool load(const std::string& path, TownTable& table, Picker& picker, std::size_t window) {
+        return loadTowns(path, table, picker, window);
+    }
+};
+
+struct StreetFileKind {
+    static constexpr const char* fileName = "street.txt";
+    using Picker = RecordingStreetPicker;
+    static bool load(const std::string& path, TownTable& table, Picker& picker, std::size_t window) {
+        return loadStreets(path, table, picker, window);
+    }
+};
+
+// A table and a picker, and a file of the kind loaded into them.
+template <typename Kind>
+class DirectoryFile : public ::testing::Test {
 protected:
     bool load(const std::string& content, std::size_t window = LineBlockReader::defaultWindowSize) {
-        return loadTowns(dir.write("town.txt", content), *table, picker, window);
+        return Kind::load(dir.write(Kind::fileName, content), *table, picker, window);
     }
     void reset() {
         table = std::make_unique<TownTable>();
-        picker = RecordingTownPicker();
+        picker = typename Kind::Picker();
     }
 
     testing::TempDir dir;
     std::unique_ptr<TownTable> table = std::make_unique<TownTable>();
-    RecordingTownPicker picker;
+    typename Kind::Picker picker;
 };
+
+using TownFile = DirectoryFile<TownFileKind>;
+using StreetFile = DirectoryFile<StreetFileKind>;
 
 struct TownLineCase {
     std::string line;
@@ -235,21 +258,6 @@ TEST_F(TownFile, AFileThatCannotBeReadLeavesOnlyTheAllTownsEntry) {
         EXPECT_EQ(picker.firstEntries, (std::vector<std::string>{"(Search in all towns)"})) << c.name;
     }
 }
-
-class StreetFile : public ::testing::Test {
-protected:
-    bool load(const std::string& content, std::size_t window = LineBlockReader::defaultWindowSize) {
-        return loadStreets(dir.write("street.txt", content), *table, picker, window);
-    }
-    void reset() {
-        table = std::make_unique<TownTable>();
-        picker = RecordingStreetPicker();
-    }
-
-    testing::TempDir dir;
-    std::unique_ptr<TownTable> table = std::make_unique<TownTable>();
-    RecordingStreetPicker picker;
-};
 
 TEST_F(StreetFile, AppendsOrPassesOverEachKindOfLine) {
     struct Case {

@@ -4,6 +4,7 @@
 // blocks of a running search.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,42 @@ struct ProgramDirectory : DataDirectory {
     explicit ProgramDirectory(const std::string& subscriberText = subscribers(40, {"Smith", "Jones"}),
                               const std::string& config = configXml())
         : DataDirectory({fixtureTowns, fixtureStreets, subscriberText}, AsProgramDirectory{config}) {}
+};
+
+// The program a test works on, on a program directory of its own. A test
+// class derives from it beside QObject, makes the directory and starts the
+// program in init() or in the test itself, and calls endProgram() in cleanup().
+class ProgramFixture {
+protected:
+    // A new program directory, made as ProgramDirectory makes it; the
+    // program on the previous one ends first.
+    template <typename... DirectoryArguments>
+    void makeDirectory(DirectoryArguments&&... arguments) {
+        program_.reset();
+        directory_ = std::make_unique<ProgramDirectory>(std::forward<DirectoryArguments>(arguments)...);
+    }
+
+    // The program started on the directory and shown, its tables loaded; the
+    // one running ends first, and dialogs_ starts with nothing recorded.
+    void startProgram(const ProgramOptions& options = {}) {
+        program_.reset();
+        dialogs_ = RecordingDialogs();
+        program_ = std::make_unique<Program>(directory_->path(), options);
+        program_->startUp();
+    }
+
+    // The program, and its window with it, before the directory it runs on.
+    void endProgram() {
+        program_.reset();
+        directory_.reset();
+        dialogs_ = RecordingDialogs();
+    }
+
+    MainWindow& window() { return program_->window(); }
+
+    std::unique_ptr<ProgramDirectory> directory_;
+    RecordingDialogs dialogs_;
+    std::unique_ptr<Program> program_;
 };
 
 // Runs `action` at every turn of event processing while a search runs: each

@@ -72,7 +72,7 @@ public:
 
 }  // namespace
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public QObject, private ProgramFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -81,14 +81,10 @@ private Q_SLOTS:
         QAccessible::setActive(true);
     }
     void init() {
-        directory_ = std::make_unique<ProgramDirectory>(subscribers(30, {"Smith", "Jones"}));
-        program_ = std::make_unique<Program>(directory_->path(), ProgramOptions{.scanWindowSize = 256, .refreshInterval = std::chrono::nanoseconds(0)});
-        program_->startUp();
+        makeDirectory(subscribers(30, {"Smith", "Jones"}));
+        startProgram({.scanWindowSize = 256, .refreshInterval = std::chrono::nanoseconds(0)});
     }
-    void cleanup() {
-        program_.reset();
-        directory_.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void everyControlHasAName_data() {
         QTest::addColumn<int>("controlId");
@@ -418,10 +414,6 @@ private Q_SLOTS:
         QCOMPARE(actions->actionNames(), QStringList(QAccessibleActionInterface::pressAction()));
         QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()), bindings);
     }
-
-private:
-    std::unique_ptr<ProgramDirectory> directory_;
-    std::unique_ptr<Program> program_;
 };
 
 QTEST_MAIN(AccessibilityTest)

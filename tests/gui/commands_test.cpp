@@ -19,24 +19,19 @@
 using namespace quorvale;
 using namespace quorvale::testing;
 
-class CommandsTest : public QObject {
+class CommandsTest : public QObject, private ProgramFixture {
     Q_OBJECT
 
 private Q_SLOTS:
     void init() {
-        directory_ = std::make_unique<ProgramDirectory>(subscribers(30, {"Smith", "Jones", "Brown"}));
-        dialogs_ = RecordingDialogs();
-        program_ = std::make_unique<Program>(directory_->path(), ProgramOptions{.dialogs = &dialogs_});
-        program_->startUp();
+        makeDirectory(subscribers(30, {"Smith", "Jones", "Brown"}));
+        startProgram({.dialogs = &dialogs_});
         // Ten rows to act on.
         window().surnameEdit().setText(QStringLiteral("Smith"));
         program_->dispatchCommand(findButtonId);
         QCOMPARE(list().rowCount(), 10);
     }
-    void cleanup() {
-        program_.reset();
-        directory_.reset();
-    }
+    void cleanup() { endProgram(); }
 
     // The menu's commands, each through its action, with rows 2 and 5 of
     // the ten selected.
@@ -191,7 +186,6 @@ private:
         window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window()));
     }
-    MainWindow& window() { return program_->window(); }
     ResultList& list() { return program_->resultList(); }
 
     // Selects rows 2 and 5, empties the clipboard, has the save dialog
@@ -207,10 +201,6 @@ private:
         window().action(commandId)->trigger();
         return savePath;
     }
-
-    std::unique_ptr<ProgramDirectory> directory_;
-    RecordingDialogs dialogs_;
-    std::unique_ptr<Program> program_;
 };
 
 QTEST_MAIN(CommandsTest)

@@ -157,15 +157,13 @@ int visibleFileDialogs() {
 
 }  // namespace
 
-class ExportsTest : public QObject {
+class ExportsTest : public QObject, private ProgramFixture {
     Q_OBJECT
 
 private Q_SLOTS:
     void cleanup() {
-        dialogs_ = RecordingDialogs();
         progress_.reset();
-        program_.reset();
-        directory_.reset();
+        endProgram();
     }
 
     void clipboardHoldsTheSelectedRowsExactly_data() {
@@ -447,13 +445,9 @@ private Q_SLOTS:
     // Both exports given between two blocks of a search: they cover the rows
     // found so far, rows not yet shown included, and the search goes on.
     void exportsDuringASearch() {
-        directory_ = std::make_unique<ProgramDirectory>(subscribers(3000, {"Smith", "Jones"}), exportConfig(";", "|"));
+        makeDirectory(subscribers(3000, {"Smith", "Jones"}), exportConfig(";", "|"));
         // Small windows for many blocks; no refresh, so that found rows wait to be shown.
-        program_ = std::make_unique<Program>(
-            directory_->path(), ProgramOptions{.scanWindowSize = 4096,
-                                               .dialogs = &dialogs_,
-                                               .refreshInterval = std::chrono::hours(1)});
-        program_->startUp();
+        startProgram({.scanWindowSize = 4096, .dialogs = &dialogs_, .refreshInterval = std::chrono::hours(1)});
         const std::string path = directory_->dir.file("during.txt");
         dialogs_.saveAnswer = QString::fromStdString(path);
         program_->window().surnameEdit().setText(QStringLiteral("Smith"));
@@ -501,14 +495,13 @@ private Q_SLOTS:
     // The real save dialog: not modal, owned by the main window, one at a
     // time, no overwrite question, no extension added, .txt in any case.
     void standardSaveDialog() {
-        directory_ = std::make_unique<ProgramDirectory>(subscribers(10, {"Smith"}), exportConfig(";", "|"));
+        makeDirectory(subscribers(10, {"Smith"}), exportConfig(";", "|"));
         for (const char* name : {"a.txt", "B.TXT", "c.csv"}) {
             directory_->dir.write(name, "old\n");
         }
         const QString previousDirectory = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(directory_->path()));
-        program_ = std::make_unique<Program>(directory_->path());
-        program_->startUp();
+        startProgram();
         program_->window().surnameEdit().setText(QStringLiteral("Smith"));
         program_->dispatchCommand(findButtonId);
         QCOMPARE(list().rowCount(), 10);
@@ -611,12 +604,11 @@ private Q_SLOTS:
     // The real dialog opens in the working folder, then in the folder of
     // the file saved last.
     void standardSaveDialogOpensInTheFolderOfTheLastSavedFile() {
-        directory_ = std::make_unique<ProgramDirectory>(subscribers(10, {"Smith"}), exportConfig(";", "|"));
+        makeDirectory(subscribers(10, {"Smith"}), exportConfig(";", "|"));
         const TempDir elsewhere;
         const QString previousDirectory = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(directory_->path()));
-        program_ = std::make_unique<Program>(directory_->path());
-        program_->startUp();
+        startProgram();
 
         program_->window().action(saveSearchCommand)->trigger();
         QPointer<QFileDialog> dialog = openFileDialog();
@@ -643,9 +635,8 @@ private Q_SLOTS:
     }
 
     void exitWithTheSaveDialogOpenEndsTheProgram() {
-        directory_ = std::make_unique<ProgramDirectory>(subscribers(10, {"Smith"}), exportConfig(";", "|"));
-        program_ = std::make_unique<Program>(directory_->path());
-        program_->startUp();
+        makeDirectory(subscribers(10, {"Smith"}), exportConfig(";", "|"));
+        startProgram();
         program_->window().action(saveSearchCommand)->trigger();
         QPointer<QFileDialog> dialog = openFileDialog();
         QVERIFY(dialog != nullptr);
@@ -659,9 +650,8 @@ private Q_SLOTS:
     // The search runs on while the save dialog is open; the rows are counted
     // when the answer is taken up, at the turn after the name was confirmed.
     void searchGoesOnWhileTheSaveDialogIsOpen() {
-        directory_ = std::make_unique<ProgramDirectory>(subscribers(3000, {"Smith", "Jones"}), exportConfig(";", "|"));
-        program_ = std::make_unique<Program>(directory_->path(), ProgramOptions{.scanWindowSize = 4096});
-        program_->startUp();
+        makeDirectory(subscribers(3000, {"Smith", "Jones"}), exportConfig(";", "|"));
+        startProgram({.scanWindowSize = 4096});
         program_->window().surnameEdit().setText(QStringLiteral("Smith"));
         const QString path = QString::fromStdString(directory_->dir.file("while.txt"));
 
@@ -704,10 +694,8 @@ private Q_SLOTS:
 
 private:
     void start(const std::string& config) {
-        directory_ = std::make_unique<ProgramDirectory>(subscribers(10, {"Smith"}), config);
-        dialogs_ = RecordingDialogs();
-        program_ = std::make_unique<Program>(directory_->path(), ProgramOptions{.dialogs = &dialogs_});
-        program_->startUp();
+        makeDirectory(subscribers(10, {"Smith"}), config);
+        startProgram({.dialogs = &dialogs_});
         progress_ = std::make_unique<RecordingProgress>(program_->window());
     }
 
@@ -744,9 +732,6 @@ private:
     ResultList& list() { return program_->resultList(); }
     QTableView& view() { return program_->window().resultView(); }
 
-    std::unique_ptr<ProgramDirectory> directory_;
-    RecordingDialogs dialogs_;
-    std::unique_ptr<Program> program_;
     std::unique_ptr<RecordingProgress> progress_;
 };
 

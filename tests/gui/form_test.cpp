@@ -65,19 +65,15 @@ PopupLook popupOf(QComboBox& picker) {
 
 }  // namespace
 
-class FormTest : public QObject {
+class FormTest : public QObject, private ProgramFixture {
     Q_OBJECT
 
 private Q_SLOTS:
     void init() {
-        directory_ = std::make_unique<ProgramDirectory>();
-        program_ = std::make_unique<Program>(directory_->path());
-        program_->startUp();
+        makeDirectory();
+        startProgram();
     }
-    void cleanup() {
-        program_.reset();
-        directory_.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void townsAreSortedWithoutCaseAndTheFirstSevenLinesNotOffered() {
         const QComboBox& towns = program_->window().townPicker();
@@ -233,10 +229,6 @@ private Q_SLOTS:
         QCOMPARE(look.rowsShown, std::min(picker.count(), full.rowsShown));
         QCOMPARE(look.lastRowReachable, true);
     }
-
-private:
-    std::unique_ptr<ProgramDirectory> directory_;
-    std::unique_ptr<Program> program_;
 };
 
 QTEST_MAIN(FormTest)

@@ -34,19 +34,15 @@ int roomFor(const QLabel& label) {
 
 }  // namespace
 
-class LookTest : public QObject {
+class LookTest : public QObject, private ProgramFixture {
     Q_OBJECT
 
 private Q_SLOTS:
     void init() {
-        directory_ = std::make_unique<ProgramDirectory>();
-        program_ = std::make_unique<Program>(directory_->path());
-        program_->startUp();
+        makeDirectory();
+        startProgram();
     }
-    void cleanup() {
-        program_.reset();
-        directory_.reset();
-    }
+    void cleanup() { endProgram(); }
 
     // The template's 8-point font has dialog base units of 6 x 13 pixels:
     // the average width of the 52 letters and the line height come close.
@@ -251,12 +247,6 @@ private Q_SLOTS:
         QCOMPARE(list.data(list.index(0, 1), Qt::DisplayRole).toString(), shown);
         QCOMPARE(list.cellText(0, 1), std::string_view(name));
     }
-
-private:
-    MainWindow& window() { return program_->window(); }
-
-    std::unique_ptr<ProgramDirectory> directory_;
-    std::unique_ptr<Program> program_;
 };
 
 QTEST_MAIN(LookTest)

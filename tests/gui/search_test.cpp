@@ -75,18 +75,15 @@ private:
 
 }  // namespace
 
-class SearchTest : public QObject {
+class SearchTest : public QObject, private ProgramFixture {
     Q_OBJECT
 
 private Q_SLOTS:
     void init() {
-        directory_ = std::make_unique<ProgramDirectory>(subscribers(subscriberCount, surnameCycle));
+        makeDirectory(subscribers(subscriberCount, surnameCycle));
         start({});
     }
-    void cleanup() {
-        program_.reset();
-        directory_.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void wholeSearchShowsItsCountAndBar() {
         std::vector<QString> statusAtTurn;
@@ -141,7 +138,7 @@ private Q_SLOTS:
     void pickedTownAndStreetAreCriteria() {
         const std::string lines = subscriberLine(1, "Smith", 10, 0) + subscriberLine(2, "Smith", 10, 2) +
                                   subscriberLine(3, "Smith", 11, 2) + subscriberLine(4, "Smith", 12, 2);
-        directory_ = std::make_unique<ProgramDirectory>(lines);
+        makeDirectory(lines);
         start({});
         QComboBox& towns = window().townPicker();
         towns.setCurrentIndex(towns.findText("zeta"));
@@ -716,7 +713,7 @@ private Q_SLOTS:
             expected += town == 10 && surname == "Smith" ? 1 : 0;
             lines += subscriberLine(serial, surname, town, 0);
         }
-        directory_ = std::make_unique<ProgramDirectory>(lines);
+        makeDirectory(lines);
         start({});
         QComboBox& towns = window().townPicker();
         towns.setCurrentIndex(towns.findText("zeta"));
@@ -792,7 +789,7 @@ private Q_SLOTS:
         lines.back() = '\n';
         lines += "\n";
         QCOMPARE(lines.size(), fileSize);
-        directory_ = std::make_unique<ProgramDirectory>(lines);
+        makeDirectory(lines);
         start({.refreshInterval = std::chrono::nanoseconds(0)});
         QTest::keyClicks(&window().surnameEdit(), "Smith");
         std::vector<int> barAtTurn;
@@ -809,21 +806,13 @@ private Q_SLOTS:
 
 private:
     void start(ProgramOptions options) {
-        program_.reset();
-        dialogs_ = RecordingDialogs();
         if (options.scanWindowSize == LineBlockReader::defaultWindowSize) {
             options.scanWindowSize = smallWindow;
         }
         options.scanRanges = searchRanges();
         options.dialogs = &dialogs_;
-        program_ = std::make_unique<Program>(directory_->path(), options);
-        program_->startUp();
+        startProgram(options);
     }
-    MainWindow& window() { return program_->window(); }
-
-    std::unique_ptr<ProgramDirectory> directory_;
-    RecordingDialogs dialogs_;
-    std::unique_ptr<Program> program_;
 };
 
 QTEST_MAIN(SearchTest)
