@@ -162,18 +162,18 @@ std::optional<CodePage> CodePage::named(std::string_view name) {
         const auto byte = static_cast<unsigned char>(value);
         char32_t character = 0;
         switch (convertByte(converter.get(), byte, character)) {
-        case ByteResult::character:
-            if (character > 0xFFFF) {
+            case ByteResult::character:
+                if (character > 0xFFFF) {
+                    return std::nullopt;
+                }
+                codePage.table_[byte] = static_cast<char16_t>(character);
+                defined[byte] = true;
+                break;
+            case ByteResult::undefined:
+                codePage.table_[byte] = static_cast<char16_t>(byte);
+                break;
+            case ByteResult::notSingleByte:
                 return std::nullopt;
-            }
-            codePage.table_[byte] = static_cast<char16_t>(character);
-            defined[byte] = true;
-            break;
-        case ByteResult::undefined:
-            codePage.table_[byte] = static_cast<char16_t>(byte);
-            break;
-        case ByteResult::notSingleByte:
-            return std::nullopt;
         }
     }
     // Where two bytes share a character, the byte the code page defines wins
@@ -222,9 +222,9 @@ bool CodePage::fromUtf8(std::string_view utf8, std::string& out) const {
         if (!nextUtf8(utf8, position, character) || character > 0xFFFF) {
             return false;
         }
-        const auto found = std::lower_bound(
-            reverse_.begin(), end, static_cast<char16_t>(character),
-            [](const ReverseEntry& entry, char16_t wanted) { return entry.character < wanted; });
+        const auto found =
+            std::lower_bound(reverse_.begin(), end, static_cast<char16_t>(character),
+                             [](const ReverseEntry& entry, char16_t wanted) { return entry.character < wanted; });
         if (found == end || found->character != character) {
             return false;
         }
@@ -235,10 +235,9 @@ bool CodePage::fromUtf8(std::string_view utf8, std::string& out) const {
 
 bool CodePage::holds(char32_t character) const {
     const auto end = reverse_.begin() + reverseCount_;
-    const auto found = std::lower_bound(reverse_.begin(), end, character,
-                                        [](const ReverseEntry& entry, char32_t wanted) {
-                                            return entry.character < wanted;
-                                        });
+    const auto found =
+        std::lower_bound(reverse_.begin(), end, character,
+                         [](const ReverseEntry& entry, char32_t wanted) { return entry.character < wanted; });
     return found != end && found->character == character;
 }
 

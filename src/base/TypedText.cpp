@@ -17,10 +17,9 @@ bool isWhiteSpace(char32_t c) {
 }
 
 int combiningClass(char32_t c) {
-    const auto found = std::upper_bound(combiningClasses.begin(), combiningClasses.end(), c,
-                                        [](char32_t wanted, const CombiningClassRange& range) {
-                                            return wanted < range.first;
-                                        });
+    const auto found =
+        std::upper_bound(combiningClasses.begin(), combiningClasses.end(), c,
+                         [](char32_t wanted, const CombiningClassRange& range) { return wanted < range.first; });
     if (found == combiningClasses.begin()) {
         return 0;
     }
@@ -29,16 +28,16 @@ int combiningClass(char32_t c) {
 }
 
 void decompose(char32_t c, std::u32string& out) {
-    const auto single = std::lower_bound(
-        canonicalSingletons.begin(), canonicalSingletons.end(), c,
-        [](const CanonicalSingleton& entry, char32_t wanted) { return entry.character < wanted; });
+    const auto single =
+        std::lower_bound(canonicalSingletons.begin(), canonicalSingletons.end(), c,
+                         [](const CanonicalSingleton& entry, char32_t wanted) { return entry.character < wanted; });
     if (single != canonicalSingletons.end() && single->character == c) {
         decompose(single->replacement, out);
         return;
     }
-    const auto pair = std::lower_bound(
-        canonicalPairs.begin(), canonicalPairs.end(), c,
-        [](const CanonicalPair& entry, char32_t wanted) { return entry.composed < wanted; });
+    const auto pair =
+        std::lower_bound(canonicalPairs.begin(), canonicalPairs.end(), c,
+                         [](const CanonicalPair& entry, char32_t wanted) { return entry.composed < wanted; });
     if (pair != canonicalPairs.end() && pair->composed == c) {
         decompose(pair->base, out);
         decompose(pair->mark, out);

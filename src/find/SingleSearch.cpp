@@ -89,8 +89,8 @@ void hintAtPatterns(const FindOptions& options) {
     for (const char* name : {"surname", "first-name"}) {
         const std::optional<std::string>& value = options.criterion(name);
         if (value && value->find_first_of("*?") != std::string::npos) {
-            printError("no rows; --" + std::string(name) + " takes a name as written: for a pattern use --" +
-                       name + "-like '" + *value + "'");
+            printError("no rows; --" + std::string(name) + " takes a name as written: for a pattern use --" + name +
+                       "-like '" + *value + "'");
             return;
         }
     }
@@ -106,8 +106,8 @@ int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria c
     // unless a town or a street is given by its name.
     const bool namesGiven = (town && !isDecimal(*town)) || (street && !isDecimal(*street));
     Tables tables(run.codePage);
-    const bool tablesRead = (options.count && !namesGiven) ||
-                            loadTables(run.settings, run.dataDirectory, true, tables);
+    const bool tablesRead =
+        (options.count && !namesGiven) || loadTables(run.settings, run.dataDirectory, true, tables);
     if (const auto fault = takePlaces(options.criteria, *tables.towns, run.codePage, encoded)) {
         printError(*fault);
         return exitTrouble;

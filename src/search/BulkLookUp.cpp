@@ -44,8 +44,8 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 scratch.joinedCode.clear();
                 const std::string_view prefix = plainName(fieldBehind(fields, prefixField), scratch.plain);
                 if (!prefix.empty()) {
-                    scratch.joinedCode = coder_->code(std::string(prefix) + " " +
-                                                      std::string(fields.fields[surnameField]));
+                    scratch.joinedCode =
+                        coder_->code(std::string(prefix) + " " + std::string(fields.fields[surnameField]));
                 }
                 if (scratch.code.empty() || scratch.code == scratch.joinedCode) {
                     scratch.code.swap(scratch.joinedCode);

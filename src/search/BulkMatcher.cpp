@@ -14,9 +14,9 @@ namespace quorvale {
 
 namespace {
 
-constexpr std::uint16_t phoneSlots =
-    (1u << numberSlot) | (1u << areaCodeSlot) | (1u << CriteriaSetIndex::phoneDigitsKey) |
-    (1u << CriteriaSetIndex::localNumberKey);
+constexpr std::uint16_t phoneSlots = (1u << numberSlot) | (1u << areaCodeSlot) |
+                                     (1u << CriteriaSetIndex::phoneDigitsKey) |
+                                     (1u << CriteriaSetIndex::localNumberKey);
 constexpr std::size_t smallestTable = 64;
 // Table entries per filter word: between 16 and 32 filter bits per key at the
 // table's load of a quarter to a half, two bits set per key.
@@ -43,7 +43,6 @@ bool foldedSlot(int slot) {
     return slot == firstNameKey || slot == initialKey || ruleOfSlot(slot) == FieldRule::surname ||
            ruleOfSlot(slot) == FieldRule::postalCode;
 }
-
 
 // The key of an indexable loose criterion, or -1.
 int keyOfLoose(const LooseCriterion& criterion) {

@@ -51,8 +51,8 @@ public:
         std::string surname;
         std::string_view surnameText;  // the surname as looked up: a view of the field, or `surname`
         bool surnameMade = false;
-        std::string joinedSurname;  // "prefix surname", empty without a prefix
-        std::string joinedCode;     // its code when another than the surname's
+        std::string joinedSurname;            // "prefix surname", empty without a prefix
+        std::string joinedCode;               // its code when another than the surname's
         std::vector<std::string> givenNames;  // the runs of the first name's words, the first givenNameCount
         std::size_t givenNameCount = 0;
         std::string_view givenNameText;  // the first run: a view of the field, or made
@@ -101,7 +101,7 @@ private:
         std::uint64_t hash = 0;
         std::uint32_t keyOffset = 0;  // where the key begins in keys_
         std::uint32_t group = 0;
-        std::uint32_t firstSet = 0;   // 0: the entry is free
+        std::uint32_t firstSet = 0;  // 0: the entry is free
         std::uint32_t lastSet = 0;
     };
     // The texts a group compares, one per filled slot, in slot order. Left

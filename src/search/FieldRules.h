@@ -13,9 +13,9 @@ inline constexpr int subscriberFieldCount = 10;
 
 // A field of a subscriber record, by its place in the record.
 enum SubscriberField : int {
-    phoneField = 0,  // "area code-number"
-    townField = 1,   // the town number
-    streetField = 2, // the street index within the town
+    phoneField = 0,   // "area code-number"
+    townField = 1,    // the town number
+    streetField = 2,  // the street index within the town
     houseNumberField = 4,
     hiddenField = 5,  // not shown
     postalCodeField = 6,
@@ -25,27 +25,27 @@ enum SubscriberField : int {
 };
 
 enum class FieldRule : std::uint8_t {
-    none,         // always passes
-    exact,        // byte for byte and in full length; an empty slot passes
-    surname,      // the plain surname, or "prefix surname" (NameText.h); the case of every letter ignored
-    postalCode,   // without the blanks on either side; the case of every letter ignored
-    phoneParts,   // "area code-number": each filled part equal to its slot
+    none,        // always passes
+    exact,       // byte for byte and in full length; an empty slot passes
+    surname,     // the plain surname, or "prefix surname" (NameText.h); the case of every letter ignored
+    postalCode,  // without the blanks on either side; the case of every letter ignored
+    phoneParts,  // "area code-number": each filled part equal to its slot
 };
 
 // The field that a surname criterion reads together with the surname.
 inline constexpr int prefixField = secondNameField;
 
 inline constexpr std::array<FieldRule, subscriberFieldCount> fieldRules{
-    FieldRule::phoneParts,   // 0 phone number
-    FieldRule::exact,        // 1 town number
-    FieldRule::exact,        // 2 street index
-    FieldRule::none,         // 3 not used
-    FieldRule::exact,        // 4 house number
-    FieldRule::exact,        // 5 not shown
-    FieldRule::postalCode,   // 6 postal code
-    FieldRule::surname,      // 7 surname
-    FieldRule::exact,        // 8 first name part
-    FieldRule::exact,        // 9 second name part: the name's prefix
+    FieldRule::phoneParts,  // 0 phone number
+    FieldRule::exact,       // 1 town number
+    FieldRule::exact,       // 2 street index
+    FieldRule::none,        // 3 not used
+    FieldRule::exact,       // 4 house number
+    FieldRule::exact,       // 5 not shown
+    FieldRule::postalCode,  // 6 postal code
+    FieldRule::surname,     // 7 surname
+    FieldRule::exact,       // 8 first name part
+    FieldRule::exact,       // 9 second name part: the name's prefix
 };
 
 }  // namespace quorvale

@@ -82,8 +82,7 @@ std::vector<RareByteFilter> spacedFilters(const Needle& needle, const std::array
             weighed.emplace_back(weight(at - 1) + weight(at) + weight(at + 1), filterOf({at, at - 1, at + 1}));
         }
     }
-    std::stable_sort(weighed.begin(), weighed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(weighed.begin(), weighed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<RareByteFilter> filters;
     for (std::size_t i = 0; i < weighed.size() && i < 8; ++i) {
         filters.push_back(weighed[i].second);
@@ -96,8 +95,7 @@ bool sameByte(const Needle& needle, std::size_t i, char c) {
 }
 
 // The spaced needle with its byte `anchor` at text[at + anchor].
-bool spacedNeedleAt(const Needle& needle, std::size_t anchor, const char* text, std::size_t at,
-                    std::size_t length) {
+bool spacedNeedleAt(const Needle& needle, std::size_t anchor, const char* text, std::size_t at, std::size_t length) {
     std::size_t position = at + anchor;
     if (position >= length || !sameByte(needle, anchor, text[position])) {
         return false;
@@ -154,11 +152,11 @@ void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std
             const std::size_t pieceBytes = name.size() - (pieces - 1);
             for (std::size_t shift = 0; shift < mostNearChoices; ++shift) {
                 // The first piece is `shift` bytes shorter or longer than the rest, in turn.
-                const std::ptrdiff_t offset = (shift % 2 == 0 ? 1 : -1) * static_cast<std::ptrdiff_t>((shift + 1) / 2);
+                const std::ptrdiff_t offset =
+                    (shift % 2 == 0 ? 1 : -1) * static_cast<std::ptrdiff_t>((shift + 1) / 2);
                 const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(pieceBytes / pieces) + offset;
                 const std::size_t rest = pieces - 1;
-                if (first < 1 || static_cast<std::size_t>(first) + rest > pieceBytes ||
-                    (rest == 0 && shift > 0)) {
+                if (first < 1 || static_cast<std::size_t>(first) + rest > pieceBytes || (rest == 0 && shift > 0)) {
                     continue;
                 }
                 NeedleChoice choice;
@@ -263,8 +261,7 @@ std::vector<NeedleChoice> needlesOf(const SearchCriteria& criteria) {
 // rarest bytes by the block's byte counts (the separator only when the
 // needle has nothing else). Rarity alone does not tell how often two bytes
 // stand together, so the block is asked. A needle of one byte tests it twice.
-std::vector<RareByteFilter> filtersOf(const Needle& needle,
-                                      const std::array<std::uint64_t, 256>& counts) {
+std::vector<RareByteFilter> filtersOf(const Needle& needle, const std::array<std::uint64_t, 256>& counts) {
     if (needle.spaced) {
         return spacedFilters(needle, counts);
     }
@@ -276,7 +273,8 @@ std::vector<RareByteFilter> filtersOf(const Needle& needle,
     };
     std::vector<std::size_t> rarest(needle.bytes.size());
     std::iota(rarest.begin(), rarest.end(), std::size_t{0});
-    std::stable_sort(rarest.begin(), rarest.end(), [&](std::size_t a, std::size_t b) { return weight(a) < weight(b); });
+    std::stable_sort(rarest.begin(), rarest.end(),
+                     [&](std::size_t a, std::size_t b) { return weight(a) < weight(b); });
     rarest.resize(std::min<std::size_t>(rarest.size(), 4));
     if (rarest.size() == 1) {
         rarest.push_back(rarest.front());

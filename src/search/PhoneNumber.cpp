@@ -71,9 +71,9 @@ std::optional<std::string> phoneDigits(std::string_view written, std::string_vie
             plus = true;
         } else if (!isSeparator(c)) {
             std::size_t length = 1;
-            fault = c == '+' ? std::string("takes a + only as its first character")
-                             : "takes digits, blanks and - / . ( ) with one + first, not " +
-                                   shown(written, i, length);
+            fault = c == '+'
+                        ? std::string("takes a + only as its first character")
+                        : "takes digits, blanks and - / . ( ) with one + first, not " + shown(written, i, length);
             return std::nullopt;
         }
     }
@@ -117,8 +117,7 @@ bool phoneFieldHolds(std::string_view field, std::string_view digits) {
         return false;
     }
     const std::size_t dash = field.find('-');
-    return dash != std::string_view::npos &&
-           std::memcmp(field.data(), digits.data(), dash) == 0 &&
+    return dash != std::string_view::npos && std::memcmp(field.data(), digits.data(), dash) == 0 &&
            std::memcmp(field.data() + dash + 1, digits.data() + dash, digits.size() - dash) == 0;
 }
 

@@ -128,7 +128,7 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const unsigned char* text, 
         return all;
     };
     auto positions = [&](std::size_t at, __m256i low, __m256i high, std::size_t found)
-                         __attribute__((target("avx2"))) {
+        __attribute__((target("avx2"))) {
         const std::uint64_t mask =
             static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
@@ -162,8 +162,8 @@ void markSse2(const unsigned char* text, std::size_t length, std::uint64_t* word
         std::uint64_t word = 0;
         for (std::size_t part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k + part * 16));
-            word |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed))))
+            word |= static_cast<std::uint64_t>(
+                        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed))))
                     << (part * 16);
         }
         words[k / 64] = word;
@@ -184,8 +184,8 @@ __attribute__((target("avx2"))) void markAvx2(const unsigned char* text, std::si
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + k));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + k + 32));
         words[k / 64] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineFeed))) |
-                        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                             _mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeed))))
+                        (static_cast<std::uint64_t>(
+                             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeed))))
                          << 32);
     }
     if (k < length) {
@@ -237,19 +237,18 @@ unsigned foldsOf(const RareByteFilter& filter) {
 }
 
 // The kernel for the filter: [count - 2][folds].
-#define QUORVALE_KERNELS(find)                                                                            \
-    {                                                                                                     \
-        {find<2, 0>, find<2, 1>, find<2, 2>, find<2, 3>, find<2, 0>, find<2, 1>, find<2, 2>, find<2, 3>}, \
-        {                                                                                                 \
-            find<3, 0>, find<3, 1>, find<3, 2>, find<3, 3>, find<3, 4>, find<3, 5>, find<3, 6>, find<3, 7> \
-        }                                                                                                 \
+#define QUORVALE_KERNELS(find)                                                                              \
+    {                                                                                                       \
+        {find<2, 0>, find<2, 1>, find<2, 2>, find<2, 3>, find<2, 0>, find<2, 1>, find<2, 2>, find<2, 3>}, { \
+            find<3, 0>, find<3, 1>, find<3, 2>, find<3, 3>, find<3, 4>, find<3, 5>, find<3, 6>, find<3, 7>  \
+        }                                                                                                   \
     }
 constexpr FindFunction sse2Kernels[2][8] = QUORVALE_KERNELS(findSse2);
 constexpr FindFunction avx2Kernels[2][8] = QUORVALE_KERNELS(findAvx2);
 #undef QUORVALE_KERNELS
 
-std::size_t findWith(const FindFunction (&kernels)[2][8], const unsigned char* text, std::size_t from,
-                     std::size_t to, std::size_t readable, const RareByteFilter& filter, std::uint16_t* out) {
+std::size_t findWith(const FindFunction (&kernels)[2][8], const unsigned char* text, std::size_t from, std::size_t to,
+                     std::size_t readable, const RareByteFilter& filter, std::uint16_t* out) {
     return kernels[filter.count == 3 ? 1 : 0][foldsOf(filter)](text, from, to, readable, filter, out);
 }
 

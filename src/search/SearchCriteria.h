@@ -41,11 +41,11 @@ inline constexpr std::string_view noCriterionMessage = "You must enter at least 
 
 // How a loose criterion compares its field: named after the comparison.
 enum class LooseRule : std::uint8_t {
-    givenNamesOrInitial,     // a first name, a run of its words or an initial of one (NameText.h)
-    wholePattern,            // the whole field matches the NamePattern
-    withinDistance,          // at most `distance` edits away from `text` (NearSpelling.h)
-    sameCologneCode,         // the field's Cologne phonetics code is `key` (an empty code never matches)
-    samePhoneDigits,         // the phone field holds the digits `text` (PhoneNumber.h)
+    givenNamesOrInitial,  // a first name, a run of its words or an initial of one (NameText.h)
+    wholePattern,         // the whole field matches the NamePattern
+    withinDistance,       // at most `distance` edits away from `text` (NearSpelling.h)
+    sameCologneCode,      // the field's Cologne phonetics code is `key` (an empty code never matches)
+    samePhoneDigits,      // the phone field holds the digits `text` (PhoneNumber.h)
 };
 
 // A criterion beyond the slots, built from the criterion table

@@ -6,10 +6,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/DecimalText.h"
 #include "search/NameText.h"
 #include "search/NearSpelling.h"
 #include "search/PhoneNumber.h"
-#include "base/DecimalText.h"
 
 namespace quorvale {
 
@@ -117,9 +117,9 @@ bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const
                 return false;
             }
         } else if (loose.field == surnameField &&
-            !anySurnameText(surname, prefix, criteria.letters, [&](std::string_view text) {
-                return surnameTextMatches(loose, text, criteria.letters);
-            })) {
+                   !anySurnameText(surname, prefix, criteria.letters, [&](std::string_view text) {
+                       return surnameTextMatches(loose, text, criteria.letters);
+                   })) {
             return false;
         }
     }
@@ -148,8 +148,7 @@ const char* findSeparator(const char* position, const char* end) {
 // Cuts a record's fields one after the other; behind the last, every field is empty.
 class FieldCutter {
 public:
-    explicit FieldCutter(std::string_view record)
-        : position_(record.data()), end_(record.data() + record.size()) {}
+    explicit FieldCutter(std::string_view record) : position_(record.data()), end_(record.data() + record.size()) {}
     std::string_view next() {
         if (!more_) {
             return {end_, 0};
@@ -253,8 +252,8 @@ bool surnamePasses(std::string_view record, const SearchCriteria& criteria) {
         position = findSeparator(position + 1, end);
     }
     const std::string_view prefix =
-        position < end ? std::string_view(position + 1, static_cast<std::size_t>(findSeparator(position + 1, end) -
-                                                                                  (position + 1)))
+        position < end ? std::string_view(position + 1,
+                                          static_cast<std::size_t>(findSeparator(position + 1, end) - (position + 1)))
                        : std::string_view();
     return (fit == SurnameFit::whole || prefixFits(slot, surname, prefix, criteria.letters)) &&
            (!loose || looseSurnamePasses(surname, prefix, criteria));

@@ -77,9 +77,9 @@ const std::string nameFile =
 const std::string cyrillicFile =
     "020-1;7;0;;1;;1000AA;\xC8\xE2\xE0\xED\xEE\xE2;\xC0\xED\xED\xE0;\n"  // Иванов Анна
     "020-2;7;0;;2;;1000AA;\xC8\xC2\xC0\xCD\xCE\xC2;\xE0\xED\xED\xE0;\n"  // ИВАНОВ анна
-    "020-3;7;0;;3;;1000AA;\xE8\xE2\xE0\xED\xEE\xE2;;\xE2\xEE\xED\n"    // иванов, prefix вон
-    "020-4;7;0;;4;;1000AA;\xA8\xEB\xEA\xE8\xED;;\n"                    // Ёлкин
-    "020-5;7;0;;5;;1000AA;\xB8\xEB\xEA\xE8\xED;;\n";                   // ёлкин
+    "020-3;7;0;;3;;1000AA;\xE8\xE2\xE0\xED\xEE\xE2;;\xE2\xEE\xED\n"      // иванов, prefix вон
+    "020-4;7;0;;4;;1000AA;\xA8\xEB\xEA\xE8\xED;;\n"                      // Ёлкин
+    "020-5;7;0;;5;;1000AA;\xB8\xEB\xEA\xE8\xED;;\n";                     // ёлкин
 
 struct NameCase {
     const char* name;
@@ -275,8 +275,8 @@ TEST_P(NameRules, FindTheSameOnThreadsWithRangesSplitAnywhere) {
         for (std::uint64_t near = step; near < file().size(); near += step) {
             options.splitNear.push_back(near);
         }
-        const ParallelScanResult result =
-            runParallelScan(path, workers, [](std::string_view) { return true; }, options);
+        const ParallelScanResult result = runParallelScan(
+            path, workers, [](std::string_view) { return true; }, options);
         ASSERT_TRUE(result.opened);
         EXPECT_EQ(rows, expected) << "split every " << step;
     }
@@ -310,9 +310,8 @@ TEST(NameRules, TheBulkSearchFindsWhatTheSingleSearchFinds) {
         }
         testing::TempDir dir;
         const std::string path = dir.write("subscriber.txt", file);
-        const std::vector<testing::SetRow> expected =
-            testing::referenceSetRows(testing::referenceRecords(file), sets, testTowns(),
-                                      LineBlockReader::defaultWindowSize);
+        const std::vector<testing::SetRow> expected = testing::referenceSetRows(
+            testing::referenceRecords(file), sets, testTowns(), LineBlockReader::defaultWindowSize);
         EXPECT_FALSE(expected.empty());
         for (const std::uint64_t step : {std::uint64_t{0}, std::uint64_t{11}, std::uint64_t{37}}) {
             testing::BulkCollector collector(index, testTowns());
@@ -321,9 +320,11 @@ TEST(NameRules, TheBulkSearchFindsWhatTheSingleSearchFinds) {
             for (std::uint64_t near = step; step != 0 && near < file.size(); near += step) {
                 options.splitNear.push_back(near);
             }
-            ASSERT_TRUE(runParallelScan(path, collector, [](std::string_view) { return true; }, options).opened);
-            EXPECT_EQ(collector.rows, expected) << (cyrillic ? "windows-1251" : "windows-1252") << ", split every "
-                                                << step;
+            ASSERT_TRUE(runParallelScan(
+                            path, collector, [](std::string_view) { return true; }, options)
+                            .opened);
+            EXPECT_EQ(collector.rows, expected)
+                << (cyrillic ? "windows-1251" : "windows-1252") << ", split every " << step;
         }
     }
 }
@@ -350,7 +351,9 @@ TEST(NameRules, AValueOfBlanksOnlyIsNoCriterion) {
 // A character the code page lacks is named by its number and itself.
 TEST(NameRules, ACharacterTheCodePageLacksIsNamed) {
     CriterionTexts texts;
-    texts[*criterionNamed("surname")] = "\xC5\x81" "ukasz";  // Łukasz
+    texts[*criterionNamed("surname")] =
+        "\xC5\x81"
+        "ukasz";  // Łukasz
     CriterionTexts encoded;
     EXPECT_EQ(encodeCriterionTexts(texts, windows1252(), "--", encoded),
               "--surname: the value cannot be written in the code page windows-1252: it has no U+0141 (\xC5\x81)");

@@ -46,7 +46,7 @@ TEST(LetterCase, OfWindows1252AreTheLettersAToZAndThoseOfTheUpperHalf) {
 TEST(LetterCase, OfAnotherCodePageAreItsOwnLetters) {
     const LetterCase letters(*CodePage::named("windows-1251"));
     EXPECT_TRUE(letters.equal("\xC8\xE2\xE0\xED\xEE\xE2", "\xE8\xC2\xC0\xCD\xCE\xC2"));  // Иванов ИВАНОВ
-    EXPECT_TRUE(letters.equal("\xA8", "\xB8"));                                      // Ё ё
+    EXPECT_TRUE(letters.equal("\xA8", "\xB8"));                                          // Ё ё
     EXPECT_FALSE(letters.equal("\xC0", "\xE1")) << "А is not б";
     const LetterCase ascii;
     EXPECT_FALSE(ascii.equal("\xC8", "\xE8")) << "without a code page only A to Z";

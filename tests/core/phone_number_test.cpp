@@ -46,12 +46,22 @@ TEST(PhoneDigits, TakesEveryWayANumberIsWrittenAndRefusesTheRest) {
         {"++31 20", "31", "", "takes a + only as its first character"},
         {"020\t123", "", "", "takes digits, blanks and - / . ( ) with one + first, not \\x09"},
         {"020_123", "", "", "takes digits"},
-        {"020\xE2\x80\x93" "123 45 67", "", "0201234567", "" /* en dash */},
-        {"020\xE2\x80\x94" "1234567", "", "0201234567", "" /* em dash */},
-        {"020\xE2\x88\x92" "1234567", "", "0201234567", "" /* minus sign */},
-        {"020\xC2\xA0" "1234567", "", "0201234567", "" /* no-break space */},
+        {"020\xE2\x80\x93"
+         "123 45 67",
+         "", "0201234567", "" /* en dash */},
+        {"020\xE2\x80\x94"
+         "1234567",
+         "", "0201234567", "" /* em dash */},
+        {"020\xE2\x88\x92"
+         "1234567",
+         "", "0201234567", "" /* minus sign */},
+        {"020\xC2\xA0"
+         "1234567",
+         "", "0201234567", "" /* no-break space */},
         {"97 29 13", "", "972913", "" /* a local number */},
-        {"020\xE2\x80\x92" "1234567", "", "", "takes digits, blanks and - / . ( ) with one + first, not U+2012 (\xE2\x80\x92)"},
+        {"020\xE2\x80\x92"
+         "1234567",
+         "", "", "takes digits, blanks and - / . ( ) with one + first, not U+2012 (\xE2\x80\x92)"},
         {"020\xE2\x80", "", "", "takes digits, blanks and - / . ( ) with one + first, not \\xE2"},
     };
     for (const PhoneCase& c : cases) {
@@ -82,15 +92,23 @@ TEST(PhoneFieldHolds, FindsTheDigitsWhereverTheRecordSplitsAreaCodeAndNumber) {
         bool holds;
     };
     const std::vector<FieldCase> cases{
-        {"020-1234567", "0201234567", true},  {"0201-234567", "0201234567", true},
-        {"-0201234567", "0201234567", true},  {"0201234567-", "0201234567", true},
+        {"020-1234567", "0201234567", true},
+        {"0201-234567", "0201234567", true},
+        {"-0201234567", "0201234567", true},
+        {"0201234567-", "0201234567", true},
         {"0201234567", "0201234567", false},  // no "-": no area code and number
-        {"020-123-4567", "0201234567", false}, {"020-1234567", "020123456", false},
-        {"020-12345678", "0201234567", false}, {"020 1234567", "0201234567", false},
-        {"-", "", true},                      {"", "", false},
-        {"0342-972913", "972913", true},      {"0342-9729130", "972913", false},
-        {"972913", "972913", false},          {"0342-97-2913", "972913", false},
-        {"-972913", "972913", true},          {"0342972913-", "972913", false},
+        {"020-123-4567", "0201234567", false},
+        {"020-1234567", "020123456", false},
+        {"020-12345678", "0201234567", false},
+        {"020 1234567", "0201234567", false},
+        {"-", "", true},
+        {"", "", false},
+        {"0342-972913", "972913", true},
+        {"0342-9729130", "972913", false},
+        {"972913", "972913", false},
+        {"0342-97-2913", "972913", false},
+        {"-972913", "972913", true},
+        {"0342972913-", "972913", false},
     };
     for (const FieldCase& c : cases) {
         ASSERT_EQ(testing::referencePhoneField(c.field, c.digits), c.holds) << "model: " << c.field;

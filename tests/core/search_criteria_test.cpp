@@ -47,8 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CollectCase{"nothing_given_starts_nothing", {}, false, {}},
         CollectCase{"empty_texts_start_nothing", {{"surname", ""}, {"area", ""}, {"town", ""}}, false, {}},
-        CollectCase{"every_text_row", {{"surname", "Berg"}, {"postal", "12AB"}, {"area", "012"}, {"number", "345"}},
-                    true, {{7, "Berg"}, {6, "12AB"}, {10, "012"}, {0, "345"}}},
+        CollectCase{"every_text_row",
+                    {{"surname", "Berg"}, {"postal", "12AB"}, {"area", "012"}, {"number", "345"}},
+                    true,
+                    {{7, "Berg"}, {6, "12AB"}, {10, "012"}, {0, "345"}}},
         CollectCase{"surname_plain_case_kept", {{"surname", " van \t der\r\nsMith "}}, true, {{7, "van der sMith"}}},
         CollectCase{"postal_code_without_blanks", {{"postal", " 12 ab "}}, true, {{6, "12ab"}}},
         CollectCase{"surname_of_blanks_only_is_none", {{"surname", " \t "}}, false, {}},

@@ -15,9 +15,9 @@
 
 #include <cmath>
 
-#include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "common/ReferenceScan.h"
+#include "GuiFixture.h"
 #include "results/ResultLimit.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
@@ -35,17 +35,13 @@ constexpr std::size_t smallWindow = 4096;
 const std::vector<std::string> surnameCycle = {"Smith", "Jones", "Brown"};
 constexpr int smithCount = subscriberCount / 3;
 
-QString status(Program& program) {
-    return program.window().statusText().text();
-}
+QString status(Program& program) { return program.window().statusText().text(); }
 
 QString cell(Program& program, int row, int column) {
     return program.resultList().data(program.resultList().index(row, column), Qt::DisplayRole).toString();
 }
 
-void clickFind(Program& program) {
-    QTest::mouseClick(&program.window().findButton(), Qt::LeftButton);
-}
+void clickFind(Program& program) { QTest::mouseClick(&program.window().findButton(), Qt::LeftButton); }
 
 // The searches examine the file as the program does by default; built with
 // QUORVALE_TEST_SCAN_RANGES (gui_search_ranges_test), on ranges of 300 bytes,
@@ -194,30 +190,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("surname");
         QTest::addColumn<QString>("postalCode");
         QTest::addColumn<QStringList>("phones");
-        QTest::newRow("prefix and surname") << QStringLiteral("de Vries") << QString()
-                                            << QStringList{QStringLiteral("020-1")};
-        QTest::newRow("blanks and case") << QStringLiteral("\u00A0 DE  vries ") << QString()
-                                         << QStringList{QStringLiteral("020-1")};
-        QTest::newRow("surname without prefix") << QStringLiteral("Vries") << QString()
-                                                << QStringList{QStringLiteral("020-1"), QStringLiteral("020-2")};
-        QTest::newRow("lower-case umlaut") << QStringLiteral("m\u00FCller") << QString()
-                                           << QStringList{QStringLiteral("020-3")};
-        QTest::newRow("decomposed umlaut") << QStringLiteral("Mu\u0308ller") << QString()
-                                           << QStringList{QStringLiteral("020-3")};
+        QTest::newRow("prefix and surname")
+            << QStringLiteral("de Vries") << QString() << QStringList{QStringLiteral("020-1")};
+        QTest::newRow("blanks and case")
+            << QStringLiteral("\u00A0 DE  vries ") << QString() << QStringList{QStringLiteral("020-1")};
+        QTest::newRow("surname without prefix")
+            << QStringLiteral("Vries") << QString() << QStringList{QStringLiteral("020-1"), QStringLiteral("020-2")};
+        QTest::newRow("lower-case umlaut")
+            << QStringLiteral("m\u00FCller") << QString() << QStringList{QStringLiteral("020-3")};
+        QTest::newRow("decomposed umlaut")
+            << QStringLiteral("Mu\u0308ller") << QString() << QStringList{QStringLiteral("020-3")};
         QTest::newRow("trailing blank") << QStringLiteral("Vries ") << QStringLiteral("3854vj")
                                         << QStringList{QStringLiteral("020-1"), QStringLiteral("020-2")};
-        QTest::newRow("postal code of the record with blanks") << QString() << QStringLiteral("1000AA")
-                                                               << QStringList{QStringLiteral("020-3")};
+        QTest::newRow("postal code of the record with blanks")
+            << QString() << QStringLiteral("1000AA") << QStringList{QStringLiteral("020-3")};
     }
 
     void namesAndPostalCodesAreFoundAsTyped() {
         QFETCH(QString, surname);
         QFETCH(QString, postalCode);
         QFETCH(QStringList, phones);
-        directory_->dir.write("subscriber.txt", "020-1;10;0;x;1;h;3854VJ;Vries;Cornelis;de;\n"
-                                                "020-2;10;0;x;2;h;3854VJ; Vries;Anna;;\n"
-                                                "020-3;10;0;x;3;h;1000 AA;M\xDCLLER;Jan;;\n"
-                                                "020-4;10;0;x;4;h;1000AB;Muller;Jan;;\n");
+        directory_->dir.write("subscriber.txt",
+                              "020-1;10;0;x;1;h;3854VJ;Vries;Cornelis;de;\n"
+                              "020-2;10;0;x;2;h;3854VJ; Vries;Anna;;\n"
+                              "020-3;10;0;x;3;h;1000 AA;M\xDCLLER;Jan;;\n"
+                              "020-4;10;0;x;4;h;1000AB;Muller;Jan;;\n");
         window().surnameEdit().setText(surname);
         window().postalCodeEdit().setText(postalCode);
         clickFind(*program_);
@@ -411,8 +408,8 @@ private Q_SLOTS:
                 } else {
                     window().action(newSearchCommand)->trigger();
                 }
-                QCOMPARE(window().findButton().text(), stopCommand == findButtonId ? QStringLiteral("Find")
-                                                                                   : QStringLiteral("Cancel"));
+                QCOMPARE(window().findButton().text(),
+                         stopCommand == findButtonId ? QStringLiteral("Find") : QStringLiteral("Cancel"));
                 clickFind(*program_);
                 QCOMPARE(program_->state().searchActive, 0);
             }
@@ -588,11 +585,12 @@ private Q_SLOTS:
             // The run stopped at the turn after the limit was reached, long
             // before the file's seven windows were read.
             QVERIFY(program_->lastRunStats().passes <= 3);
-            QCOMPARE(shownMessages(dialogs_, &window()),
-                     QStringList{QStringLiteral("Quorvale: The search stopped at %1 rows: the list cannot hold more in "
-                                                "this computer's memory. A narrower search shows the rest, and "
-                                                "quorvale-find writes every match to a file.")
-                                     .arg(listed)});
+            QCOMPARE(
+                shownMessages(dialogs_, &window()),
+                QStringList{QStringLiteral("Quorvale: The search stopped at %1 rows: the list cannot hold more in "
+                                           "this computer's memory. A narrower search shows the rest, and "
+                                           "quorvale-find writes every match to a file.")
+                                .arg(listed)});
         } else {
             QVERIFY(dialogs_.messages.empty());
         }
@@ -667,7 +665,8 @@ private Q_SLOTS:
         QTest::keyClicks(&window().surnameEdit(), "Smith");
         std::vector<int> storedAtTurn{0};
         {
-            EveryTurn record(*program_, [&](int) { storedAtTurn.push_back(program_->resultList().storedRowCount()); });
+            EveryTurn record(*program_,
+                             [&](int) { storedAtTurn.push_back(program_->resultList().storedRowCount()); });
             clickFind(*program_);
         }
         QVERIFY(storedAtTurn.size() > 5);
