@@ -40,10 +40,11 @@ long statusKilobytes(const std::string& key) {
 }
 
 int usage() {
-    std::fputs("usage: gui_search_bench --dir PROGRAM_DIR [--area CODE] [--number DIGITS] [--town NUMBER]\n"
-               "                        [--street POSITION] [--postal CODE] [--surname TEXT] [--keep]\n"
-               "                        [--threads N]\n",
-               stderr);
+    std::fputs(
+        "usage: gui_search_bench --dir PROGRAM_DIR [--area CODE] [--number DIGITS] [--town NUMBER]\n"
+        "                        [--street POSITION] [--postal CODE] [--surname TEXT] [--keep]\n"
+        "                        [--threads N]\n",
+        stderr);
     return 2;
 }
 

@@ -22,11 +22,11 @@ namespace quorvale::fuzz {
 // the fuzzer nor slow it down.
 #define QUORVALE_FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
 
-#define QUORVALE_FUZZ_CHECK(condition, detail) \
-    do {                                       \
-        if (!(condition)) {                    \
+#define QUORVALE_FUZZ_CHECK(condition, detail)          \
+    do {                                                \
+        if (!(condition)) {                             \
             ::quorvale::fuzz::fail(#condition, detail); \
-        }                                      \
+        }                                               \
     } while (false)
 
 // A file of this process, rewritten for every input: in memory when

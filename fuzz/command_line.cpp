@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "FuzzSupport.h"
 #include "common/CommandLineArguments.h"
 #include "find/FindOptions.h"
+#include "FuzzSupport.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ using quorvale::CommandLine;
 using quorvale::FindOptions;
 using quorvale::RowFormat;
 using quorvale::testing::parseArguments;
-
 
 QUORVALE_FUZZ_NO_COVERAGE std::string formatName(RowFormat format) {
     const std::string_view name = quorvale::rowFormatName(format);

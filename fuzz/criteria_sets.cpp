@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool good = parser.finish();
     QUORVALE_FUZZ_CHECK(good == !parse.fault, "pieces and whole disagree on a fault");
     if (!good) {
-        QUORVALE_FUZZ_CHECK(parser.fault()->line == parse.fault->line &&
-                                parser.fault()->message == parse.fault->message,
-                            parser.fault()->message + " against " + parse.fault->message);
+        QUORVALE_FUZZ_CHECK(
+            parser.fault()->line == parse.fault->line && parser.fault()->message == parse.fault->message,
+            parser.fault()->message + " against " + parse.fault->message);
         return 0;
     }
     QUORVALE_FUZZ_CHECK(sameSets(pieceSets, parse.sets), "pieces give other sets");

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzSupport.h"
 #include "common/ReferenceLookups.h"
+#include "FuzzSupport.h"
 #include "search/ColognePhonetics.h"
 #include "search/NamePattern.h"
 #include "search/NearSpelling.h"

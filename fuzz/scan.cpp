@@ -109,10 +109,10 @@ QUORVALE_FUZZ_NO_COVERAGE void checkSetRows(const std::vector<testing::SetRow>& 
     QUORVALE_FUZZ_CHECK(rows.size() == expected.size(),
                         std::to_string(rows.size()) + " bulk rows, expected " + std::to_string(expected.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        QUORVALE_FUZZ_CHECK(rows[i] == expected[i], "bulk row " + std::to_string(i) + ": set " +
-                                                        std::to_string(rows[i].first) + " " + rows[i].second.cells[0] +
-                                                        " expected set " + std::to_string(expected[i].first) + " " +
-                                                        expected[i].second.cells[0]);
+        QUORVALE_FUZZ_CHECK(rows[i] == expected[i],
+                            "bulk row " + std::to_string(i) + ": set " + std::to_string(rows[i].first) + " " +
+                                rows[i].second.cells[0] + " expected set " + std::to_string(expected[i].first) + " " +
+                                expected[i].second.cells[0]);
     }
 }
 
@@ -198,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORVALE_FUZZ_CHECK(content.empty() || host.lastPercent == 100, "progress ends short of 100");
     checkRows(sink.rows, testing::referenceRows(records, criteria, fuzzTowns(), window));
 
-    SearchRangeWorkers workers(criteria, fuzzTowns(), [] { return std::make_unique<TextRangeSink>(); }, method);
+    SearchRangeWorkers workers(
+        criteria, fuzzTowns(), [] { return std::make_unique<TextRangeSink>(); }, method);
     std::string written;
     const ParallelScanResult parallel = runParallelScan(
         path, workers,
@@ -214,8 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The bulk matcher with these criteria, others of another record and the
     // first again: each set's rows, record by record in set order.
-    const std::vector<SearchCriteria> sets = {criteria, pickCriteria(records, mask ^ 0x35, recordPick + 1, flags >> 2),
-                                              criteria};
+    const std::vector<SearchCriteria> sets = {
+        criteria, pickCriteria(records, mask ^ 0x35, recordPick + 1, flags >> 2), criteria};
     CriteriaSetIndex index;
     for (const SearchCriteria& set : sets) {
         index.add(set);

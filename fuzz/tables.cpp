@@ -71,10 +71,8 @@ QUORVALE_FUZZ_NO_COVERAGE ReferenceStreets referenceStreets(const std::vector<te
             continue;
         }
         const std::size_t second = line.text.find(';', first + 1);
-        const std::int64_t number =
-            readDecimal(std::string_view(line.text).substr(first + 1, second == std::string::npos
-                                                                          ? std::string::npos
-                                                                          : second - first - 1));
+        const std::int64_t number = readDecimal(std::string_view(line.text).substr(
+            first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
         if (number > 0 && number < townTableSize) {
             streets[number].push_back(second == std::string::npos ? std::string() : line.text.substr(second + 1));
         }

@@ -27,8 +27,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "SampleNames.h"
 #include "base/ResultCells.h"
+#include "SampleNames.h"
 
 namespace {
 
@@ -226,10 +226,14 @@ std::string makePlaceName(Random& random) {
 
 std::uint32_t streetCount(TownSize size, Random& random) {
     switch (size) {
-    case TownSize::minor: return random.between(3, 12);
-    case TownSize::city: return random.between(200, 450);
-    case TownSize::town: return random.between(15, 120);
-    case TownSize::village: break;
+        case TownSize::minor:
+            return random.between(3, 12);
+        case TownSize::city:
+            return random.between(200, 450);
+        case TownSize::town:
+            return random.between(15, 120);
+        case TownSize::village:
+            break;
     }
     return random.between(4, 24) + (random.chance(200000) ? random.below(60) : 0);
 }
@@ -327,9 +331,12 @@ Directory makeDirectory(std::size_t townCount, Random& random) {
         names.insert(name);
         directory.towns.push_back(std::move(town));
     };
-    for (const PlaceEntry& entry : kMinorTowns) addTown(entry.name, entry.areaCode, TownSize::minor);
-    for (const PlaceEntry& entry : kCities) addTown(entry.name, entry.areaCode, TownSize::city);
-    for (const PlaceEntry& entry : kTowns) addTown(entry.name, entry.areaCode, TownSize::town);
+    for (const PlaceEntry& entry : kMinorTowns)
+        addTown(entry.name, entry.areaCode, TownSize::minor);
+    for (const PlaceEntry& entry : kCities)
+        addTown(entry.name, entry.areaCode, TownSize::city);
+    for (const PlaceEntry& entry : kTowns)
+        addTown(entry.name, entry.areaCode, TownSize::town);
 
     std::vector<std::uint32_t> ruralCodes;
     for (std::size_t i = 0; i < directory.areaCodes.size(); ++i) {
@@ -356,7 +363,8 @@ Directory makeDirectory(std::size_t townCount, Random& random) {
     std::sort(directory.towns.begin() + std::size(kMinorTowns), directory.towns.end(),
               [](const Town& a, const Town& b) { return a.number < b.number; });
 
-    const WeightedPicker kindPicker(std::vector<double>(std::begin(kStreetKindWeights), std::end(kStreetKindWeights)));
+    const WeightedPicker kindPicker(
+        std::vector<double>(std::begin(kStreetKindWeights), std::end(kStreetKindWeights)));
     for (Town& town : directory.towns) {
         addStreets(town, random, kindPicker);
     }
@@ -493,10 +501,10 @@ void writeStreetFile(const Directory& directory, const std::filesystem::path& pa
 // Subscribers
 
 struct Surnames {
-    std::vector<Surname> common;     // ranked
+    std::vector<Surname> common;  // ranked
     std::vector<Surname> accented;
-    std::vector<Surname> rare;       // planted
-    std::vector<Surname> tail;       // made up, from frequent to rare
+    std::vector<Surname> rare;  // planted
+    std::vector<Surname> tail;  // made up, from frequent to rare
     Surname jansen{"Jansen", ""};
 };
 
@@ -520,7 +528,9 @@ Surnames makeSurnames(std::size_t recordCount, Random& random) {
     // (joined by "-"), which come last and so are the rarest.
     const std::size_t tailSize = std::clamp<std::size_t>(recordCount / 10, 500, 400000);
     auto particle = [&]() {
-        return random.chance(120000) ? kParticles[random.between(1, static_cast<std::uint32_t>(std::size(kParticles) - 1))] : "";
+        return random.chance(120000)
+                   ? kParticles[random.between(1, static_cast<std::uint32_t>(std::size(kParticles) - 1))]
+                   : "";
     };
     const std::size_t singleLimit = std::min<std::size_t>(tailSize, 20000);
     for (std::size_t attempts = 0; surnames.tail.size() < singleLimit && attempts < singleLimit * 20; ++attempts) {
@@ -545,7 +555,7 @@ Surnames makeSurnames(std::size_t recordCount, Random& random) {
 
 // One record's awkward traits, rare by design.
 struct Awkwardness {
-    bool twoLines = false;     // a line break inside the first-name field
+    bool twoLines = false;  // a line break inside the first-name field
     bool innerCarriageReturn = false;
     std::uint8_t fields = 10;  // 7 or 8 for a short record
     bool carriageReturn = false;
@@ -575,7 +585,9 @@ public:
     // busyTownPercent > 0 gives the town of the largest weight that share of
     // the records, for measuring searches that find a great many rows.
     SubscriberWriter(Directory& directory, std::uint64_t recordCount, Random& random, unsigned busyTownPercent)
-        : directory_(directory), recordCount_(recordCount), random_(random),
+        : directory_(directory),
+          recordCount_(recordCount),
+          random_(random),
           surnames_(makeSurnames(recordCount, random)) {
         std::vector<double> townWeights;
         for (const Town& town : directory_.towns) {
@@ -612,10 +624,11 @@ public:
         // The fifth rare name, planted five times, or the last one in a small sample.
         const std::uint32_t reported = std::min<std::uint32_t>(rareNames_ - 1, 4);
         facts.rareSurname = surnames_.rare[reported].text;
-        facts.rareCount = std::count_if(planted_.begin(), planted_.end(),
-                                        [&](const Planted& p) { return p.surname == reported; });
-        const auto busiest = std::max_element(directory_.towns.begin(), directory_.towns.end(),
-                                              [](const Town& a, const Town& b) { return a.subscribers < b.subscribers; });
+        facts.rareCount =
+            std::count_if(planted_.begin(), planted_.end(), [&](const Planted& p) { return p.surname == reported; });
+        const auto busiest =
+            std::max_element(directory_.towns.begin(), directory_.towns.end(),
+                             [](const Town& a, const Town& b) { return a.subscribers < b.subscribers; });
         facts.busiestTown = busiest->number;
         return facts;
     }
@@ -632,9 +645,10 @@ private:
     // Each rare surname goes to a fixed number of records, 1 to 8 of them, at
     // places of their own.
     void planRareSurnames() {
-        rareNames_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(recordCount_ / 100, 1, surnames_.rare.size()));
-        std::set<std::uint64_t> taken{twoLinePosition(), shortPosition(), carriageReturnPosition(),
-                                      factPosition(), casePosition()};
+        rareNames_ =
+            static_cast<std::uint32_t>(std::clamp<std::size_t>(recordCount_ / 100, 1, surnames_.rare.size()));
+        std::set<std::uint64_t> taken{twoLinePosition(), shortPosition(), carriageReturnPosition(), factPosition(),
+                                      casePosition()};
         for (std::uint32_t name = 0; name < rareNames_; ++name) {
             const std::uint32_t copies = 1 + name % 8;
             for (std::uint32_t copy = 0; copy < copies; ++copy) {
@@ -880,10 +894,17 @@ std::string xmlText(const std::string& text) {
     std::string escaped;
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -961,9 +982,10 @@ std::string factsText(std::uint64_t records, std::uint64_t seed, const Directory
 // ---------------------------------------------------------------------------
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: quorvale-sample --records N --out DIR [--seed S] [--busy-town PERCENT]\n"
-                         "  N: number of subscriber records, at least 100\n"
-                         "  PERCENT: share of the records given to one town (1 to 90), 0 for none\n");
+    std::fprintf(stderr,
+                 "usage: quorvale-sample --records N --out DIR [--seed S] [--busy-town PERCENT]\n"
+                 "  N: number of subscriber records, at least 100\n"
+                 "  PERCENT: share of the records given to one town (1 to 90), 0 for none\n");
     std::exit(2);
 }
 

@@ -9,13 +9,9 @@ namespace quorvale {
 LeafInterface::LeafInterface(QWidget& owner, QAccessible::Role role, QAccessible::State state)
     : owner_(&owner), role_(role), state_(state) {}
 
-QWindow* LeafInterface::window() const {
-    return owner_ ? owner_->window()->windowHandle() : nullptr;
-}
+QWindow* LeafInterface::window() const { return owner_ ? owner_->window()->windowHandle() : nullptr; }
 
-QAccessibleInterface* LeafInterface::parent() const {
-    return QAccessible::queryAccessibleInterface(owner_.data());
-}
+QAccessibleInterface* LeafInterface::parent() const { return QAccessible::queryAccessibleInterface(owner_.data()); }
 
 QRect LeafInterface::rect() const {
     return owner_ ? QRect(owner_->mapToGlobal(QPoint(0, 0)), owner_->size()) : QRect();
@@ -27,9 +23,7 @@ LeafInterface* makeLeaf(QWidget& owner, QAccessible::Role role, QAccessible::Sta
     return leaf;
 }
 
-void forgetLeaf(QAccessible::Id id) {
-    QAccessible::deleteAccessibleInterface(id);
-}
+void forgetLeaf(QAccessible::Id id) { QAccessible::deleteAccessibleInterface(id); }
 
 void reportOnLeaf(LeafInterface& leaf, QAccessible::Event event) {
     QAccessibleEvent report(&leaf, event);

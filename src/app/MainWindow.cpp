@@ -34,9 +34,7 @@
 #include "ui_mainDialog.h"
 
 // The pictures are compiled into the static library: register them by hand.
-static void registerPictures() {
-    Q_INIT_RESOURCE(quorvale);
-}
+static void registerPictures() { Q_INIT_RESOURCE(quorvale); }
 
 namespace quorvale {
 
@@ -245,9 +243,7 @@ void MainWindow::setUpAccessibility() {
     }
 }
 
-void MainWindow::announce(const QString& text) {
-    announceInStatusBar(*ui_->statusText, text);
-}
+void MainWindow::announce(const QString& text) { announceInStatusBar(*ui_->statusText, text); }
 
 std::vector<QWidget*> MainWindow::formFields() const {
     std::vector<QWidget*> fields;

@@ -45,12 +45,12 @@ public:
             return {};
         }
         switch (kind) {
-        case QAccessible::Name:
-            return withoutAmpersands(action_->text());
-        case QAccessible::Accelerator:
-            return action_->shortcut().toString(QKeySequence::NativeText);
-        default:
-            return {};
+            case QAccessible::Name:
+                return withoutAmpersands(action_->text());
+            case QAccessible::Accelerator:
+                return action_->shortcut().toString(QKeySequence::NativeText);
+            default:
+                return {};
         }
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -85,7 +85,8 @@ public:
     void doAction(const QString& name) override {
         if (name == pressAction() && isValid() && action_->isEnabled()) {
             // Once the reader's call has returned, as a click would.
-            QMetaObject::invokeMethod(action_, [action = action_] { action->trigger(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                action_, [action = action_] { action->trigger(); }, Qt::QueuedConnection);
         }
     }
     // The mnemonic, the path of keys from the menu bar (left out) and the shortcut.

@@ -35,12 +35,12 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         switch (kind) {
-        case QAccessible::Name:
-            return box()->accessibleName();
-        case QAccessible::Value:
-            return box()->currentText();
-        default:
-            return QAccessibleWidget::text(kind);
+            case QAccessible::Name:
+                return box()->accessibleName();
+            case QAccessible::Value:
+                return box()->currentText();
+            default:
+                return QAccessibleWidget::text(kind);
         }
     }
 
@@ -65,7 +65,9 @@ public:
         return *entries_[shown_];
     }
 
-    QStringList actionNames() const override { return QStringList(showMenuAction()) << QAccessibleWidget::actionNames(); }
+    QStringList actionNames() const override {
+        return QStringList(showMenuAction()) << QAccessibleWidget::actionNames();
+    }
     void doAction(const QString& action) override {
         if (action == showMenuAction() || action == pressAction()) {
             box()->showPopup();

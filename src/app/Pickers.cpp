@@ -4,17 +4,15 @@
 
 #include <QComboBox>
 #include <QList>
-#include <QStandardItemModel>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStringList>
 
 #include "ui/DataText.h"
 
 namespace quorvale {
 
-SortedTownPicker::~SortedTownPicker() {
-    flush();
-}
+SortedTownPicker::~SortedTownPicker() { flush(); }
 
 void SortedTownPicker::addTown(std::string_view name, int number) {
     offers_.push_back(Offer{dataText_.decode(name), number});
@@ -61,9 +59,7 @@ void StreetPickerBox::insertFirstEntry(std::string_view text) {
     box_.setCurrentIndex(0);
 }
 
-int pickedTownNumber(const QComboBox& townPicker) {
-    return townPicker.currentData().toInt();
-}
+int pickedTownNumber(const QComboBox& townPicker) { return townPicker.currentData().toInt(); }
 
 void listStreets(QComboBox& streetPicker, const StringList& streets, const DataText& dataText) {
     const QSignalBlocker blocker(streetPicker);

@@ -137,35 +137,35 @@ void Program::closeRequested() {
 }
 
 void Program::dispatchCommand(int commandId, int notification) {
-    const ExportContext exportContext{*resultList_, *resultListView_, state_.settings, dataText_, *progressWindow_,
-                                      dialogs(),    *window_,         &saveFolder_};
+    const ExportContext exportContext{*resultList_,     *resultListView_, state_.settings, dataText_,
+                                      *progressWindow_, dialogs(),        *window_,        &saveFolder_};
     switch (commandId) {
-    case townPickerId:
-        if (notification == selectionChangeNotification) {
-            showStreetsOfPickedTown();
-        }
-        break;
-    case findButtonId:
-        findCommand();
-        break;
-    case newSearchCommand:
-        newSearch();
-        break;
-    case saveSearchCommand:
-        saveSearchToFile(exportContext);
-        break;
-    case exitCommand:
-        requestQuit();
-        break;
-    case copySelectionCommand:
-        window_->announce(rowsDoneText(copySelectionToClipboard(exportContext), "copied to the clipboard"));
-        break;
-    case selectAllCommand:
-        resultListView_->selectAllRows();
-        window_->announce(rowsDoneText(resultListView_->selectedCount(), "selected"));
-        break;
-    default:
-        break;
+        case townPickerId:
+            if (notification == selectionChangeNotification) {
+                showStreetsOfPickedTown();
+            }
+            break;
+        case findButtonId:
+            findCommand();
+            break;
+        case newSearchCommand:
+            newSearch();
+            break;
+        case saveSearchCommand:
+            saveSearchToFile(exportContext);
+            break;
+        case exitCommand:
+            requestQuit();
+            break;
+        case copySelectionCommand:
+            window_->announce(rowsDoneText(copySelectionToClipboard(exportContext), "copied to the clipboard"));
+            break;
+        case selectAllCommand:
+            resultListView_->selectAllRows();
+            window_->announce(rowsDoneText(resultListView_->selectedCount(), "selected"));
+            break;
+        default:
+            break;
     }
 }
 
@@ -237,13 +237,9 @@ void Program::endProgramIfQuitting() {
     }
 }
 
-int Program::matchCount() const {
-    return resultList_ ? resultList_->storedRowCount() : 0;
-}
+int Program::matchCount() const { return resultList_ ? resultList_->storedRowCount() : 0; }
 
-void Program::setStatusText(const QString& text) {
-    window_->setStatusText(text);
-}
+void Program::setStatusText(const QString& text) { window_->setStatusText(text); }
 
 UserDialogs& Program::dialogs() {
     if (options_.dialogs != nullptr) {
@@ -303,8 +299,8 @@ bool Program::runSearch() {
         state_.searchActive = 0;
         searchRun_.stopAfterBlock();
     });
-    const RunState ending = searchRun_.run(path, state_.criteria, *state_.towns, rows, options_.scanWindowSize,
-                                            options_.scanRanges);
+    const RunState ending =
+        searchRun_.run(path, state_.criteria, *state_.towns, rows, options_.scanWindowSize, options_.scanRanges);
     resultList_->publishRows();
     if (ending != RunState::stoppingNow) {
         // The final count: every row in the list, said once to a screen reader.
@@ -323,8 +319,6 @@ void Program::showSearchProgress(int percent) {
     window_->progressBar().setValue(percent);
 }
 
-void Program::processPendingEvents() {
-    QCoreApplication::processEvents();
-}
+void Program::processPendingEvents() { QCoreApplication::processEvents(); }
 
 }  // namespace quorvale

@@ -53,12 +53,12 @@ HostAnswer SearchRun::betweenBlocks(const ScanProgress& progress) {
     }
     display_.processPendingEvents();
     switch (state_) {
-    case RunState::stoppingNow:
-        return HostAnswer::stopNow;
-    case RunState::stoppingAfterBlock:
-        return HostAnswer::stopAfterBlock;
-    default:
-        return HostAnswer::goOn;
+        case RunState::stoppingNow:
+            return HostAnswer::stopNow;
+        case RunState::stoppingAfterBlock:
+            return HostAnswer::stopAfterBlock;
+        default:
+            return HostAnswer::goOn;
     }
 }
 

@@ -44,7 +44,8 @@ void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString
     }
     // Qt's fatal text says what to reinstall; the first message before it
     // says what failed ("could not connect to display :1").
-    const QString reason = heldMessages().empty() ? text.section(QLatin1Char('\n'), 0, 0) : heldMessages().front().text;
+    const QString reason =
+        heldMessages().empty() ? text.section(QLatin1Char('\n'), 0, 0) : heldMessages().front().text;
     std::fprintf(stderr, "quorvale: cannot open the window: %s\n", reason.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(1);

@@ -17,9 +17,7 @@
 
 namespace {
 
-void printText(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
+void printText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 }  // namespace
 
@@ -56,7 +54,8 @@ int main(int argc, char* argv[]) {
     quorvale::SettingsLocation settings = quorvale::locateSettings(arguments.configFile, programDirectory,
                                                                    quorvale::SettingsEnvironment::fromProcess());
     if (settings.readError != 0) {
-        std::fprintf(stderr, "quorvale: cannot read %s: %s\n", settings.file.c_str(), std::strerror(settings.readError));
+        std::fprintf(stderr, "quorvale: cannot read %s: %s\n", settings.file.c_str(),
+                     std::strerror(settings.readError));
         return quorvale::windowExitFailure;
     }
     // The program ends when Exit or the close box says so, not when a window closes.

@@ -147,18 +147,18 @@ std::optional<CodePage> CodePage::named(std::string_view name) {
         const auto byte = static_cast<unsigned char>(value);
         char32_t character = 0;
         switch (convertByte(converter.get(), byte, character)) {
-        case ByteResult::character:
-            if (character > 0xFFFF) {
+            case ByteResult::character:
+                if (character > 0xFFFF) {
+                    return std::nullopt;
+                }
+                codePage.table_[byte] = static_cast<char16_t>(character);
+                defined[byte] = true;
+                break;
+            case ByteResult::undefined:
+                codePage.table_[byte] = static_cast<char16_t>(byte);
+                break;
+            case ByteResult::notSingleByte:
                 return std::nullopt;
-            }
-            codePage.table_[byte] = static_cast<char16_t>(character);
-            defined[byte] = true;
-            break;
-        case ByteResult::undefined:
-            codePage.table_[byte] = static_cast<char16_t>(byte);
-            break;
-        case ByteResult::notSingleByte:
-            return std::nullopt;
         }
     }
     // Where two bytes share a character, the byte the code page defines wins
@@ -207,9 +207,9 @@ bool CodePage::fromUtf8(std::string_view utf8, std::string& out) const {
         if (!nextUtf8(utf8, position, character) || character > 0xFFFF) {
             return false;
         }
-        const auto found = std::lower_bound(
-            reverse_.begin(), end, static_cast<char16_t>(character),
-            [](const ReverseEntry& entry, char16_t wanted) { return entry.character < wanted; });
+        const auto found =
+            std::lower_bound(reverse_.begin(), end, static_cast<char16_t>(character),
+                             [](const ReverseEntry& entry, char16_t wanted) { return entry.character < wanted; });
         if (found == end || found->character != character) {
             return false;
         }

@@ -7,8 +7,7 @@ namespace quorvale {
 
 std::int64_t readDecimal(std::string_view text) {
     std::size_t position = 0;
-    while (position < text.size() &&
-           (text[position] == ' ' || (text[position] >= '\t' && text[position] <= '\r'))) {
+    while (position < text.size() && (text[position] == ' ' || (text[position] >= '\t' && text[position] <= '\r'))) {
         ++position;
     }
     bool negative = false;

@@ -87,12 +87,14 @@ std::string_view declaredEncoding(std::string_view bytes) {
         return {};
     }
     position += std::string_view("encoding").size();
-    while (position < declaration.size() && isXmlSpace(declaration[position])) ++position;
+    while (position < declaration.size() && isXmlSpace(declaration[position]))
+        ++position;
     if (position >= declaration.size() || declaration[position] != '=') {
         return {};
     }
     ++position;
-    while (position < declaration.size() && isXmlSpace(declaration[position])) ++position;
+    while (position < declaration.size() && isXmlSpace(declaration[position]))
+        ++position;
     if (position >= declaration.size() || (declaration[position] != '"' && declaration[position] != '\'')) {
         return {};
     }
@@ -158,23 +160,23 @@ std::optional<std::pair<std::string, std::ptrdiff_t>> besideSingleRoot(const pug
     int elements = 0;
     for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
         switch (node.type()) {
-        case pugi::node_element:
-            if (++elements > 1) {
-                return std::pair{std::string("a second root element"), node.offset_debug()};
-            }
-            break;
-        case pugi::node_pcdata:
-            for (const char* c = node.value(); *c != '\0'; ++c) {
-                if (!isXmlSpace(*c)) {
-                    return std::pair{std::string("text outside the root element"),
-                                     node.offset_debug() + (c - node.value())};
+            case pugi::node_element:
+                if (++elements > 1) {
+                    return std::pair{std::string("a second root element"), node.offset_debug()};
                 }
-            }
-            break;
-        case pugi::node_cdata:
-            return std::pair{std::string("a CDATA section outside the root element"), node.offset_debug()};
-        default:
-            break;
+                break;
+            case pugi::node_pcdata:
+                for (const char* c = node.value(); *c != '\0'; ++c) {
+                    if (!isXmlSpace(*c)) {
+                        return std::pair{std::string("text outside the root element"),
+                                         node.offset_debug() + (c - node.value())};
+                    }
+                }
+                break;
+            case pugi::node_cdata:
+                return std::pair{std::string("a CDATA section outside the root element"), node.offset_debug()};
+            default:
+                break;
         }
     }
     if (elements == 0) {
@@ -294,14 +296,14 @@ bool XmlConfig::loadBytes(std::string bytes) {
     fault_.reset();
     pugi::xml_encoding encoding = pugi::encoding_auto;
     switch (decodeDeclaredEncoding(bytes, undecodedEncoding_)) {
-    case Decoding::asIs:
-        break;
-    case Decoding::decoded:
-        // Parsed as UTF-8 by order, pugixml pays no heed to the declaration.
-        encoding = pugi::encoding_utf8;
-        break;
-    case Decoding::impossible:
-        return false;
+        case Decoding::asIs:
+            break;
+        case Decoding::decoded:
+            // Parsed as UTF-8 by order, pugixml pays no heed to the declaration.
+            encoding = pugi::encoding_utf8;
+            break;
+        case Decoding::impossible:
+            return false;
     }
     const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), parseOptions, encoding);
     // The offsets of a UTF-16 or UTF-32 document are in its characters, not

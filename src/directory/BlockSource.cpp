@@ -14,7 +14,8 @@ bool partShrank(int descriptor, std::uint64_t partEnd, bool bytesLost) {
 }
 
 ReadSource::ReadSource(int descriptor, std::size_t windowSize, const FileReadCall& readCall)
-    : descriptor_(descriptor), readCall_(readCall),
+    : descriptor_(descriptor),
+      readCall_(readCall),
       window_(std::make_unique<char[]>(windowSize + copyAlignment + 1)) {  // zero-filled
     start_ = alignedStart(0);
 }
@@ -78,7 +79,8 @@ const char* MappedSource::text() const { return finalBlockCopied_ ? finalBlock_.
 BlockSource::Delivery MappedSource::deliver(std::size_t, std::size_t request) {
     Delivery delivery;
     const std::uint64_t wanted = std::min<std::uint64_t>(request, end_ - position_);
-    if (wanted > 0 && (!mapping_.readAhead(position_ + wanted) || partShrank(descriptor_, end_, mapping_.faulted()))) {
+    if (wanted > 0 &&
+        (!mapping_.readAhead(position_ + wanted) || partShrank(descriptor_, end_, mapping_.faulted()))) {
         delivery.changed = true;
         return delivery;
     }

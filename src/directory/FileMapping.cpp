@@ -198,7 +198,8 @@ void FileMapping::releaseBefore(std::uint64_t offset) {
 }
 
 bool FileMapping::faulted() const {
-    return faulted_ || (slot_ >= 0 && guardSlots[static_cast<std::size_t>(slot_)].faulted.load(std::memory_order_acquire));
+    return faulted_ ||
+           (slot_ >= 0 && guardSlots[static_cast<std::size_t>(slot_)].faulted.load(std::memory_order_acquire));
 }
 
 }  // namespace quorvale

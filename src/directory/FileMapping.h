@@ -45,17 +45,17 @@ public:
     bool faulted() const;
 
 private:
-    char* base_ = nullptr;           // the mapping, page-aligned
-    std::size_t mappedLength_ = 0;   // whole pages
-    const char* bytes_ = nullptr;    // the byte at offset_
+    char* base_ = nullptr;          // the mapping, page-aligned
+    std::size_t mappedLength_ = 0;  // whole pages
+    const char* bytes_ = nullptr;   // the byte at offset_
     std::uint64_t offset_ = 0;
-    std::uint64_t end_ = 0;          // offset_ + length
-    std::uint64_t aheadTo_ = 0;      // read-ahead asked for up to here
-    std::uint64_t releasedTo_ = 0;   // pages before here given back
-    int slot_ = -1;                  // in the handler's table
-    bool populate_ = true;           // MADV_POPULATE_READ works here
+    std::uint64_t end_ = 0;         // offset_ + length
+    std::uint64_t aheadTo_ = 0;     // read-ahead asked for up to here
+    std::uint64_t releasedTo_ = 0;  // pages before here given back
+    int slot_ = -1;                 // in the handler's table
+    bool populate_ = true;          // MADV_POPULATE_READ works here
     bool sparse_ = false;
-    bool faulted_ = false;           // as faulted() was at unmap()
+    bool faulted_ = false;  // as faulted() was at unmap()
 };
 
 }  // namespace quorvale

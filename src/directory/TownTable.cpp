@@ -58,22 +58,20 @@ bool loadStreets(const std::string& path, TownTable& table, StreetPicker& picker
 }
 
 bool loadStreets(LineBlockReader& reader, const std::string& path, TownTable& table, StreetPicker& picker) {
-    const bool opened = forEachLine(
-        reader, path,
-        [&](std::string_view line) {
-            const std::size_t first = line.find(';');
-            if (first == std::string_view::npos) {
-                return;
-            }
-            const std::string_view rest = line.substr(first + 1);
-            const std::size_t second = rest.find(';');
-            const std::int64_t number = readDecimal(rest.substr(0, second));
-            TownRecord* record = table.record(number);
-            if (number <= 0 || record == nullptr) {
-                return;
-            }
-            record->streets.append(second == std::string_view::npos ? std::string_view() : rest.substr(second + 1));
-        });
+    const bool opened = forEachLine(reader, path, [&](std::string_view line) {
+        const std::size_t first = line.find(';');
+        if (first == std::string_view::npos) {
+            return;
+        }
+        const std::string_view rest = line.substr(first + 1);
+        const std::size_t second = rest.find(';');
+        const std::int64_t number = readDecimal(rest.substr(0, second));
+        TownRecord* record = table.record(number);
+        if (number <= 0 || record == nullptr) {
+            return;
+        }
+        record->streets.append(second == std::string_view::npos ? std::string_view() : rest.substr(second + 1));
+    });
     picker.insertFirstEntry(allStreetsEntry);
     return opened;
 }

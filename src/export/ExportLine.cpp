@@ -10,7 +10,8 @@ namespace {
 constexpr std::size_t flushThreshold = 1 << 16;
 }
 
-void appendExportLine(std::string& out, const CellTexts& cells, std::string_view separator, std::string_view lineEnd) {
+void appendExportLine(std::string& out, const CellTexts& cells, std::string_view separator,
+                      std::string_view lineEnd) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) {
             out.append(separator);

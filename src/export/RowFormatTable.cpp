@@ -66,18 +66,18 @@ std::string rowFormatNameList(std::string_view lastJoin) {
 std::unique_ptr<FormattedRowSink> makeRowSink(RowFormat format, std::string& out, const CodePage& codePage,
                                               std::string_view separator, const RowColumns& columns) {
     switch (format) {
-    case RowFormat::saved:
-        return std::make_unique<SavedLineSink>(out, separator, columns);
-    case RowFormat::text:
-        return std::make_unique<TextRowSink>(out, codePage, separator, columns);
-    case RowFormat::tsv:
-        return std::make_unique<TsvSink>(out, codePage, columns);
-    case RowFormat::csv:
-        return std::make_unique<CsvSink>(out, codePage, columns);
-    case RowFormat::jsonl:
-        return std::make_unique<JsonLinesSink>(out, codePage, columns);
-    case RowFormat::xlsx:
-        return std::make_unique<XlsxRowSink>(out, codePage, columns);
+        case RowFormat::saved:
+            return std::make_unique<SavedLineSink>(out, separator, columns);
+        case RowFormat::text:
+            return std::make_unique<TextRowSink>(out, codePage, separator, columns);
+        case RowFormat::tsv:
+            return std::make_unique<TsvSink>(out, codePage, columns);
+        case RowFormat::csv:
+            return std::make_unique<CsvSink>(out, codePage, columns);
+        case RowFormat::jsonl:
+            return std::make_unique<JsonLinesSink>(out, codePage, columns);
+        case RowFormat::xlsx:
+            return std::make_unique<XlsxRowSink>(out, codePage, columns);
     }
     return nullptr;
 }

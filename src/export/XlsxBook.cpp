@@ -48,17 +48,16 @@ bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'
 
 // An underscore that a spreadsheet would read as the start of _xHHHH_.
 bool startsEscape(std::string_view text, std::size_t at) {
-    return text.size() - at >= 7 && text[at + 1] == 'x' && std::all_of(text.begin() + static_cast<long>(at) + 2,
-                                                                        text.begin() + static_cast<long>(at) + 6,
-                                                                        isHexDigit) &&
+    return text.size() - at >= 7 && text[at + 1] == 'x' &&
+           std::all_of(text.begin() + static_cast<long>(at) + 2, text.begin() + static_cast<long>(at) + 6,
+                       isHexDigit) &&
            text[at + 6] == '_';
 }
 
 // Characters, not bytes: the width a spreadsheet gives a text.
 double widthOf(std::string_view utf8) {
-    return static_cast<double>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<double>(std::count_if(utf8.begin(), utf8.end(),
+                                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -158,8 +157,8 @@ void XlsxBook::writeCell(std::uint32_t column, std::string_view text) {
             escaped_ += text[i];
         }
     }
-    const lxw_error written = worksheet_write_string(sheet_, sheetRows_, static_cast<lxw_col_t>(column),
-                                                     escaped_.c_str(), nullptr);
+    const lxw_error written =
+        worksheet_write_string(sheet_, sheetRows_, static_cast<lxw_col_t>(column), escaped_.c_str(), nullptr);
     if (written != LXW_NO_ERROR) {
         fail(EIO, written);
     }

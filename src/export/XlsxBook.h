@@ -68,10 +68,10 @@ private:
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
-    std::uint32_t sheetRows_ = 0;    // rows under the current sheet's header
-    std::vector<double> widths_;     // per column, the widest text of the sheet
+    std::uint32_t sheetRows_ = 0;  // rows under the current sheet's header
+    std::vector<double> widths_;   // per column, the widest text of the sheet
     std::uint64_t rowCount_ = 0;
-    std::string pending_;            // the start of a record not yet whole
+    std::string pending_;  // the start of a record not yet whole
     std::string escaped_;
     int error_ = 0;
     int libraryError_ = 0;

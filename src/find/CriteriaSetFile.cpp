@@ -87,7 +87,9 @@ std::string hexByte(unsigned char byte) {
 
 CriteriaSetParser::CriteriaSetParser(const CodePage& codePage, SetHandler handler, CriterionParameters parameters,
                                      PlaceTaker takePlaces)
-    : codePage_(codePage), handler_(std::move(handler)), parameters_(std::move(parameters)),
+    : codePage_(codePage),
+      handler_(std::move(handler)),
+      parameters_(std::move(parameters)),
       takePlaces_(std::move(takePlaces)) {}
 
 bool CriteriaSetParser::takeBytes(std::string_view bytes) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/ResultCells.h"
-#include "export/RowFormatTable.h"
 #include "config/SettingsLocation.h"
+#include "export/RowFormatTable.h"
 #include "find/FindOptions.h"
 #include "search/CriterionTable.h"
 
@@ -93,7 +93,6 @@ constexpr std::string_view helpAfterFormats =
     "settings or data file that cannot be read, output that cannot be written.\n"
     "A reader that closes the output early is not an error.\n"
     "\n";
-
 
 // "  --NAME VALUE" and the description beside it from column 22, or below it
 // when the option is too long; continued lines indented as far.

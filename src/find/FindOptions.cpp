@@ -39,8 +39,8 @@ const std::vector<option>& longOptions() {
     static const std::vector<option> options = [] {
         std::vector<option> all{{"config", required_argument, nullptr, optionConfig}};
         for (std::size_t i = 0; i < criterionCount; ++i) {
-            all.push_back({criterionTable[i].name.data(), required_argument, nullptr,
-                           optionCriterion + static_cast<int>(i)});
+            all.push_back(
+                {criterionTable[i].name.data(), required_argument, nullptr, optionCriterion + static_cast<int>(i)});
         }
         const std::vector<option> others{
             {"format", required_argument, nullptr, optionFormat},
@@ -66,7 +66,7 @@ const std::vector<option>& longOptions() {
 // "+": options end at the first operand; ":": a missing value is told apart.
 constexpr const char* shortOptions = "+:hVo:";
 
-std::optional<std::string> FindOptions::* valueField(int id);
+std::optional<std::string> FindOptions::*valueField(int id);
 
 // Where an option's value goes: a criterion's, or one of these.
 std::optional<std::string>* valueOf(int id, FindOptions& options) {
@@ -74,29 +74,29 @@ std::optional<std::string>* valueOf(int id, FindOptions& options) {
         return &options.criteria[static_cast<std::size_t>(id - optionCriterion)];
     }
     switch (id) {
-    case optionDistance:
-        return &options.parameters.distance;
-    case optionCountryCode:
-        return &options.parameters.countryCode;
-    default:
-        break;
+        case optionDistance:
+            return &options.parameters.distance;
+        case optionCountryCode:
+            return &options.parameters.countryCode;
+        default:
+            break;
     }
     const auto field = valueField(id);
     return field != nullptr ? &(options.*field) : nullptr;
 }
 
-std::optional<std::string> FindOptions::* valueField(int id) {
+std::optional<std::string> FindOptions::*valueField(int id) {
     switch (id) {
-    case optionConfig:
-        return &FindOptions::configFile;
-    case optionListStreets:
-        return &FindOptions::listStreetsOf;
-    case optionQueries:
-        return &FindOptions::queriesFile;
-    case optionOutput:
-        return &FindOptions::output;
-    default:
-        return nullptr;
+        case optionConfig:
+            return &FindOptions::configFile;
+        case optionListStreets:
+            return &FindOptions::listStreetsOf;
+        case optionQueries:
+            return &FindOptions::queriesFile;
+        case optionOutput:
+            return &FindOptions::output;
+        default:
+            return nullptr;
     }
 }
 
@@ -163,7 +163,8 @@ std::string combinationFault(const FindOptions& options) {
     }
     const CriterionParameters& parameters = options.parameters;
     if (parameters.distance && !parseNonNegative(*parameters.distance, highestNearDistance)) {
-        return "--distance takes 0 to " + std::to_string(highestNearDistance) + ", not " + quoted(*parameters.distance);
+        return "--distance takes 0 to " + std::to_string(highestNearDistance) + ", not " +
+               quoted(*parameters.distance);
     }
     if (parameters.countryCode) {
         if (auto fault = countryCodeFault(*parameters.countryCode)) {
@@ -220,9 +221,9 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             break;
         }
         // The argument getopt_long was looking at when it stopped.
-        const std::string_view current =
-            optind > 0 && optind <= argc ? std::string_view(arguments[static_cast<std::size_t>(optind - 1)])
-                                         : std::string_view();
+        const std::string_view current = optind > 0 && optind <= argc
+                                             ? std::string_view(arguments[static_cast<std::size_t>(optind - 1)])
+                                             : std::string_view();
         if (id == '?') {
             // optopt is 0 for a long option that is unknown or ambiguous, the
             // option's value for one given a value it does not take, and the
@@ -250,36 +251,36 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
             continue;
         }
         switch (id) {
-        case optionFormat:
-            options.format = rowFormatNamed(optarg);
-            if (!options.format) {
-                return faultOf("--format takes " + rowFormatNameList(" or ") + ", not " + quoted(optarg));
-            }
-            break;
-        case optionCount:
-            options.count = true;
-            break;
-        case optionThreads:
-            options.threads = threadCountOf(optarg);
-            if (!options.threads) {
-                return faultOf("--threads takes a count from 1 to " + std::to_string(highestThreadCount) + ", not " +
-                               quoted(optarg));
-            }
-            break;
-        case optionListTowns:
-            options.listTowns = true;
-            break;
-        case optionReadOnlyPass:
-            options.readOnlyPass = true;
-            break;
-        case optionHelp:
-            options.help = true;
-            break;
-        case optionVersion:
-            options.version = true;
-            break;
-        default:
-            return faultOf("unknown option " + quoted(current));
+            case optionFormat:
+                options.format = rowFormatNamed(optarg);
+                if (!options.format) {
+                    return faultOf("--format takes " + rowFormatNameList(" or ") + ", not " + quoted(optarg));
+                }
+                break;
+            case optionCount:
+                options.count = true;
+                break;
+            case optionThreads:
+                options.threads = threadCountOf(optarg);
+                if (!options.threads) {
+                    return faultOf("--threads takes a count from 1 to " + std::to_string(highestThreadCount) +
+                                   ", not " + quoted(optarg));
+                }
+                break;
+            case optionListTowns:
+                options.listTowns = true;
+                break;
+            case optionReadOnlyPass:
+                options.readOnlyPass = true;
+                break;
+            case optionHelp:
+                options.help = true;
+                break;
+            case optionVersion:
+                options.version = true;
+                break;
+            default:
+                return faultOf("unknown option " + quoted(current));
         }
     }
     if (optind < argc) {

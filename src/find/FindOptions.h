@@ -29,12 +29,12 @@ struct FindOptions {
     // By row of the criterion table; the town and the street a number (an
     // index) or a name, as given.
     CriterionTexts criteria;
-    CriterionParameters parameters;  // --distance, --country-code
-    std::optional<RowFormat> format;    // none given: text
-    std::optional<std::string> output;  // -o, --output FILE: instead of standard output
+    CriterionParameters parameters;            // --distance, --country-code
+    std::optional<RowFormat> format;           // none given: text
+    std::optional<std::string> output;         // -o, --output FILE: instead of standard output
     std::optional<std::string> listStreetsOf;  // --list-streets TOWN
     std::optional<std::string> queriesFile;    // --queries FILE: many searches in one pass
-    std::optional<unsigned> threads;    // --threads N, 1 to highestThreadCount
+    std::optional<unsigned> threads;           // --threads N, 1 to highestThreadCount
     bool listTowns = false;
     bool count = false;
     bool readOnlyPass = false;
@@ -43,7 +43,9 @@ struct FindOptions {
 
     bool anyCriterion() const;
     // The value given for the criterion of that name in the criterion table.
-    const std::optional<std::string>& criterion(std::string_view name) const { return criteria[*criterionNamed(name)]; }
+    const std::optional<std::string>& criterion(std::string_view name) const {
+        return criteria[*criterionNamed(name)];
+    }
     bool operator==(const FindOptions&) const = default;
 };
 

@@ -28,8 +28,8 @@ int unreadableReason(const std::string& path) {
 
 }  // namespace
 
-bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings,
-                  std::string& dataDirectory, std::string& settingsFile) {
+bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings, std::string& dataDirectory,
+                  std::string& settingsFile) {
     const SettingsEnvironment environment = SettingsEnvironment::fromProcess();
     const SettingsLocation location = locateSettings(options.configFile, executableDirectory(argv0), environment);
     dataDirectory = location.dataDirectory;

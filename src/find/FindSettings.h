@@ -14,7 +14,7 @@ namespace quorvale {
 // paths into `dataDirectory` and the settings file's path (there or not) into
 // `settingsFile`; false, with the reason reported, when the settings file is
 // there but cannot be read.
-bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings,
-                  std::string& dataDirectory, std::string& settingsFile);
+bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings, std::string& dataDirectory,
+                  std::string& settingsFile);
 
 }  // namespace quorvale

@@ -22,8 +22,8 @@ namespace {
 class ListingLines {
 public:
     ListingLines(const FindRun& run, std::string& out)
-        : out_(out), text_(run.format == RowFormat::text ? std::make_unique<TextRowSink>(out, run.codePage, "")
-                                                         : nullptr) {}
+        : out_(out),
+          text_(run.format == RowFormat::text ? std::make_unique<TextRowSink>(out, run.codePage, "") : nullptr) {}
     void appendHeader() {}
     void setNumber(int number) { number_ = number; }
     void appendCells(std::span<const std::string_view> cells) {

@@ -20,14 +20,14 @@ OutputEnd finishOutput(FormattedOutput& out) {
 
 int finishWithStatus(FormattedOutput& out, bool found, bool filesRead) {
     switch (finishOutput(out)) {
-    case OutputEnd::failed:
-        return exitTrouble;
-    case OutputEnd::readerGone:
-        // Something was written for the reader to go away from; the threads'
-        // counts may not have reached it yet.
-        return exitFound;
-    case OutputEnd::written:
-        break;
+        case OutputEnd::failed:
+            return exitTrouble;
+        case OutputEnd::readerGone:
+            // Something was written for the reader to go away from; the threads'
+            // counts may not have reached it yet.
+            return exitFound;
+        case OutputEnd::written:
+            break;
     }
     return !filesRead ? exitTrouble : found ? exitFound : exitNotFound;
 }

@@ -29,8 +29,8 @@ TownChoice chooseTown(std::string_view given, const TownOffers& offers) {
     if (isDecimal(given)) {
         const std::optional<int> number = parseNonNegative(given, highestTownNumber);
         if (!number || *number == 0) {
-            return {0, "--town takes a town number from 1 to " + std::to_string(highestTownNumber) +
-                           " or a town's name"};
+            return {
+                0, "--town takes a town number from 1 to " + std::to_string(highestTownNumber) + " or a town's name"};
         }
         return {*number, {}};
     }

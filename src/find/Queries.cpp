@@ -87,8 +87,8 @@ int runQueries(const FindRun& run, FormattedOutput& out) {
     QueryRangeWorkers workers(*index, *tables.towns, [&] { return makeRangeSink(run, true); });
     ParallelScanOptions options;
     options.threads = run.threads;
-    const ParallelScanResult scan =
-        runParallelScan(run.subscriberPath, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
+    const ParallelScanResult scan = runParallelScan(
+        run.subscriberPath, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
     const std::vector<std::uint64_t>& counts = workers.totals();
     const bool found = std::any_of(counts.begin(), counts.end(), [](std::uint64_t count) { return count != 0; });
     const auto writeCounts = [&] {

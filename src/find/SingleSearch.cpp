@@ -94,8 +94,8 @@ int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria c
     // unless a town or a street is given by its name.
     const bool namesGiven = (town && !isDecimal(*town)) || (street && !isDecimal(*street));
     Tables tables(run.codePage);
-    const bool tablesRead = (options.count && !namesGiven) ||
-                            loadTables(run.settings, run.dataDirectory, true, tables);
+    const bool tablesRead =
+        (options.count && !namesGiven) || loadTables(run.settings, run.dataDirectory, true, tables);
     if (const auto fault = takePlaces(options.criteria, tables.offers, *tables.towns, run.codePage, encoded)) {
         printError(*fault);
         return exitTrouble;

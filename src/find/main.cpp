@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 #include "base/CodePage.h"
 #include "config/AppSettings.h"
@@ -101,8 +101,9 @@ int runWithSettings(const FindOptions& options, const AppSettings& settings, con
     if (!encodeTexts(options, settings, *codePage, encoded, criteria, separator)) {
         return exitTrouble;
     }
-    const FindRun search{options,   settings, dataDirectory, subscriberPath, *codePage,
-                         format,    separator, options.threads.value_or(defaultScanThreads()), testAids};
+    const FindRun search{options,   settings, dataDirectory, subscriberPath,
+                         *codePage, format,   separator,     options.threads.value_or(defaultScanThreads()),
+                         testAids};
     return options.queriesFile ? runQueries(search, out)
                                : runSingleSearch(search, std::move(encoded), std::move(criteria), out);
 }
@@ -132,14 +133,14 @@ int run(int argc, char** argv) {
     const RowFormat format = options.format.value_or(RowFormat::text);
     FindOutput output(testAids);
     std::string fault;
-    switch (output.open(options, format, columnsOf(options), readFiles(options, settings, dataDirectory, settingsFile),
-                        fault)) {
-    case FindOutput::Opened::usageFault:
-        return usageError(fault);
-    case FindOutput::Opened::failed:
-        return exitTrouble;
-    case FindOutput::Opened::yes:
-        break;
+    switch (output.open(options, format, columnsOf(options),
+                        readFiles(options, settings, dataDirectory, settingsFile), fault)) {
+        case FindOutput::Opened::usageFault:
+            return usageError(fault);
+        case FindOutput::Opened::failed:
+            return exitTrouble;
+        case FindOutput::Opened::yes:
+            break;
     }
     return output.finish(runWithSettings(options, settings, dataDirectory, format, testAids, output.stream()));
 }

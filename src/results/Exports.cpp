@@ -38,9 +38,7 @@ CellTexts rowCells(const ResultList& list, int row) {
     return cells;
 }
 
-QString describeError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString describeError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 void reportSaveFailure(const ExportContext& context, const QString& path, int error, const QString& consequence) {
     QString text = QStringLiteral("The search could not be saved to \"%1\": %2.").arg(path, describeError(error));

@@ -92,7 +92,8 @@ private:
         placeCurrentRow();
         // The view's own focus is reported once this event has been handled.
         QMetaObject::invokeMethod(
-            this, [view = QPointer<QAbstractItemView>(&view_)] {
+            this,
+            [view = QPointer<QAbstractItemView>(&view_)] {
                 if (view) {
                     reportCurrentCell(*view);
                 }

@@ -42,8 +42,8 @@ void ProgressWindow::openProgress(const QString& caption) {
         return;
     }
     // A small tool window with a caption and no close box, on top of the others.
-    window_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                    Qt::WindowStaysOnTopHint);
+    window_ = std::make_unique<QWidget>(
+        nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     ui_ = std::make_unique<Ui::ProgressWindow>();
     ui_->setupUi(window_.get());
     window_->setWindowTitle(caption);

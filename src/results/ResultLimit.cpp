@@ -46,8 +46,9 @@ ResultLimit defaultResultLimit() {
 }
 
 QString resultLimitMessage(int listedRows) {
-    return QStringLiteral("The search stopped at %1 rows: the list cannot hold more in this computer's memory. "
-                          "A narrower search shows the rest, and quorvale-find writes every match to a file.")
+    return QStringLiteral(
+               "The search stopped at %1 rows: the list cannot hold more in this computer's memory. "
+               "A narrower search shows the rest, and quorvale-find writes every match to a file.")
         .arg(listedRows);
 }
 

@@ -32,8 +32,7 @@ QString shownOnOneLine(QString text) {
 
 }  // namespace
 
-ResultList::ResultList(const DataText& dataText, QObject* parent)
-    : QAbstractTableModel(parent), dataText_(dataText) {
+ResultList::ResultList(const DataText& dataText, QObject* parent) : QAbstractTableModel(parent), dataText_(dataText) {
     for (int column = 0; column < listColumnCount; ++column) {
         titles_.append(QString());
     }
@@ -79,27 +78,23 @@ void ResultList::clearRows() {
     endResetModel();
 }
 
-int ResultList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : shownRows_;
-}
+int ResultList::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shownRows_; }
 
-int ResultList::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : listColumnCount;
-}
+int ResultList::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : listColumnCount; }
 
 QVariant ResultList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= shownRows_) {
         return {};
     }
     switch (role) {
-    case Qt::DisplayRole:
-        return shownOnOneLine(dataText_.decode(storedCell(index.row(), index.column())));
-    case Qt::BackgroundRole:
-        return QBrush(index.row() % 2 == 0 ? evenRowColour : oddRowColour);
-    case Qt::ForegroundRole:
-        return QBrush(rowTextColour);
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return shownOnOneLine(dataText_.decode(storedCell(index.row(), index.column())));
+        case Qt::BackgroundRole:
+            return QBrush(index.row() % 2 == 0 ? evenRowColour : oddRowColour);
+        case Qt::ForegroundRole:
+            return QBrush(rowTextColour);
+        default:
+            return {};
     }
 }
 
@@ -114,9 +109,7 @@ Qt::ItemFlags ResultList::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-std::string_view ResultList::cellText(int row, int cell) const {
-    return exportCell(storedCell(row, cell));
-}
+std::string_view ResultList::cellText(int row, int cell) const { return exportCell(storedCell(row, cell)); }
 
 std::string_view ResultList::storedCell(int row, int cell) const {
     if (row < 0 || row >= storedRowCount() || cell < 0 || cell >= listColumnCount) {

@@ -109,7 +109,8 @@ int ResultListView::selectedCount() const {
 }
 
 bool ResultListView::isRowSelected(int row) const {
-    return view_ != nullptr && row >= 0 && row < list_.rowCount() && view_->selectionModel()->isRowSelected(row, QModelIndex());
+    return view_ != nullptr && row >= 0 && row < list_.rowCount() &&
+           view_->selectionModel()->isRowSelected(row, QModelIndex());
 }
 
 std::vector<bool> ResultListView::selectedRows(int rows) const {

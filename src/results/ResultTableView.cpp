@@ -49,9 +49,7 @@ private:
 
 }  // namespace
 
-ResultTableView::ResultTableView(QWidget* parent) : QTableView(parent) {
-    setItemDelegate(new CutCellDelegate(this));
-}
+ResultTableView::ResultTableView(QWidget* parent) : QTableView(parent) { setItemDelegate(new CutCellDelegate(this)); }
 
 QModelIndex ResultTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     if ((action != MoveHome && action != MoveEnd) || (modifiers & Qt::ControlModifier)) {

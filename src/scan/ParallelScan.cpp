@@ -55,8 +55,8 @@ bool scanBlocks(RecordBlocks& blocks, RangeWorker& worker, std::string& out, con
         std::size_t complete = blocks.start();
         if (complete < blocks.length()) {
             const std::size_t before = out.size();
-            complete = worker.examine(blocks.text(), blocks.textOffset(), complete, blocks.length(), blocks.atEnd(),
-                                      out);
+            complete =
+                worker.examine(blocks.text(), blocks.textOffset(), complete, blocks.length(), blocks.atEnd(), out);
             if (blocks.bytesLost()) {
                 out.resize(before);
                 break;
@@ -147,8 +147,8 @@ ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& 
     if (whole.access() != FileAccess::mapped) {
         return scanOneRange(whole, factory, write);
     }
-    ParallelScanResult result = runParallelScanOf(whole.descriptor(), static_cast<std::uint64_t>(whole.fileSize()),
-                                                  factory, write, options);
+    ParallelScanResult result =
+        runParallelScanOf(whole.descriptor(), static_cast<std::uint64_t>(whole.fileSize()), factory, write, options);
     whole.close();
     result.changed = result.changed || whole.changed();
     return result;
@@ -166,7 +166,8 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
 
     std::vector<std::uint64_t> near = options.splitNear;
     if (near.empty()) {
-        const std::uint64_t step = options.rangeSize != 0 ? options.rangeSize : chosenRangeSize(size, options.threads);
+        const std::uint64_t step =
+            options.rangeSize != 0 ? options.rangeSize : chosenRangeSize(size, options.threads);
         for (std::uint64_t offset = step; offset < size; offset += step) {
             near.push_back(offset);
         }
@@ -240,7 +241,8 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
                 // The part could not be mapped: cut off by a file that
                 // shrank, or the system refused.
                 struct stat status {};
-                range.changed = ::fstat(descriptor, &status) != 0 || static_cast<std::uint64_t>(status.st_size) < range.end;
+                range.changed =
+                    ::fstat(descriptor, &status) != 0 || static_cast<std::uint64_t>(status.st_size) < range.end;
                 range.readError = range.changed ? 0 : ENOMEM;
             }
             {

@@ -81,10 +81,10 @@ struct ParallelScanResult {
     bool opened = false;
     int openError = 0;
     int readError = 0;
-    bool changed = false;             // the file changed during the run (LineBlockReader::changed)
-    bool stopped = false;             // `write` refused a buffer
-    std::uint64_t skippedRecords = 0; // records longer than the window
-    std::size_t ranges = 0;           // how many ranges the file was split into
+    bool changed = false;              // the file changed during the run (LineBlockReader::changed)
+    bool stopped = false;              // `write` refused a buffer
+    std::uint64_t skippedRecords = 0;  // records longer than the window
+    std::size_t ranges = 0;            // how many ranges the file was split into
 };
 
 using RangeOutput = std::function<bool(std::string_view bytes)>;

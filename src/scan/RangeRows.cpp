@@ -55,7 +55,8 @@ private:
 }  // namespace
 
 RangeRows::RangeRows(const SearchCriteria& criteria, const TownTable& towns, ScanMethod method)
-    : workers_(criteria, towns, [] { return std::make_unique<PlacedRowSink>(); }, method) {}
+    : workers_(
+          criteria, towns, [] { return std::make_unique<PlacedRowSink>(); }, method) {}
 
 RangeRows::~RangeRows() { stop(); }
 
@@ -79,9 +80,8 @@ void RangeRows::start(int descriptor, std::uint64_t size, std::size_t windowSize
         options.splitNear.push_back(offset);
     }
     runner_ = std::thread([this, descriptor, size, options] {
-        const ParallelScanResult result =
-            runParallelScanOf(descriptor, size, workers_, [this](std::string_view bytes) { return write(bytes); },
-                              options);
+        const ParallelScanResult result = runParallelScanOf(
+            descriptor, size, workers_, [this](std::string_view bytes) { return write(bytes); }, options);
         const std::lock_guard<std::mutex> lock(mutex_);
         result_ = result;
         finished_ = true;

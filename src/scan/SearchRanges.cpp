@@ -14,8 +14,8 @@ public:
     SinkRangeWorker(const TownTable& towns, std::unique_ptr<RangeRowSink> sink)
         : builder_(towns), sink_(std::move(sink)), placed_(sink_->wantsPlaces()) {}
 
-    std::size_t examine(const char* text, std::uint64_t textOffset, std::size_t start, std::size_t length,
-                        bool atEnd, std::string& out) final {
+    std::size_t examine(const char* text, std::uint64_t textOffset, std::size_t start, std::size_t length, bool atEnd,
+                        std::string& out) final {
         sink_->writeTo(out);
         const std::size_t complete = examineBlock(text, textOffset, start, length, atEnd);
         sink_->blockDone();
@@ -118,8 +118,11 @@ class QueryRangeWorker : public SinkRangeWorker, private BulkHandler {
 public:
     QueryRangeWorker(const CriteriaSetIndex& index, const TownTable& towns, std::unique_ptr<RangeRowSink> sink,
                      std::vector<std::uint64_t>& totals)
-        : SinkRangeWorker(towns, std::move(sink)), matcher_(index), wantsRows_(sink_->wantsRows()),
-          counts_(index.setCount()), totals_(totals) {}
+        : SinkRangeWorker(towns, std::move(sink)),
+          matcher_(index),
+          wantsRows_(sink_->wantsRows()),
+          counts_(index.setCount()),
+          totals_(totals) {}
 
     void finish() override { counts_.addTo(totals_); }
 

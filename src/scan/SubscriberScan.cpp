@@ -113,8 +113,8 @@ bool SubscriberScan::runPass(ScanHost& host) {
     progress_.totalDelivered += delivered;
     progress_.atEnd = blocks_.atEnd();
     if (progress_.fileSize > 0) {
-        const double share = static_cast<double>(progress_.totalDelivered) /
-                             static_cast<double>(progress_.fileSize) * 100.0;
+        const double share =
+            static_cast<double>(progress_.totalDelivered) / static_cast<double>(progress_.fileSize) * 100.0;
         progress_.percent = static_cast<int>(std::min(100.0, share));  // truncated, never above 100
     }
     const HostAnswer answer = host.betweenBlocks(progress_);

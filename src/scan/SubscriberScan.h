@@ -36,11 +36,11 @@ enum class HostAnswer {
 };
 
 struct ScanProgress {
-    std::size_t delivered = 0;          // bytes delivered by this pass's read
-    std::uint64_t totalDelivered = 0;   // bytes delivered by every read so far
+    std::size_t delivered = 0;         // bytes delivered by this pass's read
+    std::uint64_t totalDelivered = 0;  // bytes delivered by every read so far
     std::int64_t fileSize = 0;
-    int percent = 0;                    // totalDelivered / fileSize * 100, truncated
-    bool atEnd = false;                 // this pass found the end of the file
+    int percent = 0;     // totalDelivered / fileSize * 100, truncated
+    bool atEnd = false;  // this pass found the end of the file
 };
 
 class ScanHost {

@@ -23,7 +23,6 @@ constexpr double hitCost = 50.0;
 constexpr double walkByteCost = 0.015;
 constexpr double walkedFieldCost = 7.5;
 
-
 // Finds LFs in a bitmap made by markLineFeeds.
 struct LineFeedBitmap {
     const std::uint64_t* words;
@@ -45,7 +44,6 @@ struct LineFeedBitmap {
     }
 };
 
-
 // The first field that a criterion tests, subscriberFieldCount when none does.
 int firstTestedField(const SearchCriteria& criteria) {
     std::size_t first = 0;
@@ -62,8 +60,6 @@ int firstTestedField(const SearchCriteria& criteria) {
 
 BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
     : criteria_(criteria), method_(method), probedField_(firstTestedField(criteria)), choices_(needlesOf(criteria)) {}
-
-
 
 void BlockMatcher::restart() {
     planned_ = false;

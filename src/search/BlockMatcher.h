@@ -59,8 +59,7 @@ public:
     // Examines the complete records of text[start, length), a record beginning
     // at `start`, and hands each matching one to `handler`, in order. Returns
     // where the first incomplete record begins, `length` when there is none.
-    std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd,
-                        RecordHandler& handler);
+    std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd, RecordHandler& handler);
 
     // What examine does for the blocks seen so far (literalFirst or recordWalk).
     ScanMethod method() const {

@@ -5,10 +5,9 @@
 // texts. The keys are the eleven slots (the surname with the letters A to Z
 // folded, as the single search compares it) and three loose criteria: the
 // phone number's digits (field 0 without its first "-"), the first name with
-// A to Z folded and the surname's Cologne phonetics code. A record is split once, as far as the groups' fields go, and
-// looked up once per group, so that what it costs does not grow with the
-// number of sets. A set matches a record exactly when matchRecord would say so
-// for that set alone.
+// A to Z folded and the surname's Cologne phonetics code. A record is split once, as far as the groups' fields go,
+// and looked up once per group, so that what it costs does not grow with the number of sets. A set matches a record
+// exactly when matchRecord would say so for that set alone.
 
 #include <array>
 #include <cstddef>
@@ -69,7 +68,7 @@ private:
         std::uint64_t hash = 0;
         std::uint32_t keyOffset = 0;  // where the key begins in keys_
         std::uint32_t group = 0;
-        std::uint32_t firstSet = 0;   // 0: the entry is free
+        std::uint32_t firstSet = 0;  // 0: the entry is free
         std::uint32_t lastSet = 0;
     };
     // The texts a group compares, one per filled slot, in slot order. Left

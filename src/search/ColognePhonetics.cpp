@@ -6,13 +6,21 @@ namespace quorvale {
 
 namespace {
 
-bool oneOf(char letter, std::string_view letters) { return letter != 0 && letters.find(letter) != std::string_view::npos; }
+bool oneOf(char letter, std::string_view letters) {
+    return letter != 0 && letters.find(letter) != std::string_view::npos;
+}
 
 // The digits of `letter` between its neighbours (0 at the start or the end of
 // the name); "" for H, two digits for an X that is not after C, K or Q.
 std::string_view letterCode(char previous, char letter, char next) {
     switch (letter) {
-        case 'A': case 'E': case 'I': case 'J': case 'O': case 'U': case 'Y':
+        case 'A':
+        case 'E':
+        case 'I':
+        case 'J':
+        case 'O':
+        case 'U':
+        case 'Y':
             return "0";
         case 'H':
             return "";
@@ -20,11 +28,16 @@ std::string_view letterCode(char previous, char letter, char next) {
             return "1";
         case 'P':
             return next == 'H' ? "3" : "1";
-        case 'D': case 'T':
+        case 'D':
+        case 'T':
             return oneOf(next, "CSZ") ? "8" : "2";
-        case 'F': case 'V': case 'W':
+        case 'F':
+        case 'V':
+        case 'W':
             return "3";
-        case 'G': case 'K': case 'Q':
+        case 'G':
+        case 'K':
+        case 'Q':
             return "4";
         case 'C':
             if (previous == 0) {
@@ -38,11 +51,13 @@ std::string_view letterCode(char previous, char letter, char next) {
             return oneOf(previous, "CKQ") ? "8" : "48";
         case 'L':
             return "5";
-        case 'M': case 'N':
+        case 'M':
+        case 'N':
             return "6";
         case 'R':
             return "7";
-        case 'S': case 'Z':
+        case 'S':
+        case 'Z':
             return "8";
         default:
             return "";

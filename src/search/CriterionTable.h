@@ -22,13 +22,13 @@ namespace quorvale {
 // The value a person gives, and how it is checked and turned into what the
 // search compares.
 enum class CriterionValue {
-    text,         // taken as written, converted to the data code page
-    townNumber,   // decimal digits, 1 to the last town of the table (or a town's name)
-    streetIndex,  // decimal digits, from 0 (or a street's name); needs a town
-    pattern,      // text, then a NamePattern: not empty, no lone "\" at the end
-    nearName,     // text; the distance comes from --distance
-    phoneticName, // text whose Cologne phonetics code is not empty
-    phoneNumber,  // as people write it (PhoneNumber.h); the country from --country-code
+    text,          // taken as written, converted to the data code page
+    townNumber,    // decimal digits, 1 to the last town of the table (or a town's name)
+    streetIndex,   // decimal digits, from 0 (or a street's name); needs a town
+    pattern,       // text, then a NamePattern: not empty, no lone "\" at the end
+    nearName,      // text; the distance comes from --distance
+    phoneticName,  // text whose Cologne phonetics code is not empty
+    phoneNumber,   // as people write it (PhoneNumber.h); the country from --country-code
 };
 
 // What the criterion fills: a slot of SearchCriteria (compared by its field's
@@ -71,8 +71,8 @@ inline constexpr std::array<CriterionRow, 12> criterionTable{{
     {"surname-like", "PATTERN", CriterionValue::pattern, fieldTarget(surnameField, LooseRule::wholePattern), false,
      "the whole surname matches PATTERN: * any run of\ncharacters (none included), ? one character, \\ makes\n"
      "the next one literal; case of A to Z ignored\n(--surname-like 'Jans*')"},
-    {"first-name", "NAME", CriterionValue::text, fieldTarget(firstNameField, LooseRule::equalIgnoringAsciiCase),
-     true, "first name, ignoring the case of the letters A to Z"},
+    {"first-name", "NAME", CriterionValue::text, fieldTarget(firstNameField, LooseRule::equalIgnoringAsciiCase), true,
+     "first name, ignoring the case of the letters A to Z"},
     {"first-name-like", "PATTERN", CriterionValue::pattern, fieldTarget(firstNameField, LooseRule::wholePattern),
      false, "the whole first name matches PATTERN, as with\n--surname-like (--first-name-like 'Ann?')"},
     {"surname-near", "NAME", CriterionValue::nearName, fieldTarget(surnameField, LooseRule::withinDistance), false,

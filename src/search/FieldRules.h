@@ -13,9 +13,9 @@ inline constexpr int subscriberFieldCount = 10;
 
 // A field of a subscriber record, by its place in the record.
 enum SubscriberField : int {
-    phoneField = 0,  // "area code-number"
-    townField = 1,   // the town number
-    streetField = 2, // the street index within the town
+    phoneField = 0,   // "area code-number"
+    townField = 1,    // the town number
+    streetField = 2,  // the street index within the town
     houseNumberField = 4,
     hiddenField = 5,  // not shown
     postalCodeField = 6,

@@ -87,5 +87,4 @@ inline std::size_t dashAt(std::string_view text, const char* readableEnd) {
     return std::string_view::npos;
 }
 
-
 }  // namespace quorvale

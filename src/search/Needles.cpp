@@ -59,11 +59,11 @@ void addLooseNeedles(const LooseCriterion& loose, std::vector<NeedleChoice>& nee
             const std::size_t pieceBytes = name.size() - (pieces - 1);
             for (std::size_t shift = 0; shift < mostNearChoices; ++shift) {
                 // The first piece is `shift` bytes shorter or longer than the rest, in turn.
-                const std::ptrdiff_t offset = (shift % 2 == 0 ? 1 : -1) * static_cast<std::ptrdiff_t>((shift + 1) / 2);
+                const std::ptrdiff_t offset =
+                    (shift % 2 == 0 ? 1 : -1) * static_cast<std::ptrdiff_t>((shift + 1) / 2);
                 const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(pieceBytes / pieces) + offset;
                 const std::size_t rest = pieces - 1;
-                if (first < 1 || static_cast<std::size_t>(first) + rest > pieceBytes ||
-                    (rest == 0 && shift > 0)) {
+                if (first < 1 || static_cast<std::size_t>(first) + rest > pieceBytes || (rest == 0 && shift > 0)) {
                     continue;
                 }
                 NeedleChoice choice;
@@ -154,8 +154,7 @@ std::vector<NeedleChoice> needlesOf(const SearchCriteria& criteria) {
 // rarest bytes by the block's byte counts (the separator only when the
 // needle has nothing else). Rarity alone does not tell how often two bytes
 // stand together, so the block is asked. A needle of one byte tests it twice.
-std::vector<RareByteFilter> filtersOf(const Needle& needle,
-                                      const std::array<std::uint64_t, 256>& counts) {
+std::vector<RareByteFilter> filtersOf(const Needle& needle, const std::array<std::uint64_t, 256>& counts) {
     auto weight = [&](std::size_t at) {
         const auto byte = static_cast<unsigned char>(needle.bytes[at]);
         const auto fold = static_cast<unsigned char>(needle.fold[at]);
@@ -164,7 +163,8 @@ std::vector<RareByteFilter> filtersOf(const Needle& needle,
     };
     std::vector<std::size_t> rarest(needle.bytes.size());
     std::iota(rarest.begin(), rarest.end(), std::size_t{0});
-    std::stable_sort(rarest.begin(), rarest.end(), [&](std::size_t a, std::size_t b) { return weight(a) < weight(b); });
+    std::stable_sort(rarest.begin(), rarest.end(),
+                     [&](std::size_t a, std::size_t b) { return weight(a) < weight(b); });
     rarest.resize(std::min<std::size_t>(rarest.size(), 4));
     if (rarest.size() == 1) {
         rarest.push_back(rarest.front());

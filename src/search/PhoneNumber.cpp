@@ -84,8 +84,7 @@ bool phoneFieldHolds(std::string_view field, std::string_view digits) {
         return false;
     }
     const std::size_t dash = field.find('-');
-    return dash != std::string_view::npos &&
-           std::memcmp(field.data(), digits.data(), dash) == 0 &&
+    return dash != std::string_view::npos && std::memcmp(field.data(), digits.data(), dash) == 0 &&
            std::memcmp(field.data() + dash + 1, digits.data() + dash, digits.size() - dash) == 0;
 }
 

@@ -125,7 +125,7 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const unsigned char* text, 
         return all;
     };
     auto positions = [&](std::size_t at, __m256i low, __m256i high, std::size_t found)
-                         __attribute__((target("avx2"))) {
+        __attribute__((target("avx2"))) {
         const std::uint64_t mask =
             static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32);
@@ -159,8 +159,8 @@ void markSse2(const unsigned char* text, std::size_t length, std::uint64_t* word
         std::uint64_t word = 0;
         for (std::size_t part = 0; part < 4; ++part) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k + part * 16));
-            word |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed))))
+            word |= static_cast<std::uint64_t>(
+                        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed))))
                     << (part * 16);
         }
         words[k / 64] = word;
@@ -181,8 +181,8 @@ __attribute__((target("avx2"))) void markAvx2(const unsigned char* text, std::si
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + k));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + k + 32));
         words[k / 64] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lineFeed))) |
-                        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                             _mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeed))))
+                        (static_cast<std::uint64_t>(
+                             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lineFeed))))
                          << 32);
     }
     if (k < length) {
@@ -235,8 +235,8 @@ constexpr FindFunction sse2Kernels[2][2] = {{findSse2<2, false>, findSse2<2, tru
 constexpr FindFunction avx2Kernels[2][2] = {{findAvx2<2, false>, findAvx2<2, true>},
                                             {findAvx2<3, false>, findAvx2<3, true>}};
 
-std::size_t findWith(const FindFunction (&kernels)[2][2], const unsigned char* text, std::size_t from,
-                     std::size_t to, std::size_t readable, const RareByteFilter& filter, std::uint16_t* out) {
+std::size_t findWith(const FindFunction (&kernels)[2][2], const unsigned char* text, std::size_t from, std::size_t to,
+                     std::size_t readable, const RareByteFilter& filter, std::uint16_t* out) {
     return kernels[filter.count == 3 ? 1 : 0][folded(filter) ? 1 : 0](text, from, to, readable, filter, out);
 }
 

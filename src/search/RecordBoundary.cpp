@@ -65,7 +65,8 @@ std::size_t recordStartOf(const char* text, std::size_t known, std::size_t at) {
 
 std::size_t nextSplitPoint(const char* text, std::size_t from, std::size_t length) {
     const LineFeedSearch lineFeeds{text, length};
-    for (std::size_t lineFeed = lineFeeds.next(from); lineFeed + 1 < length; lineFeed = lineFeeds.next(lineFeed + 1)) {
+    for (std::size_t lineFeed = lineFeeds.next(from); lineFeed + 1 < length;
+         lineFeed = lineFeeds.next(lineFeed + 1)) {
         if (isDecimalDigit(text[lineFeed + 1])) {
             return lineFeed + 1;
         }

@@ -6,9 +6,9 @@
 #endif
 
 #include "base/AsciiCase.h"
+#include "base/DecimalText.h"
 #include "search/NearSpelling.h"
 #include "search/PhoneNumber.h"
-#include "base/DecimalText.h"
 
 namespace quorvale {
 
@@ -87,8 +87,7 @@ const char* findSeparator(const char* position, const char* end) {
 // Cuts a record's fields one after the other; behind the last, every field is empty.
 class FieldCutter {
 public:
-    explicit FieldCutter(std::string_view record)
-        : position_(record.data()), end_(record.data() + record.size()) {}
+    explicit FieldCutter(std::string_view record) : position_(record.data()), end_(record.data() + record.size()) {}
     std::string_view next() {
         if (!more_) {
             return {end_, 0};

@@ -15,9 +15,7 @@ AccessibleReportRecorder& recorder() {
 
 }  // namespace
 
-bool accessibleReportsListened() {
-    return QAccessible::isActive() || static_cast<bool>(recorder());
-}
+bool accessibleReportsListened() { return QAccessible::isActive() || static_cast<bool>(recorder()); }
 
 void reportToAssistiveTechnology(QAccessibleEvent& event) {
     if (recorder()) {
@@ -26,8 +24,6 @@ void reportToAssistiveTechnology(QAccessibleEvent& event) {
     QAccessible::updateAccessibility(&event);
 }
 
-void setAccessibleReportRecorder(AccessibleReportRecorder newRecorder) {
-    recorder() = std::move(newRecorder);
-}
+void setAccessibleReportRecorder(AccessibleReportRecorder newRecorder) { recorder() = std::move(newRecorder); }
 
 }  // namespace quorvale

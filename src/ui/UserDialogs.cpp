@@ -43,9 +43,7 @@ StandardDialogs::StandardDialogs() {
     }
 }
 
-StandardDialogs::~StandardDialogs() {
-    delete saveDialog_.data();
-}
+StandardDialogs::~StandardDialogs() { delete saveDialog_.data(); }
 
 void StandardDialogs::showMessage(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);

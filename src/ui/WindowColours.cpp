@@ -22,13 +22,9 @@ QString rgb(const QColor& colour) {
 
 }  // namespace
 
-void paintAsDialog(QWidget& widget) {
-    paintBackground(widget, dialogColour);
-}
+void paintAsDialog(QWidget& widget) { paintBackground(widget, dialogColour); }
 
-void paintAsStatic(QWidget& widget) {
-    paintBackground(widget, staticColour);
-}
+void paintAsStatic(QWidget& widget) { paintBackground(widget, staticColour); }
 
 void styleProgressBar(QProgressBar& bar) {
     bar.setRange(0, 100);

@@ -29,8 +29,8 @@ inline std::string locationXml(const std::string& towns, const std::string& stre
 
 // Settings with `separator` as the file separator and `data` inside <data>.
 inline std::string settingsXml(std::string_view separator, std::string_view data) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quorvale><export><file><seperator>" + std::string(separator) +
-           "</seperator></file></export><data>" + std::string(data) + "</data></quorvale>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quorvale><export><file><seperator>" +
+           std::string(separator) + "</seperator></file></export><data>" + std::string(data) + "</data></quorvale>\n";
 }
 
 // The program directory's layout: town.txt, street.txt and subscriber.txt
@@ -50,9 +50,9 @@ public:
         townPath = dir.write("towns.dat", files.towns);
         streetPath = dir.write("streets.dat", files.streets);
         subscriberPath = dir.write("subscribers.dat", files.subscribers);
-        configPath = dir.write("settings.xml",
-                               settingsXml(separator, locationXml(townPath, streetPath, subscriberPath) +
-                                                          std::string(extraData)));
+        configPath = dir.write(
+            "settings.xml",
+            settingsXml(separator, locationXml(townPath, streetPath, subscriberPath) + std::string(extraData)));
     }
 
     DataDirectory(const DataFiles& files, const AsProgramDirectory& layout) {

@@ -30,11 +30,11 @@ inline bool referenceGlob(std::string_view pattern, std::string_view field) {
             } else if (pattern[p] == '?') {
                 matches[p][f] = more && matches[p + 1][f + 1];
             } else if (pattern[p] == '\\' && p + 1 < pattern.size()) {
-                matches[p][f] = more && referenceLower(pattern[p + 1]) == referenceLower(field[f]) &&
-                                matches[p + 2][f + 1];
+                matches[p][f] =
+                    more && referenceLower(pattern[p + 1]) == referenceLower(field[f]) && matches[p + 2][f + 1];
             } else {
-                matches[p][f] = more && referenceLower(pattern[p]) == referenceLower(field[f]) &&
-                                matches[p + 1][f + 1];
+                matches[p][f] =
+                    more && referenceLower(pattern[p]) == referenceLower(field[f]) && matches[p + 1][f + 1];
             }
         }
     }
@@ -74,22 +74,31 @@ inline std::string referenceLetters(char32_t c) {
     }
     // U+00C0 to U+00FF, each its letters or "." for none.
     static const char* const latin1[] = {
-        "A",  "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",  // C0
-        ".",  "N", "O", "O", "O", "O", "O",  ".", "O", "U", "U", "U", "U", "Y", ".",  "SS", // D0
-        "A",  "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",  // E0
-        ".",  "N", "O", "O", "O", "O", "O",  ".", "O", "U", "U", "U", "U", "Y", ".",  "Y",  // F0
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",   // C0
+        ".", "N", "O", "O", "O", "O", "O",  ".", "O", "U", "U", "U", "U", "Y", ".", "SS",  // D0
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",   // E0
+        ".", "N", "O", "O", "O", "O", "O",  ".", "O", "U", "U", "U", "U", "Y", ".", "Y",   // F0
     };
     if (c >= 0xC0 && c <= 0xFF) {
         const std::string letters = latin1[c - 0xC0];
         return letters == "." ? std::string() : letters;
     }
     switch (c) {
-        case 0x0160: case 0x0161: return "S";   // Š š
-        case 0x017D: case 0x017E: return "Z";   // Ž ž
-        case 0x0178: return "Y";                // Ÿ
-        case 0x0152: case 0x0153: return "OE";  // Œ œ
-        case 0x1E9E: return "SS";               // ẞ
-        default: return {};
+        case 0x0160:
+        case 0x0161:
+            return "S";  // Š š
+        case 0x017D:
+        case 0x017E:
+            return "Z";  // Ž ž
+        case 0x0178:
+            return "Y";  // Ÿ
+        case 0x0152:
+        case 0x0153:
+            return "OE";  // Œ œ
+        case 0x1E9E:
+            return "SS";  // ẞ
+        default:
+            return {};
     }
 }
 
@@ -106,21 +115,36 @@ inline std::string referenceCologne(std::string_view name, const CodePage& codeP
         const char c = letters[i];
         const char before = i > 0 ? letters[i - 1] : 0;
         const char after = i + 1 < letters.size() ? letters[i + 1] : 0;
-        if (in(c, "AEIJOUY")) raw += "0";
-        else if (c == 'H') raw += "";
-        else if (c == 'B') raw += "1";
-        else if (c == 'P') raw += after == 'H' ? "3" : "1";
-        else if (in(c, "DT")) raw += in(after, "CSZ") ? "8" : "2";
-        else if (in(c, "FVW")) raw += "3";
-        else if (in(c, "GKQ")) raw += "4";
-        else if (c == 'C' && i == 0) raw += in(after, "AHKLOQRUX") ? "4" : "8";
-        else if (c == 'C' && in(before, "SZ")) raw += "8";
-        else if (c == 'C') raw += in(after, "AHKOQUX") ? "4" : "8";
-        else if (c == 'X') raw += in(before, "CKQ") ? "8" : "48";
-        else if (c == 'L') raw += "5";
-        else if (in(c, "MN")) raw += "6";
-        else if (c == 'R') raw += "7";
-        else if (in(c, "SZ")) raw += "8";
+        if (in(c, "AEIJOUY"))
+            raw += "0";
+        else if (c == 'H')
+            raw += "";
+        else if (c == 'B')
+            raw += "1";
+        else if (c == 'P')
+            raw += after == 'H' ? "3" : "1";
+        else if (in(c, "DT"))
+            raw += in(after, "CSZ") ? "8" : "2";
+        else if (in(c, "FVW"))
+            raw += "3";
+        else if (in(c, "GKQ"))
+            raw += "4";
+        else if (c == 'C' && i == 0)
+            raw += in(after, "AHKLOQRUX") ? "4" : "8";
+        else if (c == 'C' && in(before, "SZ"))
+            raw += "8";
+        else if (c == 'C')
+            raw += in(after, "AHKOQUX") ? "4" : "8";
+        else if (c == 'X')
+            raw += in(before, "CKQ") ? "8" : "48";
+        else if (c == 'L')
+            raw += "5";
+        else if (in(c, "MN"))
+            raw += "6";
+        else if (c == 'R')
+            raw += "7";
+        else if (in(c, "SZ"))
+            raw += "8";
     }
     std::string joined;
     for (const char digit : raw) {

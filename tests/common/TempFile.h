@@ -12,8 +12,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace quorvale::testing {
 

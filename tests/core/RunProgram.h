@@ -30,8 +30,8 @@ struct Outcome {
 
 // How the child's standard output is connected.
 struct OutputTarget {
-    std::optional<std::string> file;  // open this file for writing instead of a pipe
-    bool closeAfterFirstRead = false; // read once from the pipe, then close it
+    std::optional<std::string> file;   // open this file for writing instead of a pipe
+    bool closeAfterFirstRead = false;  // read once from the pipe, then close it
     // A pseudo-terminal in raw mode, so that the bytes arrive as written (no
     // LF turned into CR LF).
     bool terminal = false;

@@ -28,8 +28,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -55,9 +55,9 @@ namespace {
 
 using testing::GoOnHost;
 using testing::Names;
-using testing::Streets;
 using testing::storedNames;
 using testing::streetLists;
+using testing::Streets;
 
 enum class Made {
     written,      // the three files hold the contents given
@@ -73,9 +73,9 @@ struct BadInputCase {
     std::string streets;
     std::string subscribers;
     // What comes of it.
-    bool opened;      // what the loaders and the scan's open() return
-    int error;        // openError() when not opened, else readError(); 0 when read whole
-    Names names;      // the town names stored
+    bool opened;  // what the loaders and the scan's open() return
+    int error;    // openError() when not opened, else readError(); 0 when read whole
+    Names names;  // the town names stored
     Streets streetLists;
     std::vector<std::string> rows;  // the scan's rows for postal code 1000AA, cells joined by "|"
     std::uint64_t skipped;          // per file, lines or records too long for the window
@@ -113,7 +113,8 @@ std::vector<BadInputCase> badInputCases() {
     const std::string longLine300k(300 * kib, 'x');
     const std::string longLine5m(5 * mib, 'y');
     std::string tenThousandFields;
-    for (int i = 0; i < 9999; ++i) tenThousandFields += "f;";
+    for (int i = 0; i < 9999; ++i)
+        tenThousandFields += "f;";
     tenThousandFields += "f";
 
     return {
@@ -128,44 +129,74 @@ std::vector<BadInputCase> badInputCases() {
         // What was read before the failure is kept, the line or record it
         // cut is not taken for a whole one, and readError() says that the
         // file was not read to its end.
-        {"read_fails_after_the_first_line", Made::failingRead, "1;Aston\n2;Berg\n3;Crewe\n",
+        {"read_fails_after_the_first_line",
+         Made::failingRead,
+         "1;Aston\n2;Berg\n3;Crewe\n",
          "1;1;Main Street\n1;1;High Street\n",
          subscriber("010-1", "1", "0", "Aston") + subscriber("010-2", "1", "1", "Berg"),
-         true, EIO, {{1, "Aston"}}, {{1, {"Main Street"}}}, {"010-1|Aston|Aston|Main Street|5|1000AA"}, 0},
+         true,
+         EIO,
+         {{1, "Aston"}},
+         {{1, {"Main Street"}}},
+         {"010-1|Aston|Aston|Main Street|5|1000AA"},
+         0},
         // A NUL byte is a byte like any other: the line keeps it and nothing
         // behind it is hidden. A number field of a NUL byte has no digits:
         // town 0.
-        {"nul_bytes_inside_lines", Made::written, "1;As\0ton\n2;Berg\0\n\0;Nul\n"s,
+        {"nul_bytes_inside_lines",
+         Made::written,
+         "1;As\0ton\n2;Berg\0\n\0;Nul\n"s,
          "1;1;Main\0Street\n1;1;High Street\n"s,
-         subscriber("010-1", "1", "0", "As\0ton"s) + subscriber("010-2", "1", "1", "Be\0rg"s), true, 0,
-         {{0, "Nul"}, {1, "As\0ton"s}, {2, "Berg\0"s}}, {{1, {"Main\0Street"s, "High Street"}}},
-         {"010-1|As\0ton|As\0ton|Main\0Street|5|1000AA"s, "010-2|Be\0rg|As\0ton|High Street|5|1000AA"s}, 0},
+         subscriber("010-1", "1", "0", "As\0ton"s) + subscriber("010-2", "1", "1", "Be\0rg"s),
+         true,
+         0,
+         {{0, "Nul"}, {1, "As\0ton"s}, {2, "Berg\0"s}},
+         {{1, {"Main\0Street"s, "High Street"}}},
+         {"010-1|As\0ton|As\0ton|Main\0Street|5|1000AA"s, "010-2|Be\0rg|As\0ton|High Street|5|1000AA"s},
+         0},
         // CR alone ends no line: the file is one line, read as such, its
         // final CR kept as no LF follows it. As a
         // subscriber record it is the first record's ten fields; the rest
         // stands behind the tenth ";", where a record's further fields are
         // ignored.
-        {"cr_only_line_ends", Made::written, "1;Aston\r2;Berg\r3;Crewe\r", "1;1;Main\r1;1;High\r",
-         "010-1;1;0;;5;;1000AA;Aston;;;\r010-2;1;0;;5;;1000AA;Berg;;;\r", true, 0, {{1, "Aston\r2;Berg\r3;Crewe\r"}},
-         {{1, {"Main\r1;1;High\r"}}}, {"010-1|Aston|Aston\r2;Berg\r3;Crewe\r|Main\r1;1;High\r|5|1000AA"}, 0},
+        {"cr_only_line_ends",
+         Made::written,
+         "1;Aston\r2;Berg\r3;Crewe\r",
+         "1;1;Main\r1;1;High\r",
+         "010-1;1;0;;5;;1000AA;Aston;;;\r010-2;1;0;;5;;1000AA;Berg;;;\r",
+         true,
+         0,
+         {{1, "Aston\r2;Berg\r3;Crewe\r"}},
+         {{1, {"Main\r1;1;High\r"}}},
+         {"010-1|Aston|Aston\r2;Berg\r3;Crewe\r|Main\r1;1;High\r|5|1000AA"},
+         0},
         // Longer than the window: skipped up to their line feed, counted, and
         // the lines and records around them read.
-        {"lines_of_300_kib_and_5_mib", Made::written,
+        {"lines_of_300_kib_and_5_mib",
+         Made::written,
          "1;Aston\n2;" + longLine300k + "\n3;Crewe\n4;" + longLine5m + "\n5;Dover\n",
          "1;1;Main\n1;1;" + longLine300k + "\n1;1;High\n1;1;" + longLine5m + "\n1;3;Low\n",
          subscriber("010-1", "1", "0", "Aston") + "010-9;" + longLine300k + "\n" +
              subscriber("010-2", "3", "0", "Crewe") + "010-8;" + longLine5m + "\n" +
              subscriber("010-3", "5", "0", "Dover"),
-         true, 0, {{1, "Aston"}, {3, "Crewe"}, {5, "Dover"}}, {{1, {"Main", "High"}}, {3, {"Low"}}},
-         {"010-1|Aston|Aston|Main|5|1000AA", "010-2|Crewe|Crewe|Low|5|1000AA", "010-3|Dover|Dover||5|1000AA"}, 2},
+         true,
+         0,
+         {{1, "Aston"}, {3, "Crewe"}, {5, "Dover"}},
+         {{1, {"Main", "High"}}, {3, {"Low"}}},
+         {"010-1|Aston|Aston|Main|5|1000AA", "010-2|Crewe|Crewe|Low|5|1000AA", "010-3|Dover|Dover||5|1000AA"},
+         2},
         // 10,000 fields: the town name is everything behind the first ";"
         // (the street name everything behind the second), cut to 255 bytes;
         // a record's fields behind the tenth are ignored.
-        {"line_of_10000_fields", Made::written, "1;Aston\n2;" + tenThousandFields + "\n3;Crewe\n",
+        {"line_of_10000_fields",
+         Made::written,
+         "1;Aston\n2;" + tenThousandFields + "\n3;Crewe\n",
          "1;1;Main\n1;2;" + tenThousandFields + "\n",
          subscriber("010-1", "1", "0", "Aston") + "010-2;2;0;;5;;1000AA;Berg;;;" +
              tenThousandFields.substr(0, 2 * 9990 - 1) + "\n",
-         true, 0, {{1, "Aston"}, {2, tenThousandFields.substr(0, 255)}, {3, "Crewe"}},
+         true,
+         0,
+         {{1, "Aston"}, {2, tenThousandFields.substr(0, 255)}, {3, "Crewe"}},
          {{1, {"Main"}}, {2, {tenThousandFields}}},
          {"010-1|Aston|Aston|Main|5|1000AA",
           "010-2|Berg|" + tenThousandFields.substr(0, 255) + "|" + tenThousandFields + "|5|1000AA"},
@@ -174,28 +205,37 @@ std::vector<BadInputCase> badInputCases() {
         // of other numbers are passed over, and a record of another town
         // number shows no town and no street. The line-by-line cases are in
         // town_table_test.cpp.
-        {"town_numbers_outside_the_table", Made::written,
+        {"town_numbers_outside_the_table",
+         Made::written,
          "-1;Minus\n4999;Last\n5000;Past\n2147483648;Far\n-2147483649;Below\n",
          "1;-1;Minus Road\n1;4999;Last Road\n1;5000;Past Road\n1;2147483648;Far Road\n",
          subscriber("010-1", "-1", "0", "Minus") + subscriber("010-2", "4999", "0", "Last") +
              subscriber("010-3", "5000", "0", "Past") + subscriber("010-4", "2147483648", "0", "Far"),
-         true, 0, {{4999, "Last"}}, {{4999, {"Last Road"}}},
+         true,
+         0,
+         {{4999, "Last"}},
+         {{4999, {"Last Road"}}},
          {"010-1|Minus|||5|1000AA", "010-2|Last|Last|Last Road|5|1000AA", "010-3|Past|||5|1000AA",
           "010-4|Far|||5|1000AA"},
          0},
         // A street index that is not a position in the town's list shows no
         // street.
-        {"street_indexes_outside_the_list", Made::written, "1;Aston\n", "1;1;Main\n",
+        {"street_indexes_outside_the_list",
+         Made::written,
+         "1;Aston\n",
+         "1;1;Main\n",
          subscriber("010-1", "1", "-1", "Minus") + subscriber("010-2", "1", "0", "Zero") +
              subscriber("010-3", "1", "1", "Past") + subscriber("010-4", "1", "2147483648", "Far") +
              subscriber("010-5", "1", "99999999999999999999", "Huge"),
-         true, 0, {{1, "Aston"}}, {{1, {"Main"}}},
+         true,
+         0,
+         {{1, "Aston"}},
+         {{1, {"Main"}}},
          {"010-1|Minus|Aston||5|1000AA", "010-2|Zero|Aston|Main|5|1000AA", "010-3|Past|Aston||5|1000AA",
           "010-4|Far|Aston||5|1000AA", "010-5|Huge|Aston||5|1000AA"},
          0},
     };
 }
-
 
 struct DirectoryFiles {
     std::string towns;
@@ -206,19 +246,19 @@ struct DirectoryFiles {
 DirectoryFiles makeFiles(const testing::TempDir& dir, const BadInputCase& c) {
     DirectoryFiles files{dir.file("town.txt"), dir.file("street.txt"), dir.file("subscriber.txt")};
     switch (c.made) {
-    case Made::written:
-    case Made::failingRead:
-        dir.write("town.txt", c.towns);
-        dir.write("street.txt", c.streets);
-        dir.write("subscriber.txt", c.subscribers);
-        break;
-    case Made::missing:
-        break;
-    case Made::folder:
-        for (const std::string& path : {files.towns, files.streets, files.subscribers}) {
-            std::filesystem::create_directory(path);
-        }
-        break;
+        case Made::written:
+        case Made::failingRead:
+            dir.write("town.txt", c.towns);
+            dir.write("street.txt", c.streets);
+            dir.write("subscriber.txt", c.subscribers);
+            break;
+        case Made::missing:
+            break;
+        case Made::folder:
+            for (const std::string& path : {files.towns, files.streets, files.subscribers}) {
+                std::filesystem::create_directory(path);
+            }
+            break;
     }
     return files;
 }
@@ -428,9 +468,9 @@ TEST(BadInputLargeFile, TheScanReadsAFiveGibibyteFileToItsLastRecord) {
     ASSERT_TRUE(scan.open(path));
     while (scan.runPass(host)) {
     }
-    EXPECT_EQ(sink.rows, (std::vector<std::string>{"010-1|First|Aston||5|1000AA",
-                                                   "010-2|Second to last|Aston||5|1000AA",
-                                                   "010-3|Last|Aston||5|1000AA"}));
+    EXPECT_EQ(sink.rows,
+              (std::vector<std::string>{"010-1|First|Aston||5|1000AA", "010-2|Second to last|Aston||5|1000AA",
+                                        "010-3|Last|Aston||5|1000AA"}));
     EXPECT_EQ(scan.skippedRecords(), 1u);
     EXPECT_EQ(scan.readError(), 0);
     EXPECT_EQ(scan.progress().fileSize, size);

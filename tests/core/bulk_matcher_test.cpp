@@ -132,36 +132,65 @@ const std::string oddPhones =
 
 std::vector<BulkCase> bulkCases() {
     return {
-        {"two_line_records_sets_sharing_fields", twoLineRecords,
-         {{{areaCodeSlot, "012"}}, {{areaCodeSlot, "012"}, {numberSlot, "3456"}}, {{numberSlot, "3456"}},
-          {{surnameSlot, "berg"}}, {{townSlot, "12"}, {streetSlot, "1"}}, {{townSlot, "12"}},
-          {{postalCodeSlot, "1234AB"}, {surnameSlot, "BERG"}}, {{surnameSlot, "Dahl"}}},
+        {"two_line_records_sets_sharing_fields",
+         twoLineRecords,
+         {{{areaCodeSlot, "012"}},
+          {{areaCodeSlot, "012"}, {numberSlot, "3456"}},
+          {{numberSlot, "3456"}},
+          {{surnameSlot, "berg"}},
+          {{townSlot, "12"}, {streetSlot, "1"}},
+          {{townSlot, "12"}},
+          {{postalCodeSlot, "1234AB"}, {surnameSlot, "BERG"}},
+          {{surnameSlot, "Dahl"}}},
          // sets 1 and 3 meet four records each, 2 three, 6 two, 8 two, 4 one, 5 one, 7 one
          4 + 3 + 4 + 1 + 1 + 2 + 1 + 2},
-        {"eight_bit_bytes_keep_their_case", eightBitBytes,
-         {{{surnameSlot, "caf\xE9"}}, {{surnameSlot, "CAF\xC9"}}, {{surnameSlot, "\xC6SIR\0x"s}},
-          {{postalCodeSlot, "5555\xD8X"}}, {{surnameSlot, "cafe"}}},
+        {"eight_bit_bytes_keep_their_case",
+         eightBitBytes,
+         {{{surnameSlot, "caf\xE9"}},
+          {{surnameSlot, "CAF\xC9"}},
+          {{surnameSlot, "\xC6SIR\0x"s}},
+          {{postalCodeSlot, "5555\xD8X"}},
+          {{surnameSlot, "cafe"}}},
          2 + 1 + 1 + 1 + 1},
-        {"surnames_in_every_case", surnameCases,
-         {{{surnameSlot, "smith"}}, {{surnameSlot, "SMITH"}, {townSlot, "12"}, {streetSlot, "1"}},
-          {{surnameSlot, "Smith "}}, {{surnameSlot, "smi{h"}}},
+        {"surnames_in_every_case",
+         surnameCases,
+         {{{surnameSlot, "smith"}},
+          {{surnameSlot, "SMITH"}, {townSlot, "12"}, {streetSlot, "1"}},
+          {{surnameSlot, "Smith "}},
+          {{surnameSlot, "smi{h"}}},
          4 + 2 + 1 + 0},
-        {"duplicate_sets_each_find_the_record", surnameCases,
+        {"duplicate_sets_each_find_the_record",
+         surnameCases,
          {{{numberSlot, "2"}}, {{numberSlot, "2"}}, {{areaCodeSlot, "014"}, {numberSlot, "2"}}, {{numberSlot, "2"}}},
          4},
-        {"phones_without_or_with_several_dashes", oddPhones,
-         {{{numberSlot, "45-67"}}, {{numberSlot, "45"}}, {{areaCodeSlot, "0123"}},
-          {{numberSlot, ""}, {surnameSlot, "nilsen"}}, {{townSlot, "7"}}, {{numberSlot, "4567"}}},
+        {"phones_without_or_with_several_dashes",
+         oddPhones,
+         {{{numberSlot, "45-67"}},
+          {{numberSlot, "45"}},
+          {{areaCodeSlot, "0123"}},
+          {{numberSlot, ""}, {surnameSlot, "nilsen"}},
+          {{townSlot, "7"}},
+          {{numberSlot, "4567"}}},
          1 + 3 + 4 + 4 + 5 + 0},
         {"sets_that_find_nothing", oddPhones, {{{surnameSlot, "Nobody"}}, {{townSlot, "8"}}}, 0},
-        {"phone_digits_wherever_the_record_splits", oddPhones,
-         {{{phoneDigitsKey, "45"}}, {{phoneDigitsKey, "012345"}}, {{phoneDigitsKey, "0123"}},
-          {{phoneDigitsKey, "01234567"}}, {{phoneDigitsKey, "4567"}}, {{phoneDigitsKey, "012345"}, {townSlot, "7"}}},
+        {"phone_digits_wherever_the_record_splits",
+         oddPhones,
+         {{{phoneDigitsKey, "45"}},
+          {{phoneDigitsKey, "012345"}},
+          {{phoneDigitsKey, "0123"}},
+          {{phoneDigitsKey, "01234567"}},
+          {{phoneDigitsKey, "4567"}},
+          {{phoneDigitsKey, "012345"}, {townSlot, "7"}}},
          // -45; 0123-45 twice, 0123-45;7 once, the dashless and the two-dash ones never
          1 + 2 + 1 + 0 + 0 + 1},
-        {"first_names_and_sounds", twoLineRecords + "\n012-9;7;0;;;;;Meyer;ANNA;\n013-9;7;0;;;;;Maier;anna;\n",
-         {{{firstNameKey, "anna"}}, {{soundsLikeKey, "Meier"}}, {{soundsLikeKey, "Meier"}, {firstNameKey, "Anna"}},
-          {{soundsLikeKey, "Barg"}}, {{soundsLikeKey, "Dahl"}, {areaCodeSlot, "012"}}, {{firstNameKey, "Ann"}}},
+        {"first_names_and_sounds",
+         twoLineRecords + "\n012-9;7;0;;;;;Meyer;ANNA;\n013-9;7;0;;;;;Maier;anna;\n",
+         {{{firstNameKey, "anna"}},
+          {{soundsLikeKey, "Meier"}},
+          {{soundsLikeKey, "Meier"}, {firstNameKey, "Anna"}},
+          {{soundsLikeKey, "Barg"}},
+          {{soundsLikeKey, "Dahl"}, {areaCodeSlot, "012"}},
+          {{firstNameKey, "Ann"}}},
          3 + 2 + 2 + 2 + 2 + 0},
     };
 }
@@ -191,8 +220,8 @@ TEST_P(BulkAgreement, EverySetFindsWhatTheSingleSearchFindsForIt) {
             for (std::uint64_t near = 23; split && near < c.subscribers.size(); near += 23) {
                 options.splitNear.push_back(near);
             }
-            const ParallelScanResult result =
-                runParallelScan(path, collector, [](std::string_view) { return true; }, options);
+            const ParallelScanResult result = runParallelScan(
+                path, collector, [](std::string_view) { return true; }, options);
             ASSERT_TRUE(result.opened);
             EXPECT_EQ(result.ranges > 1, split) << "window " << window;
             const std::vector<SetRow> expected = referenceSetRows(records, sets, bulkTowns(), window);

@@ -29,7 +29,9 @@ TEST(CodePage, Windows1252MapsItsBytes) {
     EXPECT_EQ(codePage->toUnicode(0x9F), u'\u0178');
     EXPECT_EQ(codePage->toUnicode(0xE9), u'\u00E9');
     EXPECT_EQ(codePage->toUnicode(0xFF), u'\u00FF');
-    EXPECT_EQ(codePage->toUtf8("Caf\xE9 \x80" "5"), "Caf\u00E9 \u20AC5");
+    EXPECT_EQ(codePage->toUtf8("Caf\xE9 \x80"
+                               "5"),
+              "Caf\u00E9 \u20AC5");
 }
 
 TEST(CodePage, UndefinedBytesStandForTheCharacterOfTheSameValue) {
@@ -119,21 +121,20 @@ TEST_P(CodePageFromUtf8, EncodesOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CodePageFromUtf8,
-    ::testing::Values(
-        EncodeCase{"empty", "windows-1252", "", true, ""},
-        EncodeCase{"ascii", "windows-1252", "Main Street 4", true, "Main Street 4"},
-        EncodeCase{"accents_and_euro", "windows-1252", "M\u00FCller \u20AC", true, "M\xFCller \x80"},
-        EncodeCase{"nul_kept", "windows-1252", std::string("a\0b", 3), true, std::string("a\0b", 3)},
-        EncodeCase{"euro_in_latin9", "ISO-8859-15", "\u20AC", true, "\xA4"},
-        EncodeCase{"character_outside_the_code_page", "windows-1252", "Stra\u00DFe \u03A9", false, ""},
-        EncodeCase{"euro_outside_latin1", "ISO-8859-1", "\u20AC", false, ""},
-        EncodeCase{"outside_the_basic_plane", "windows-1252", "\U0001F600", false, ""},
-        EncodeCase{"lone_lead_byte", "windows-1252", "caf\xC3", false, ""},
-        EncodeCase{"lone_continuation_byte", "windows-1252", "\x80", false, ""},
-        EncodeCase{"overlong_form", "windows-1252", "\xC0\xAF", false, ""},
-        EncodeCase{"encoded_surrogate", "windows-1252", "\xED\xA0\x80", false, ""},
-        EncodeCase{"beyond_unicode", "windows-1252", "\xF4\x90\x80\x80", false, ""},
-        EncodeCase{"latin1_bytes_are_not_utf8", "windows-1252", "caf\xE9", false, ""}),
+    ::testing::Values(EncodeCase{"empty", "windows-1252", "", true, ""},
+                      EncodeCase{"ascii", "windows-1252", "Main Street 4", true, "Main Street 4"},
+                      EncodeCase{"accents_and_euro", "windows-1252", "M\u00FCller \u20AC", true, "M\xFCller \x80"},
+                      EncodeCase{"nul_kept", "windows-1252", std::string("a\0b", 3), true, std::string("a\0b", 3)},
+                      EncodeCase{"euro_in_latin9", "ISO-8859-15", "\u20AC", true, "\xA4"},
+                      EncodeCase{"character_outside_the_code_page", "windows-1252", "Stra\u00DFe \u03A9", false, ""},
+                      EncodeCase{"euro_outside_latin1", "ISO-8859-1", "\u20AC", false, ""},
+                      EncodeCase{"outside_the_basic_plane", "windows-1252", "\U0001F600", false, ""},
+                      EncodeCase{"lone_lead_byte", "windows-1252", "caf\xC3", false, ""},
+                      EncodeCase{"lone_continuation_byte", "windows-1252", "\x80", false, ""},
+                      EncodeCase{"overlong_form", "windows-1252", "\xC0\xAF", false, ""},
+                      EncodeCase{"encoded_surrogate", "windows-1252", "\xED\xA0\x80", false, ""},
+                      EncodeCase{"beyond_unicode", "windows-1252", "\xF4\x90\x80\x80", false, ""},
+                      EncodeCase{"latin1_bytes_are_not_utf8", "windows-1252", "caf\xE9", false, ""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FirstInvalidUtf8, PointsAtTheByteWhereTheTextStopsBeingUtf8) {
@@ -142,15 +143,15 @@ TEST(FirstInvalidUtf8, PointsAtTheByteWhereTheTextStopsBeingUtf8) {
         std::string text;
         std::optional<std::size_t> position;
     };
-    for (const Case& c : {Case{"empty", "", std::nullopt},
-                          Case{"every_length", "a\u00E9\u20AC\U0001F600", std::nullopt},
-                          Case{"latin1_byte", "M\xFCller", 1},
-                          Case{"lead_byte_cut_by_the_end", "caf\xC3", 3},
-                          Case{"lead_byte_before_ascii", "ab\xC3" "d\xC3\xA9", 2},
-                          Case{"lone_continuation_after_valid", "\u00E9\x80", 2},
-                          Case{"overlong_form", "x\xC0\xAF", 1},
-                          Case{"encoded_surrogate", "\xED\xA0\x80", 0},
-                          Case{"beyond_unicode", "\xF4\x90\x80\x80", 0}}) {
+    for (const Case& c :
+         {Case{"empty", "", std::nullopt}, Case{"every_length", "a\u00E9\u20AC\U0001F600", std::nullopt},
+          Case{"latin1_byte", "M\xFCller", 1}, Case{"lead_byte_cut_by_the_end", "caf\xC3", 3},
+          Case{"lead_byte_before_ascii",
+               "ab\xC3"
+               "d\xC3\xA9",
+               2},
+          Case{"lone_continuation_after_valid", "\u00E9\x80", 2}, Case{"overlong_form", "x\xC0\xAF", 1},
+          Case{"encoded_surrogate", "\xED\xA0\x80", 0}, Case{"beyond_unicode", "\xF4\x90\x80\x80", 0}}) {
         EXPECT_EQ(firstInvalidUtf8(c.text), c.position) << c.name;
         EXPECT_EQ(isValidUtf8(c.text), !c.position.has_value()) << c.name;
     }

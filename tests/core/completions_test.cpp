@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "RunProgram.h"
 #include "common/TempFile.h"
+#include "RunProgram.h"
 
 namespace quorvale {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "common/TempFile.h"
@@ -117,9 +117,11 @@ const std::u16string utf16Document =
 
 std::string eightBitDocument(std::string_view declaration) {
     return "<?xml version=\"1.0\" " + std::string(declaration) + "?>" +
-           quorvale("<export><file><seperator>\xE9\x80\x81</seperator></file></export>"
-                    "<data><location><town.txt>/d\xF6rfer/stra\xDF" "e.txt</town.txt></location></data>"
-                    "<interface><listview><column1><name>\x8A\x9F\xFF</name></column1></listview></interface>");
+           quorvale(
+               "<export><file><seperator>\xE9\x80\x81</seperator></file></export>"
+               "<data><location><town.txt>/d\xF6rfer/stra\xDF"
+               "e.txt</town.txt></location></data>"
+               "<interface><listview><column1><name>\x8A\x9F\xFF</name></column1></listview></interface>");
 }
 
 struct SettingsCase {
@@ -134,7 +136,8 @@ std::vector<SettingsCase> settingsCases() {
     const std::string c255(255, 'c');
     const std::string e255 = [] {
         std::string text;
-        for (int i = 0; i < 255; ++i) text += "\u00E9";
+        for (int i = 0; i < 255; ++i)
+            text += "\u00E9";
         return text;
     }();
     Fields fullWithCodepage = fullFields();
@@ -144,8 +147,9 @@ std::vector<SettingsCase> settingsCases() {
     return {
         {"full_key_table", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + quorvale(fullBody()) + "\n",
          fullWithCodepage},
-        {"indented_document", "<?xml version=\"1.0\"?>\n<quorvale>\n  <export>\n    <file>\n"
-                              "      <seperator>;</seperator>\n    </file>\n  </export>\n</quorvale>\n",
+        {"indented_document",
+         "<?xml version=\"1.0\"?>\n<quorvale>\n  <export>\n    <file>\n"
+         "      <seperator>;</seperator>\n    </file>\n  </export>\n</quorvale>\n",
          {{"fileSeparator", ";"}}},
         {"limits_at_capacity",
          quorvale(separators("abc", "xyz") + locations(a255, a255, a255, "<codepage>" + c255 + "</codepage>") +
@@ -187,7 +191,8 @@ std::vector<SettingsCase> settingsCases() {
                   "<export><file><seperator>;</seperator></file></export>"),
          {{"clipboardSeparator", "|"}}},
         {"codepage_only_under_the_first_data",
-         quorvale(locations("/t", "", "") + "<data><codepage>KOI8-R</codepage></data>"), {{"townFile", "/t"}}},
+         quorvale(locations("/t", "", "") + "<data><codepage>KOI8-R</codepage></data>"),
+         {{"townFile", "/t"}}},
         {"first_of_two_seperators_wins",
          quorvale("<export><file><seperator>;</seperator><seperator>,</seperator></file></export>"),
          {{"fileSeparator", ";"}}},
@@ -208,7 +213,8 @@ std::vector<SettingsCase> settingsCases() {
           {"column3.index", "0"},
           {"column1.name", "Title only"},
           {"column2.size", "22"}}},
-        {"white_space_separators", quorvale(separators(" ", "\t")),
+        {"white_space_separators",
+         quorvale(separators(" ", "\t")),
          {{"fileSeparator", " "}, {"clipboardSeparator", "\t"}}},
         {"white_space_around_separator_and_path",
          quorvale(separators(" ; ", "\t\t\t\t") + locations(" /srv/a b/ ", "", "")),
@@ -234,7 +240,8 @@ std::vector<SettingsCase> settingsCases() {
           {"column1.name", "Tom & Jerry"},
           {"column1.size", "10"},
           {"column1.index", "\""}}},
-        {"line_ends_normalised", quorvale(listview(column(1, "two\r\nlines\rhere", "", ""))),
+        {"line_ends_normalised",
+         quorvale(listview(column(1, "two\r\nlines\rhere", "", ""))),
          {{"column1.name", "two\nlines\nhere"}}},
         {"not_well_formed", quorvale(fullBody() + "<export>"), {}},
         {"mismatched_tags", quorvale(fullBody() + "<a></b>"), {}},
@@ -254,34 +261,42 @@ std::vector<SettingsCase> settingsCases() {
         {"utf8_surrogate", quorvale(separators("\xED\xA0\x80", ";")), {}},
         {"not_utf8_in_an_ignored_element", quorvale(separators(";", ";") + "<note>caf\xE9</note>"), {}},
         {"not_utf8_in_an_attribute",
-         quorvale("<export kind=\"\xFF\"><file><seperator>;</seperator></file></export>"), {}},
+         quorvale("<export kind=\"\xFF\"><file><seperator>;</seperator></file></export>"),
+         {}},
         {"reference_to_a_surrogate", quorvale(separators("&#xD800;", ";")), {}},
         {"reference_past_unicode", quorvale(separators("&#x110000;", ";")), {}},
         {"comments_and_white_space_around_root",
          "<?xml version=\"1.0\"?>\n<!-- settings -->\n" + quorvale(separators(";", "")) + "\n<!-- end -->\n",
          {{"fileSeparator", ";"}}},
         {"utf8_with_bom", "\xEF\xBB\xBF" + quorvale(separators("\u00E9", "")), {{"fileSeparator", "\u00E9"}}},
-        {"utf16_little_endian_with_bom", utf16WithBom(utf16Document, false),
+        {"utf16_little_endian_with_bom",
+         utf16WithBom(utf16Document, false),
          {{"fileSeparator", "\u00E9\u20AC"}, {"townFile", "/d\u00F6rfer/stra\u00DFe.txt"}}},
-        {"utf16_big_endian_with_bom", utf16WithBom(utf16Document, true),
+        {"utf16_big_endian_with_bom",
+         utf16WithBom(utf16Document, true),
          {{"fileSeparator", "\u00E9\u20AC"}, {"townFile", "/d\u00F6rfer/stra\u00DFe.txt"}}},
-        {"iso_8859_1", eightBitDocument("encoding=\"ISO-8859-1\""),
+        {"iso_8859_1",
+         eightBitDocument("encoding=\"ISO-8859-1\""),
          {{"fileSeparator", "\u00E9\u0080\u0081"},
           {"townFile", windows1252Town},
           {"column1.name", "\u008A\u009F\u00FF"}}},
-        {"iso_8859_1_lower_case", eightBitDocument("encoding=\"iso-8859-1\""),
+        {"iso_8859_1_lower_case",
+         eightBitDocument("encoding=\"iso-8859-1\""),
          {{"fileSeparator", "\u00E9\u0080\u0081"},
           {"townFile", windows1252Town},
           {"column1.name", "\u008A\u009F\u00FF"}}},
-        {"windows_1252", eightBitDocument("encoding=\"windows-1252\""),
+        {"windows_1252",
+         eightBitDocument("encoding=\"windows-1252\""),
          {{"fileSeparator", "\u00E9\u20AC\u0081"},
           {"townFile", windows1252Town},
           {"column1.name", "\u0160\u0178\u00FF"}}},
-        {"windows_1252_upper_case", eightBitDocument("encoding=\"WINDOWS-1252\""),
+        {"windows_1252_upper_case",
+         eightBitDocument("encoding=\"WINDOWS-1252\""),
          {{"fileSeparator", "\u00E9\u20AC\u0081"},
           {"townFile", windows1252Town},
           {"column1.name", "\u0160\u0178\u00FF"}}},
-        {"cp1252_single_quotes", eightBitDocument("encoding = 'Cp1252' standalone='yes'"),
+        {"cp1252_single_quotes",
+         eightBitDocument("encoding = 'Cp1252' standalone='yes'"),
          {{"fileSeparator", "\u00E9\u20AC\u0081"},
           {"townFile", windows1252Town},
           {"column1.name", "\u0160\u0178\u00FF"}}},
@@ -303,13 +318,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Settings, ::testing::ValuesIn(settingsCases()),
 // A document in an 8-bit encoding, with the same three bytes in a separator,
 // a path and a column title; `encoding` empty gives no encoding declaration.
 std::string declaredDocument(std::string_view encoding, std::string_view bytes) {
-    const std::string declaration =
-        encoding.empty() ? "<?xml version=\"1.0\"?>" : "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>";
+    const std::string declaration = encoding.empty()
+                                        ? "<?xml version=\"1.0\"?>"
+                                        : "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\"?>";
     return declaration + "\n" +
-           quorvale("<export><file><seperator>" + std::string(bytes) + "</seperator></file></export>"
-                    "<data><location><town.txt>/" + std::string(bytes) + ".txt</town.txt></location></data>"
-                    "<interface><listview><column1><name>" + std::string(bytes) +
-                    "</name><size>80</size></column1></listview></interface>");
+           quorvale("<export><file><seperator>" + std::string(bytes) +
+                    "</seperator></file></export>"
+                    "<data><location><town.txt>/" +
+                    std::string(bytes) +
+                    ".txt</town.txt></location></data>"
+                    "<interface><listview><column1><name>" +
+                    std::string(bytes) + "</name><size>80</size></column1></listview></interface>");
 }
 
 struct DeclaredEncodingCase {
@@ -351,16 +370,14 @@ TEST(Settings, DecodesTheEightBitEncodingThatTheDeclarationNames) {
         const std::string path = dir.write("config.xml", declaredDocument(c.encoding, c.bytes));
         AppSettings settings;
         const std::string message = readSettings(dir.path().string(), settings).undecodable;
-        const Fields expected =
-            c.text.empty() ? Fields{}
-                           : Fields{{"fileSeparator", c.text},
-                                    {"townFile", "/" + c.text + ".txt"},
-                                    {"column1.name", c.text},
-                                    {"column1.size", "80"}};
+        const Fields expected = c.text.empty() ? Fields{}
+                                               : Fields{{"fileSeparator", c.text},
+                                                        {"townFile", "/" + c.text + ".txt"},
+                                                        {"column1.name", c.text},
+                                                        {"column1.size", "80"}};
         EXPECT_EQ(nonEmptyFields(settings), expected) << c.name;
         const std::string expectedMessage =
-            c.text.empty() ? "The settings in " + path + " are not used: the encoding it declares, \"" +
-                                 c.encoding +
+            c.text.empty() ? "The settings in " + path + " are not used: the encoding it declares, \"" + c.encoding +
                                  "\", is not a single-byte code page known here. Save the file as UTF-8 or "
                                  "declare such a code page (ISO-8859-2, windows-1250, ...)."
                            : "";
@@ -370,7 +387,9 @@ TEST(Settings, DecodesTheEightBitEncodingThatTheDeclarationNames) {
 
 TEST(Settings, NamesAnUndecodableEncodingOnlyInPrintableCharacters) {
     testing::TempDir dir;
-    const std::string path = dir.write("config.xml", declaredDocument("x-\x7F\x01" "bad", "\xE9"));
+    const std::string path = dir.write("config.xml", declaredDocument("x-\x7F\x01"
+                                                                      "bad",
+                                                                      "\xE9"));
     AppSettings settings;
     EXPECT_EQ(readSettingsFile(path, settings).undecodable,
               "The settings in " + path +
@@ -378,7 +397,9 @@ TEST(Settings, NamesAnUndecodableEncodingOnlyInPrintableCharacters) {
                   "here. Save the file as UTF-8 or declare such a code page (ISO-8859-2, windows-1250, ...).");
     XmlConfig config;
     EXPECT_FALSE(config.load(path));
-    EXPECT_EQ(config.undecodedEncoding(), "x-\x7F\x01" "bad");
+    EXPECT_EQ(config.undecodedEncoding(),
+              "x-\x7F\x01"
+              "bad");
     // A later document that can be read forgets the refusal.
     EXPECT_TRUE(config.loadBytes(declaredDocument("ISO-8859-2", "\xB1")));
     EXPECT_EQ(config.undecodedEncoding(), "");
@@ -397,8 +418,8 @@ struct FaultCase {
 
 TEST(XmlConfigFault, NamesTheLineAndColumnOfTheFirstFault) {
     const std::vector<FaultCase> cases = {
-        {"mismatched_end_tag", "<?xml version=\"1.0\"?>\n<quorvale>\n  <data><codepage>x</data>\n</quorvale>\n", 3, 22,
-         "Start-end tags mismatch"},
+        {"mismatched_end_tag", "<?xml version=\"1.0\"?>\n<quorvale>\n  <data><codepage>x</data>\n</quorvale>\n", 3,
+         22, "Start-end tags mismatch"},
         {"unclosed_root", "<quorvale>\n<data>\n", 2, 7, "Start-end tags mismatch"},
         {"empty_file", "", 1, 1, "no root element"},
         {"second_root", "<quorvale/>\n  <other/>\n", 2, 4, "a second root element"},
@@ -406,7 +427,8 @@ TEST(XmlConfigFault, NamesTheLineAndColumnOfTheFirstFault) {
         {"only_a_declaration", "<?xml version=\"1.0\"?>\n", 2, 1, "no root element"},
         // Columns count characters: "é" is two bytes, one column.
         {"column_after_utf8", "<quorvale>\n\xC3\xA9\xC3\xA9<a></b></quorvale>", 2, 8, "Start-end tags mismatch"},
-        {"reference_past_unicode", "<quorvale>\n <a>&#x110000;</a></quorvale>", 2, 5, "a name or text that is not UTF-8"},
+        {"reference_past_unicode", "<quorvale>\n <a>&#x110000;</a></quorvale>", 2, 5,
+         "a name or text that is not UTF-8"},
     };
     for (const FaultCase& c : cases) {
         XmlConfig config;
@@ -521,14 +543,17 @@ TEST(Settings, AKeyThatIsMissingLeavesItsFieldAsItWas) {
 TEST(Settings, HundredThousandLevelsDeepDoNotBreakTheReader) {
     constexpr int depth = 100000;
     std::string nested;
-    for (int i = 0; i < depth; ++i) nested += "<n>";
+    for (int i = 0; i < depth; ++i)
+        nested += "<n>";
     nested += "x";
-    for (int i = 0; i < depth; ++i) nested += "</n>";
+    for (int i = 0; i < depth; ++i)
+        nested += "</n>";
     EXPECT_EQ(readConfig(quorvale(separators(nested, ";"))),
               (Fields{{"fileSeparator", "x"}, {"clipboardSeparator", ";"}}));
 
     std::string unclosed = "<quorvale>" + separators(";", ";");
-    for (int i = 0; i < depth; ++i) unclosed += "<n>";
+    for (int i = 0; i < depth; ++i)
+        unclosed += "<n>";
     EXPECT_EQ(readConfig(unclosed), Fields{});
 }
 
@@ -536,16 +561,16 @@ TEST(Settings, FiftyMegabyteFileIsRead) {
     const std::string pad = "<pad kind=\"filler\">" + std::string(80, 'p') + "</pad>\n";
     std::string xml = "<quorvale>";
     xml.reserve(52u << 20);
-    while (xml.size() < (25u << 20)) xml += pad;
+    while (xml.size() < (25u << 20))
+        xml += pad;
     xml += "<data><location><town.txt>";
     xml.append(25u << 20, 't');
     xml += "</town.txt></location></data>";
     xml += separators(";", "|");
     xml += "</quorvale>";
     ASSERT_GE(xml.size(), 50u << 20);
-    EXPECT_EQ(readConfig(xml), (Fields{{"fileSeparator", ";"},
-                                       {"clipboardSeparator", "|"},
-                                       {"townFile", std::string(255, 't')}}));
+    EXPECT_EQ(readConfig(xml),
+              (Fields{{"fileSeparator", ";"}, {"clipboardSeparator", "|"}, {"townFile", std::string(255, 't')}}));
 }
 
 class XmlConfigLookup : public ::testing::Test {
@@ -554,9 +579,13 @@ protected:
         path_ = dir_.write("c.xml",
                            "<quorvale><a><empty/><blank></blank><leaf>value</leaf>"
                            "<b><c><d><e><f><g><h><i>ten<j>eleven</j></i></h></g></f></e></d></c></b>"
-                           "<" + std::string(255, 'L') + ">long</" + std::string(255, 'L') + ">"
-                           "<" + std::string(256, 'M') + ">longer</" + std::string(256, 'M') + ">"
-                           "</a></quorvale>");
+                           "<" +
+                               std::string(255, 'L') + ">long</" + std::string(255, 'L') +
+                               ">"
+                               "<" +
+                               std::string(256, 'M') + ">longer</" + std::string(256, 'M') +
+                               ">"
+                               "</a></quorvale>");
         ASSERT_TRUE(config_.load(path_));
     }
 

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "RunProgram.h"
 #include "base/CodePage.h"
 #include "common/DataDirectory.h"
 #include "common/ReferenceBulk.h"
 #include "common/ScanHelpers.h"
 #include "find/CriteriaSetFile.h"
 #include "find/CriterionInput.h"
+#include "RunProgram.h"
 #include "search/CriterionTable.h"
 
 namespace quorvale {
@@ -224,9 +224,8 @@ std::vector<Row> programRows(const testing::DataDirectory& directory, const std:
 
 TEST_F(CriterionTableTest, EveryRowReachesTheMatcherAsAnOptionOfTheProgram) {
     for (std::size_t row = 0; row < criterionCount; ++row) {
-        expectEveryRowReachesTheMatcher(criterionTable, row, [&](const auto& texts) {
-            return programRows(directory_, everyRow_, texts);
-        });
+        expectEveryRowReachesTheMatcher(criterionTable, row,
+                                        [&](const auto& texts) { return programRows(directory_, everyRow_, texts); });
     }
 }
 
@@ -234,10 +233,13 @@ TEST_F(CriterionTableTest, EveryRowReachesTheMatcherAsAnOptionOfTheProgram) {
 std::array<CriterionRow, criterionCount + 2> extendedTable() {
     std::array<CriterionRow, criterionCount + 2> rows{};
     std::copy(criterionTable.begin(), criterionTable.end(), rows.begin());
-    rows[criterionCount] = {"house-number", "NUMBER", CriterionValue::text, slotTarget(houseNumberSlot), true,
-                            "house number"};
-    rows[criterionCount + 1] = {"second-name", "NAME", CriterionValue::text,
-                                fieldTarget(secondNameField, LooseRule::equalIgnoringAsciiCase), false,
+    rows[criterionCount] = {"house-number", "NUMBER",      CriterionValue::text, slotTarget(houseNumberSlot),
+                            true,           "house number"};
+    rows[criterionCount + 1] = {"second-name",
+                                "NAME",
+                                CriterionValue::text,
+                                fieldTarget(secondNameField, LooseRule::equalIgnoringAsciiCase),
+                                false,
                                 "second name, ignoring the case of the letters A to Z"};
     return rows;
 }
@@ -245,9 +247,8 @@ std::array<CriterionRow, criterionCount + 2> extendedTable() {
 TEST_F(CriterionTableTest, ANewRowReachesTheMatcherByItselfAlone) {
     const auto rows = extendedTable();
     for (std::size_t row = criterionCount; row < rows.size(); ++row) {
-        expectEveryRowReachesTheMatcher(rows, row, [&](const auto& texts) {
-            return singleSearchRows(rows, texts, directory_.subscriberPath);
-        });
+        expectEveryRowReachesTheMatcher(
+            rows, row, [&](const auto& texts) { return singleSearchRows(rows, texts, directory_.subscriberPath); });
     }
 }
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "RunProgram.h"
 #include "base/ResultCells.h"
+#include "RunProgram.h"
 
 namespace quorvale {
 namespace {
@@ -30,7 +30,7 @@ std::string sourceFile(const std::string& name) {
 // Runs of blanks and line ends as one blank, so that wrapped text compares.
 std::string oneLine(const std::string& text) { return std::regex_replace(text, std::regex(R"(\s+)"), " "); }
 
-std::string joined(std::string_view ResultColumn::* field, std::string_view separator,
+std::string joined(std::string_view ResultColumn::*field, std::string_view separator,
                    std::string_view lastSeparator) {
     std::string text;
     for (const ResultColumn& column : resultColumns) {

@@ -43,24 +43,25 @@ TEST_P(ExportLineTest, JoinsTheCellsInOrder) {
 const Cells fullRow{"010-1234567", "Anna Smith", "Utrecht", "Main Street", "12", "1234AB"};
 const Cells sparseRow{"010-1", "", "Town", "", "", "9"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Separators, ExportLineTest,
-    ::testing::Values(
-        LineCase{"one", fullRow, ";", fileLineEnd, "010-1234567;Anna Smith;Utrecht;Main Street;12;1234AB\r\n"},
-        LineCase{"none", fullRow, "", clipboardLineEnd, "010-1234567Anna SmithUtrechtMain Street121234AB\n"},
-        LineCase{"three", sparseRow, " | ", fileLineEnd, "010-1 |  | Town |  |  | 9\r\n"},
-        LineCase{"empty cells", Cells{}, ";", clipboardLineEnd, ";;;;;\n"},
-        LineCase{"bytes unchanged", Cells{"\xe9", "\x80\xff", "", "", "", "\x01"}, "\xa7", fileLineEnd,
-                 "\xe9\xa7\x80\xff\xa7\xa7\xa7\xa7\x01\r\n"}),
-    [](const ::testing::TestParamInfo<LineCase>& param) {
-        std::string name = param.param.name;
-        for (char& c : name) {
-            if (c == ' ') {
-                c = '_';
-            }
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Separators, ExportLineTest,
+                         ::testing::Values(LineCase{"one", fullRow, ";", fileLineEnd,
+                                                    "010-1234567;Anna Smith;Utrecht;Main Street;12;1234AB\r\n"},
+                                           LineCase{"none", fullRow, "", clipboardLineEnd,
+                                                    "010-1234567Anna SmithUtrechtMain Street121234AB\n"},
+                                           LineCase{"three", sparseRow, " | ", fileLineEnd,
+                                                    "010-1 |  | Town |  |  | 9\r\n"},
+                                           LineCase{"empty cells", Cells{}, ";", clipboardLineEnd, ";;;;;\n"},
+                                           LineCase{"bytes unchanged", Cells{"\xe9", "\x80\xff", "", "", "", "\x01"},
+                                                    "\xa7", fileLineEnd, "\xe9\xa7\x80\xff\xa7\xa7\xa7\xa7\x01\r\n"}),
+                         [](const ::testing::TestParamInfo<LineCase>& param) {
+                             std::string name = param.param.name;
+                             for (char& c : name) {
+                                 if (c == ' ') {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
 
 TEST(ExportFileTest, CreatesANewFileAndTellsSo) {
     testing::TempDir dir;
@@ -110,9 +111,9 @@ struct OpenFailure {
 TEST(ExportFileTest, OpenFailuresTellTheReason) {
     testing::TempDir dir;
     dir.write("plain", "a file");
-    for (const OpenFailure& c : {OpenFailure{"missing folder", "missing/out.txt", ENOENT},
-                                 OpenFailure{"parent is a file", "plain/out.txt", ENOTDIR},
-                                 OpenFailure{"a folder", "", EISDIR}}) {
+    for (const OpenFailure& c :
+         {OpenFailure{"missing folder", "missing/out.txt", ENOENT},
+          OpenFailure{"parent is a file", "plain/out.txt", ENOTDIR}, OpenFailure{"a folder", "", EISDIR}}) {
         SCOPED_TRACE(c.name);
         ExportFile file;
         EXPECT_FALSE(file.open(dir.file(c.relativePath)));

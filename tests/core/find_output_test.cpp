@@ -16,9 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "RunProgram.h"
 #include "common/TempFile.h"
 #include "find/FindOptions.h"
+#include "RunProgram.h"
 
 namespace quorvale {
 namespace {
@@ -84,7 +84,7 @@ TEST(FindOutputFile, HoldsWhatStandardOutputGetsInEveryFormat) {
     EXPECT_EQ(runFind({"--area", "012", "--count", "--output=" + count}).exitCode, 0);
     EXPECT_EQ(contentsOf(count), "10\n");
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"count.txt", "rows.csv", "rows.jsonl", "rows.saved",
-                                                               "rows.text", "rows.tsv", "towns.tsv"}));
+                                                             "rows.text", "rows.tsv", "towns.tsv"}));
 }
 
 TEST(FindOutputFile, NoRowIsAWrittenFileAndAFailedRunLeavesTheOldOne) {
@@ -130,14 +130,15 @@ TEST(FindOutputFile, AWriteThatFailsLeavesTheOldFileAsItWas) {
     const std::string old(100, 'o');
     for (const char* format : {"text", "saved", "xlsx"}) {
         const std::string path = dir.write(std::string("rows.") + format, old);
-        const Outcome outcome = runProgram("/usr/bin/prlimit", {"--fsize=4096", QUORVALE_FIND_EXE, "--config", settings,
-                                                                "--area", "012", "--format", format, "-o", path});
+        const Outcome outcome =
+            runProgram("/usr/bin/prlimit", {"--fsize=4096", QUORVALE_FIND_EXE, "--config", settings, "--area", "012",
+                                            "--format", format, "-o", path});
         EXPECT_EQ(outcome.exitCode, 2) << format << ": " << outcome.err;
         EXPECT_EQ(outcome.err.rfind("quorvale-find: ", 0), 0u) << outcome.err;
         EXPECT_EQ(contentsOf(path), old) << format;
     }
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"config.xml", "rows.saved", "rows.text", "rows.xlsx",
-                                                               "street.txt", "subscriber.txt", "town.txt"}));
+                                                             "street.txt", "subscriber.txt", "town.txt"}));
 }
 
 TEST(FindOutputFile, IsNeverAFileTheRunReads) {
@@ -171,8 +172,10 @@ TEST(FindOutputFile, IsNeverAFileTheRunReads) {
 
 TEST(FindXlsx, GoesOnlyToAFile) {
     const testing::TempDir dir;
-    const std::string refusal = "quorvale-find: --format xlsx writes only to a file: give --output FILE or send "
-                                "standard output to a file\n" + usageTail;
+    const std::string refusal =
+        "quorvale-find: --format xlsx writes only to a file: give --output FILE or send "
+        "standard output to a file\n" +
+        usageTail;
     const Outcome piped = runFind({"--area", "012", "--format", "xlsx"});
     EXPECT_EQ(piped.exitCode, 2);
     EXPECT_EQ(piped.out, "");
@@ -182,7 +185,8 @@ TEST(FindXlsx, GoesOnlyToAFile) {
     EXPECT_EQ(terminal.err, refusal);
     const Outcome device = runFind({"--area", "012", "--format", "xlsx", "-o", "/dev/null"});
     EXPECT_EQ(device.exitCode, 2);
-    EXPECT_EQ(device.err, "quorvale-find: --format xlsx writes only to a regular file, not to /dev/null\n" + usageTail);
+    EXPECT_EQ(device.err,
+              "quorvale-find: --format xlsx writes only to a regular file, not to /dev/null\n" + usageTail);
 
     // A standard output that is a file gets the workbook: a zip archive.
     const std::string redirected = dir.write("redirected.xlsx", "");
@@ -205,17 +209,21 @@ TEST(FindMessages, BeginWithTheProgramsNameAndUsageFaultsEndWithTheHint) {
         std::string message;
         bool usage;
     };
-    for (const Case& c : std::vector<Case>{
-             {{}, "You must enter at least 1 search argument", true},
-             {{"--count"}, "You must enter at least 1 search argument", true},
-             {{"--surname", ""}, "You must enter at least 1 search argument", true},
-             {{"--colour"}, "unknown option '--colour'", true},
-             {{"--format", "xls", "--surname", "x"}, "--format takes text, saved, tsv, csv, jsonl or xlsx, not 'xls'", true},
-             {{"--town", "Atlantis"}, "no town is named \"Atlantis\" (--list-towns lists them)", false},
-             {{"--queries", notUtf8}, notUtf8 + ":2: line 2 is not UTF-8 (byte 0xFC at column 6); save the file as UTF-8",
-              false},
-             {{"--area", "012", "-o", dir.file("missing/rows.txt")},
-              "cannot write " + dir.file("missing/rows.txt") + ": " + std::strerror(ENOENT), false}}) {
+    for (const Case& c :
+         std::vector<Case>{{{}, "You must enter at least 1 search argument", true},
+                           {{"--count"}, "You must enter at least 1 search argument", true},
+                           {{"--surname", ""}, "You must enter at least 1 search argument", true},
+                           {{"--colour"}, "unknown option '--colour'", true},
+                           {{"--format", "xls", "--surname", "x"},
+                            "--format takes text, saved, tsv, csv, jsonl or xlsx, not 'xls'",
+                            true},
+                           {{"--town", "Atlantis"}, "no town is named \"Atlantis\" (--list-towns lists them)", false},
+                           {{"--queries", notUtf8},
+                            notUtf8 + ":2: line 2 is not UTF-8 (byte 0xFC at column 6); save the file as UTF-8",
+                            false},
+                           {{"--area", "012", "-o", dir.file("missing/rows.txt")},
+                            "cannot write " + dir.file("missing/rows.txt") + ": " + std::strerror(ENOENT),
+                            false}}) {
         const Outcome outcome = runFind(c.arguments);
         EXPECT_EQ(outcome.exitCode, 2) << c.message;
         EXPECT_EQ(outcome.err, "quorvale-find: " + c.message + "\n" + (c.usage ? usageTail : "")) << c.message;

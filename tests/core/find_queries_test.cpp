@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "RunProgram.h"
 #include "common/DataDirectory.h"
 #include "common/TempFile.h"
+#include "RunProgram.h"
 
 namespace quorvale {
 namespace {
@@ -23,7 +23,9 @@ namespace {
 using testing::Outcome;
 using testing::runProgram;
 
-constexpr std::string_view towns = "7;\xC9" "cole-ville\n12;Springfield\n";
+constexpr std::string_view towns =
+    "7;\xC9"
+    "cole-ville\n12;Springfield\n";
 constexpr std::string_view streets = "1;12;Main Street\n2;7;Rue \xE9t\xE9\n3;12;High Street\n";
 // Two-line records, 8-bit bytes, surnames in several cases, CR LF.
 constexpr std::string_view subscribers =
@@ -56,7 +58,8 @@ const QueryDirectory& directory() {
 }
 
 TEST(FindQueries, WritesEachRowAfterItsSetsNumberOncePerSetInFileOrder) {
-    const Outcome outcome = directory().findSets("number\tsurname\n3456\n\tsmith\n7777\n3456\n", {"--format", "saved"});
+    const Outcome outcome =
+        directory().findSets("number\tsurname\n3456\n\tsmith\n7777\n3456\n", {"--format", "saved"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out,
@@ -64,11 +67,16 @@ TEST(FindQueries, WritesEachRowAfterItsSetsNumberOncePerSetInFileOrder) {
               "4|012-3456|Anna  Berg|Springfield|High Street|-7|1234AB\r\n"
               "2|012-7777|SMITH|Springfield|Main Street|12|1234AB\r\n"
               "3|012-7777|SMITH|Springfield|Main Street|12|1234AB\r\n"
-              "1|013-3456|John Q smith|\xC9" "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
-              "2|013-3456|John Q smith|\xC9" "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
-              "4|013-3456|John Q smith|\xC9" "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
-              "1|099-3456|Other|\xC9" "cole-ville|Rue \xE9t\xE9||1234AB\r\n"
-              "4|099-3456|Other|\xC9" "cole-ville|Rue \xE9t\xE9||1234AB\r\n");
+              "1|013-3456|John Q smith|\xC9"
+              "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
+              "2|013-3456|John Q smith|\xC9"
+              "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
+              "4|013-3456|John Q smith|\xC9"
+              "cole-ville|Rue \xE9t\xE9|3|9999ZZ\r\n"
+              "1|099-3456|Other|\xC9"
+              "cole-ville|Rue \xE9t\xE9||1234AB\r\n"
+              "4|099-3456|Other|\xC9"
+              "cole-ville|Rue \xE9t\xE9||1234AB\r\n");
 }
 
 // Each set's lines, the number and separator taken off, are the single
@@ -93,7 +101,8 @@ TEST(FindQueries, EverySetFindsWhatTheSingleSearchFindsWithTheSameOptions) {
     for (const auto& options : sets) {
         std::vector<std::string> cells(6);
         for (std::size_t i = 0; i < options.size(); i += 2) {
-            const std::vector<std::string> names = {"--area", "--number", "--town", "--street", "--postal", "--surname"};
+            const std::vector<std::string> names = {"--area",   "--number", "--town",
+                                                    "--street", "--postal", "--surname"};
             cells[static_cast<std::size_t>(std::find(names.begin(), names.end(), options[i]) - names.begin())] =
                 options[i + 1];
         }
@@ -153,7 +162,11 @@ TEST(FindQueries, TheLooserColumnsFindWhatTheirOptionsFind) {
         {"\t\tKaff\xC3\xA9\t\t", {"--sounds-like", "Kaff\xC3\xA9"}},
         {"\t\t\tSpringfield\thigh street", {"--town", "Springfield", "--street", "high street"}},
         {"\tJohn\t\t7\t", {"--first-name", "John", "--town", "7"}},
-        {"\t\tSmith\t\xC3\x89" "cole-ville\t", {"--sounds-like", "Smith", "--town", "\xC3\x89" "cole-ville"}},
+        {"\t\tSmith\t\xC3\x89"
+         "cole-ville\t",
+         {"--sounds-like", "Smith", "--town",
+          "\xC3\x89"
+          "cole-ville"}},
     };
     std::string file = "phone\tfirst_name\tsounds_like\ttown\tstreet\n";
     for (const LooseSet& set : sets) {
@@ -269,7 +282,8 @@ TEST(FindQueries, TheStructuredFormatsGiveTheSetsNumberInAFirstColumn) {
               "query\tphone\tname\ttown\tstreet\thouse_number\tpostal_code\n"
               "1\t012-3456\tAnna  Berg\tSpringfield\tHigh Street\t-7\t1234AB\n"
               "2\t012-7777\tSMITH\tSpringfield\tMain Street\t12\t1234AB\n"
-              "2\t013-3456\tJohn Q smith\t\xC3\x89" "cole-ville\tRue \xC3\xA9t\xC3\xA9\t3\t9999ZZ\n");
+              "2\t013-3456\tJohn Q smith\t\xC3\x89"
+              "cole-ville\tRue \xC3\xA9t\xC3\xA9\t3\t9999ZZ\n");
     const Outcome jsonl = directory().findSets("surname\nberg\n", {"--format", "jsonl"});
     EXPECT_EQ(jsonl.out.rfind("{\"query\":1,\"phone\":\"012-3456\"", 0), 0u) << jsonl.out;
 }
@@ -309,17 +323,19 @@ TEST(FindQueries, GivesTheSameRowsAndCountsOnEveryNumberOfThreads) {
         }
     }
     testing::TempDir dir;
-    const std::string xml = "<?xml version=\"1.0\"?><quorvale><export><file><seperator>|</seperator></file>"
-                            "</export><data><location><town.txt>" + dir.write("towns.dat", towns) +
-                            "</town.txt><street.txt>" + dir.write("streets.dat", streets) +
-                            "</street.txt><subscriber.txt>" + dir.write("subscribers.dat", subscriberText) +
-                            "</subscriber.txt></location></data></quorvale>";
+    const std::string xml =
+        "<?xml version=\"1.0\"?><quorvale><export><file><seperator>|</seperator></file>"
+        "</export><data><location><town.txt>" +
+        dir.write("towns.dat", towns) + "</town.txt><street.txt>" + dir.write("streets.dat", streets) +
+        "</street.txt><subscriber.txt>" + dir.write("subscribers.dat", subscriberText) +
+        "</subscriber.txt></location></data></quorvale>";
     const std::string config = dir.write("settings.xml", xml);
     const std::string sets = dir.write("sets.tsv", "town\tnumber\tsurname\n12\n\t150001\n\t\tnobody\n7\t150002\n");
     std::string rows;
     std::string counts;
     for (const char* threads : {"1", "2", "5"}) {
-        const Outcome written = runProgram(QUORVALE_FIND_EXE, {"--config", config, "--queries", sets, "--threads", threads});
+        const Outcome written =
+            runProgram(QUORVALE_FIND_EXE, {"--config", config, "--queries", sets, "--threads", threads});
         const Outcome counted =
             runProgram(QUORVALE_FIND_EXE, {"--config", config, "--queries", sets, "--count", "--threads", threads});
         ASSERT_EQ(written.exitCode, 0) << written.err;
@@ -379,20 +395,31 @@ TEST_P(FindQueriesRefusal, ExitsWithStatus2AndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FindQueriesRefusal,
     ::testing::Values(
-        QueryRefusal{"unknown_column", "area\tfax\n", {},
+        QueryRefusal{"unknown_column",
+                     "area\tfax\n",
+                     {},
                      "quorvale-find: FILE:1: unknown column \"fax\" (the columns are area, number, town, "
                      "street, postal, surname, first_name, sounds_like, phone)\n"},
-        QueryRefusal{"repeated_column", "area\tarea\n", {}, "quorvale-find: FILE:1: column \"area\" is named twice\n"},
-        QueryRefusal{"line_without_criterion", "area\n012\n\n", {}, "quorvale-find: FILE:3: no criterion in this set\n"},
+        QueryRefusal{
+            "repeated_column", "area\tarea\n", {}, "quorvale-find: FILE:1: column \"area\" is named twice\n"},
+        QueryRefusal{
+            "line_without_criterion", "area\n012\n\n", {}, "quorvale-find: FILE:3: no criterion in this set\n"},
         QueryRefusal{"street_without_town", "town\tstreet\n\t1\n", {}, "quorvale-find: FILE:2: street needs town\n"},
-        QueryRefusal{"too_many_cells", "area\n1\t2\n", {},
-                     "quorvale-find: FILE:2: 2 cells, but the header names 1 column\n"},
-        QueryRefusal{"outside_the_code_page", "surname\n\xC4\x80\n", {},
+        QueryRefusal{
+            "too_many_cells", "area\n1\t2\n", {}, "quorvale-find: FILE:2: 2 cells, but the header names 1 column\n"},
+        QueryRefusal{"outside_the_code_page",
+                     "surname\n\xC4\x80\n",
+                     {},
                      "quorvale-find: FILE:2: surname: the value cannot be written in the code page windows-1252\n"},
-        QueryRefusal{"saved_in_windows_1252", "area\tsurname\n012\tJansen\n013\tM\xFCller\n", {},
+        QueryRefusal{"saved_in_windows_1252",
+                     "area\tsurname\n012\tJansen\n013\tM\xFCller\n",
+                     {},
                      "quorvale-find: FILE:3: line 3 is not UTF-8 (byte 0xFC at column 6); save the file as UTF-8\n"},
-        QueryRefusal{"with_a_search_option", "area\n012\n", {"--surname", "Berg"},
-                     "quorvale-find: --queries takes no other search option, no listing and no --read-only-pass\nusage: "}),
+        QueryRefusal{
+            "with_a_search_option",
+            "area\n012\n",
+            {"--surname", "Berg"},
+            "quorvale-find: --queries takes no other search option, no listing and no --read-only-pass\nusage: "}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FindQueriesRefusal, AMissingSetFileIsAnError) {

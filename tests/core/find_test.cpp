@@ -7,15 +7,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <fcntl.h>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -65,7 +65,8 @@ private:
 
 // Towns 7 and 12 with two streets each; 8-bit bytes in windows-1252.
 constexpr std::string_view townFile =
-    "7;\xC9" "cole-ville\r\n"
+    "7;\xC9"
+    "cole-ville\r\n"
     "12;Springfield\r\n";
 constexpr std::string_view streetFile =
     "1;12;Main Street\n"
@@ -123,9 +124,15 @@ TEST(FindOutput, WritesEachRowAsASavedSearchLineWithTheConfiguredSeparator) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out,
-              "013-3456\xA7|\xA7John Q smith\xA7|\xA7\xC9" "cole-ville\xA7|\xA7Rue \xE9t\xE9\xA7|\xA7" "3\xA7|\xA7"
+              "013-3456\xA7|\xA7John Q smith\xA7|\xA7\xC9"
+              "cole-ville\xA7|\xA7Rue \xE9t\xE9\xA7|\xA7"
+              "3\xA7|\xA7"
               "9999ZZ\r\n"
-              "0123-1\xA7|\xA7" "Caf\xE9\xA7|\xA7\xC9" "cole-ville\xA7|\xA7" "Back Lane\xA7|\xA7\xA7|\xA7" "5555XX\r\n");
+              "0123-1\xA7|\xA7"
+              "Caf\xE9\xA7|\xA7\xC9"
+              "cole-ville\xA7|\xA7"
+              "Back Lane\xA7|\xA7\xA7|\xA7"
+              "5555XX\r\n");
 }
 
 TEST(FindOutput, JoinsTheCellsDirectlyWithAnEmptySeparator) {
@@ -219,8 +226,9 @@ TEST(FindSettings, SettingsThatAreNotWellFormedAreNamedAndTheSearchGoesOnWithEmp
     const std::string config = dir.write("config.xml", "<quorvale>\n  <export><file></export>\n</quorvale>\n");
     const Outcome outcome = runFind({"--config", config, "--town", "12", "--street", "1"});
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.err, "quorvale-find: " + config +
-                               ":2:19: not well-formed XML (Start-end tags mismatch); going on with empty settings\n");
+    EXPECT_EQ(outcome.err,
+              "quorvale-find: " + config +
+                  ":2:19: not well-formed XML (Start-end tags mismatch); going on with empty settings\n");
     EXPECT_EQ(outcome.out, "012-3456Anna  BergSpringfieldHigh Street-71234AB\n");
 }
 
@@ -265,8 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FindRefusal, WithoutCriterionSaysSoAndExitsWithStatus2) {
     const Directory directory("|");
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"--count"}, {"--surname", ""}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"--count"}, {"--surname", ""}}) {
         const Outcome outcome = directory.find(arguments);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_EQ(outcome.out, "");
@@ -294,9 +301,9 @@ TEST(FindFailure, AMissingSubscriberFileIsAnErrorNamingTheFile) {
     Directory directory("|");
     std::filesystem::remove(directory.subscriberPath);
     for (const char* mode : {"--count", "--read-only-pass"}) {
-        const std::vector<std::string> arguments =
-            std::string_view(mode) == "--count" ? std::vector<std::string>{"--surname", "Berg", mode}
-                                                : std::vector<std::string>{mode};
+        const std::vector<std::string> arguments = std::string_view(mode) == "--count"
+                                                       ? std::vector<std::string>{"--surname", "Berg", mode}
+                                                       : std::vector<std::string>{mode};
         const Outcome outcome = directory.find(arguments);
         EXPECT_EQ(outcome.exitCode, 2) << mode;
         EXPECT_EQ(outcome.out, "") << mode;
@@ -323,8 +330,8 @@ TEST(FindFailure, ATownOrStreetFileThatCannotBeReadIsReportedAndTheRowsStillWrit
 
 TEST(FindFailure, LinesAndRecordsTooLongForTheWindowAreReported) {
     const std::string tooLong(LineBlockReader::defaultWindowSize, 'x');
-    const Directory directory("|", "", std::string(subscriberFile) + "012-9;" + tooLong + "\n" +
-                                            "012-3457;12;1;x;07;h;1234AB;Berg;;;\n");
+    const Directory directory(
+        "|", "", std::string(subscriberFile) + "012-9;" + tooLong + "\n" + "012-3457;12;1;x;07;h;1234AB;Berg;;;\n");
     const Outcome outcome = directory.find({"--surname", "berg"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "quorvale-find: " + directory.subscriberPath + ": 1 record longer than " +
@@ -344,10 +351,18 @@ TEST(FindSettings, DecodesAnEightBitConfigAndRefusesOneItCannotDecode) {
         const char* encoding;
         std::string separator;  // as config.xml holds it
         int exitCode;
-        std::string out;        // the row of 013-3456 and 0123-1 with --town 7
+        std::string out;  // the row of 013-3456 and 0123-1 with --town 7
     };
-    const std::string rows = "013-3456\x80John Q smith\x80\xC9" "cole-ville\x80Rue \xE9t\xE9\x80" "3\x80" "9999ZZ\r\n"
-                             "0123-1\x80" "Caf\xE9\x80\xC9" "cole-ville\x80" "Back Lane\x80\x80" "5555XX\r\n";
+    const std::string rows =
+        "013-3456\x80John Q smith\x80\xC9"
+        "cole-ville\x80Rue \xE9t\xE9\x80"
+        "3\x80"
+        "9999ZZ\r\n"
+        "0123-1\x80"
+        "Caf\xE9\x80\xC9"
+        "cole-ville\x80"
+        "Back Lane\x80\x80"
+        "5555XX\r\n";
     const std::vector<Case> cases = {
         // The euro sign: 0xA4 in ISO-8859-15, 0x80 in windows-1250 and in
         // the data's windows-1252.
@@ -359,19 +374,20 @@ TEST(FindSettings, DecodesAnEightBitConfigAndRefusesOneItCannotDecode) {
         const Directory directory;
         std::string xml = settingsXml(c.separator, "");
         xml.replace(xml.find("UTF-8"), 5, c.encoding);
-        xml.replace(xml.find("<data></data>"), 13,
-                    "<data>" + locationXml(directory.townPath, directory.streetPath, directory.subscriberPath) +
-                        "</data>");
+        xml.replace(
+            xml.find("<data></data>"), 13,
+            "<data>" + locationXml(directory.townPath, directory.streetPath, directory.subscriberPath) + "</data>");
         const std::string path = directory.dir.write("settings.xml", xml);
         const Outcome outcome = runFind({"--config", path, "--town", "7", "--format", "saved"});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.encoding << ": " << outcome.err;
         EXPECT_EQ(outcome.out, c.out) << c.encoding;
-        const std::string err = c.exitCode == exitFound ? ""
-                                                : "quorvale-find: The settings in " + path +
-                                                      " are not used: the encoding it declares, \"" + c.encoding +
-                                                      "\", is not a single-byte code page known here. Save the file "
-                                                      "as UTF-8 or declare such a code page (ISO-8859-2, "
-                                                      "windows-1250, ...).\n";
+        const std::string err = c.exitCode == exitFound
+                                    ? ""
+                                    : "quorvale-find: The settings in " + path +
+                                          " are not used: the encoding it declares, \"" + c.encoding +
+                                          "\", is not a single-byte code page known here. Save the file "
+                                          "as UTF-8 or declare such a code page (ISO-8859-2, "
+                                          "windows-1250, ...).\n";
         EXPECT_EQ(outcome.err, err) << c.encoding;
     }
 }
@@ -412,7 +428,6 @@ TEST(FindReadOnlyPass, PrintsTheNumberOfBytesReadAcrossSeveralWindows) {
     EXPECT_EQ(outcome.out, std::to_string(subscribers.size()) + "\n");
 }
 
-
 // A directory whose cells are awkward for every format: separators, quotes
 // and backslashes, line breaks of two-line records (CR LF, LF, a CR alone),
 // 8-bit bytes, empty cells and a street name of 300 bytes. The first seven
@@ -428,24 +443,30 @@ constexpr std::string_view namedTownFile =
     "34;emmen\n"
     "35;Ede\n"
     "36;ede\n"
-    "37;\xC7" "elik\n"
+    "37;\xC7"
+    "elik\n"
     "38;Assen\n"
     "40;Comma, \"Quote\"\tTab;Semi|Pipe\\Back\n"
     "41;springfield\n";
 const std::string longStreet(300, 'L');
-const std::string namedStreetFile = "1;12;Main Street\n"
-                                    "2;12;High Street\n"
-                                    "3;12;main street\n"
-                                    "4;12;Kerkstraat\n"
-                                    "5;12;" + longStreet + "\n"
-                                    "6;12;Caf\xE9 Stra\xDF" "e\n"
-                                    "7;30;Dorpsstraat\n";
+const std::string namedStreetFile =
+    "1;12;Main Street\n"
+    "2;12;High Street\n"
+    "3;12;main street\n"
+    "4;12;Kerkstraat\n"
+    "5;12;" +
+    longStreet +
+    "\n"
+    "6;12;Caf\xE9 Stra\xDF"
+    "e\n"
+    "7;30;Dorpsstraat\n";
 constexpr std::string_view awkwardSubscriberFile =
     "012-1;12;3;;7;;1234AB;Berg;Anna;;\r\n"
     "012-2;40;0;;1;;;Comma;;\n"
     "012-3;12;4;;9a;;1111ZZ;Long;;\n"
     "012-4;12;0;;;;2222YY;Two;Line\r\nsecond part;;\n"
-    "012-5;33;0;;;;;\xC7" "elik;\xE9\xE9n;;\n"
+    "012-5;33;0;;;;;\xC7"
+    "elik;\xE9\xE9n;;\n"
     "012-6;12;1;;;;3333XX;Quote\"Tab\tBack\\;;\n"
     "012-7;12;5;;5;;4444AA;Lf;First\nsecond;;\n"
     "012-8;30;0;;;;;Cr\rInside;;\n"
@@ -493,10 +514,14 @@ TEST(FindFormats, TheSavedRowsHoldTheAwkwardCellsAsTheWindowSavesThem) {
     EXPECT_EQ(rows[1][5], "");
     EXPECT_EQ(rows[2][3], longStreet.substr(0, 255));
     EXPECT_EQ(rows[3][1], "Line\r\nsecond part  Two");
-    EXPECT_EQ(rows[4][1], "\xE9\xE9n  \xC7" "elik");
+    EXPECT_EQ(rows[4][1],
+              "\xE9\xE9n  \xC7"
+              "elik");
     EXPECT_EQ(rows[5][1], "Quote\"Tab\tBack\\");
     EXPECT_EQ(rows[6][1], "First\nsecond  Lf");
-    EXPECT_EQ(rows[6][3], "Caf\xE9 Stra\xDF" "e");
+    EXPECT_EQ(rows[6][3],
+              "Caf\xE9 Stra\xDF"
+              "e");
     EXPECT_EQ(rows[7][1], "Cr\rInside");
 }
 
@@ -623,18 +648,25 @@ TEST(FindTerminal, ATerminalAndAPipeGetTheSameTextByDefault) {
     EXPECT_EQ(pipe.out, terminal.out);
     EXPECT_EQ(directory.find({"--area", "012", "--format", "text"}).out, terminal.out);
 
-    const Outcome forced = directory.find({"--area", "012", "--format", "saved"}, OutputTarget{std::nullopt, false, true});
+    const Outcome forced =
+        directory.find({"--area", "012", "--format", "saved"}, OutputTarget{std::nullopt, false, true});
     EXPECT_EQ(savedRows(forced.out), savedAwkwardRows());
 }
 
 TEST(FindTerminal, ListingsAreTextUnlessTheSavedBytesAreAsked) {
     const Directory& directory = namedDirectory();
     const Outcome terminal = directory.find({"--list-streets", "12"}, OutputTarget{std::nullopt, false, true});
-    EXPECT_NE(terminal.out.find("5\tCaf\xC3\xA9 Stra\xC3\x9F" "e\n"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("5\tCaf\xC3\xA9 Stra\xC3\x9F"
+                                "e\n"),
+              std::string::npos)
+        << terminal.out;
     const Outcome pipe = directory.find({"--list-streets", "12"});
     EXPECT_EQ(pipe.out, terminal.out);
     const Outcome saved = directory.find({"--list-streets", "12", "--format", "saved"});
-    EXPECT_NE(saved.out.find("5\tCaf\xE9 Stra\xDF" "e\n"), std::string::npos) << saved.out;
+    EXPECT_NE(saved.out.find("5\tCaf\xE9 Stra\xDF"
+                             "e\n"),
+              std::string::npos)
+        << saved.out;
     const Outcome tsv = directory.find({"--list-streets", "12", "--format", "tsv"});
     EXPECT_EQ(tsv.out, "index\tname\n" + terminal.out);
 }
@@ -646,7 +678,8 @@ TEST(FindNames, ListTownsPrintsThePickersOffersInThePickersOrder) {
     EXPECT_EQ(outcome.out,
               "number\tname\n"
               "32\tAmsterdam\n31\tapeldoorn\n38\tAssen\n40\tComma, \"Quote\"\\tTab;Semi|Pipe\\\\Back\n35\tEde\n"
-              "36\tede\n34\temmen\n12\tSpringfield\n41\tspringfield\n30\tZeist\n37\t\xC3\x87" "elik\n"
+              "36\tede\n34\temmen\n12\tSpringfield\n41\tspringfield\n30\tZeist\n37\t\xC3\x87"
+              "elik\n"
               "33\t\xC3\x89mmen\n");
 }
 
@@ -679,19 +712,21 @@ TEST_P(FindByName, FindsWhatTheNumbersFind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FindByName,
-    ::testing::Values(NameCase{"town", {"--town", "Zeist"}, {"--town", "30"}},
-                      NameCase{"town_ignoring_case", {"--town", "zEIST"}, {"--town", "30"}},
-                      NameCase{"town_beyond_ascii_ignoring_case", {"--town", "\xC3\xA9MMEN"}, {"--town", "33"}},
-                      NameCase{"town_with_separators",
-                               {"--town", "comma, \"quote\"\ttab;semi|pipe\\back"},
-                               {"--town", "40"}},
-                      NameCase{"street_by_name", {"--town", "12", "--street", "kerkstraat"},
-                               {"--town", "12", "--street", "3"}},
-                      NameCase{"street_beyond_ascii", {"--town", "12", "--street", "CAF\xC3\x89 STRA\xC3\x9F" "E"},
-                               {"--town", "12", "--street", "5"}},
-                      NameCase{"street_by_long_name", {"--town", "12", "--street", std::string(300, 'l')},
-                               {"--town", "12", "--street", "4"}},
-                      NameCase{"count_with_a_name", {"--town", "Zeist", "--count"}, {"--town", "30", "--count"}}),
+    ::testing::Values(
+        NameCase{"town", {"--town", "Zeist"}, {"--town", "30"}},
+        NameCase{"town_ignoring_case", {"--town", "zEIST"}, {"--town", "30"}},
+        NameCase{"town_beyond_ascii_ignoring_case", {"--town", "\xC3\xA9MMEN"}, {"--town", "33"}},
+        NameCase{"town_with_separators", {"--town", "comma, \"quote\"\ttab;semi|pipe\\back"}, {"--town", "40"}},
+        NameCase{"street_by_name", {"--town", "12", "--street", "kerkstraat"}, {"--town", "12", "--street", "3"}},
+        NameCase{"street_beyond_ascii",
+                 {"--town", "12", "--street",
+                  "CAF\xC3\x89 STRA\xC3\x9F"
+                  "E"},
+                 {"--town", "12", "--street", "5"}},
+        NameCase{"street_by_long_name",
+                 {"--town", "12", "--street", std::string(300, 'l')},
+                 {"--town", "12", "--street", "4"}},
+        NameCase{"count_with_a_name", {"--town", "Zeist", "--count"}, {"--town", "30", "--count"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FindByName, RefusesANameThatIsNoneOrSeveral) {
@@ -730,30 +765,29 @@ TEST_P(FindExitStatus, IsGrepsConvention) {
     EXPECT_EQ(outcome.err.empty(), c.exitCode != 2) << outcome.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, FindExitStatus,
-    ::testing::Values(StatusCase{"rows_found", {"--town", "12"}, 0},
-                      StatusCase{"no_row_found", {"--town", "12", "--surname", "Nobody"}, 1},
-                      StatusCase{"count_of_some", {"--town", "12", "--count"}, 0},
-                      StatusCase{"count_of_none", {"--town", "13", "--count"}, 1},
-                      StatusCase{"structured_without_rows", {"--town", "13", "--format", "csv"}, 1},
-                      StatusCase{"towns_listed", {"--list-towns"}, 0},
-                      StatusCase{"a_town_without_streets", {"--list-streets", "Assen"}, 1},
-                      StatusCase{"help", {"--help"}, 0},
-                      StatusCase{"version", {"-V"}, 0},
-                      StatusCase{"read_only_pass", {"--read-only-pass"}, 0},
-                      StatusCase{"unknown_option", {"--colour"}, 2},
-                      StatusCase{"repeated_option", {"--town", "12", "--town", "12"}, 2},
-                      StatusCase{"no_criterion", {"--format", "tsv"}, 2},
-                      StatusCase{"unknown_town_name", {"--town", "Atlantis"}, 2}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Statuses, FindExitStatus,
+                         ::testing::Values(StatusCase{"rows_found", {"--town", "12"}, 0},
+                                           StatusCase{"no_row_found", {"--town", "12", "--surname", "Nobody"}, 1},
+                                           StatusCase{"count_of_some", {"--town", "12", "--count"}, 0},
+                                           StatusCase{"count_of_none", {"--town", "13", "--count"}, 1},
+                                           StatusCase{
+                                               "structured_without_rows", {"--town", "13", "--format", "csv"}, 1},
+                                           StatusCase{"towns_listed", {"--list-towns"}, 0},
+                                           StatusCase{"a_town_without_streets", {"--list-streets", "Assen"}, 1},
+                                           StatusCase{"help", {"--help"}, 0}, StatusCase{"version", {"-V"}, 0},
+                                           StatusCase{"read_only_pass", {"--read-only-pass"}, 0},
+                                           StatusCase{"unknown_option", {"--colour"}, 2},
+                                           StatusCase{"repeated_option", {"--town", "12", "--town", "12"}, 2},
+                                           StatusCase{"no_criterion", {"--format", "tsv"}, 2},
+                                           StatusCase{"unknown_town_name", {"--town", "Atlantis"}, 2}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FindHelp, HelpAndVersionInBothForms) {
     const Outcome help = runFind({"--help"});
     EXPECT_EQ(runFind({"-h"}).out, help.out);
-    for (const char* part : {"--format FORMAT", "text: the default", "saved", "tsv", "csv", "jsonl", "xlsx",
-                             "-o, --output FILE", "--list-towns", "--list-streets",
-                             "-V, --version", "Exit status: 0", "1 when none", "2 for every error"}) {
+    for (const char* part :
+         {"--format FORMAT", "text: the default", "saved", "tsv", "csv", "jsonl", "xlsx", "-o, --output FILE",
+          "--list-towns", "--list-streets", "-V, --version", "Exit status: 0", "1 when none", "2 for every error"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
     const Outcome version = runFind({"--version"});
@@ -765,10 +799,9 @@ TEST(FindHelp, HelpAndVersionInBothForms) {
 TEST(FindHelp, TheLongFormsOfTheConventionsGiveTheSameRows) {
     const Outcome plain = namedDirectory().find({"--town", "12", "--surname", "Berg"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--town=12", "--surname=Berg"},
-          {"--to", "12", "--surname=Berg"},
-          {"--town", "12", "--surname", "Berg", "--"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--town=12", "--surname=Berg"},
+                                                      {"--to", "12", "--surname=Berg"},
+                                                      {"--town", "12", "--surname", "Berg", "--"}}) {
         const Outcome outcome = namedDirectory().find(arguments);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_EQ(outcome.out, plain.out) << arguments.front();
@@ -799,15 +832,17 @@ TEST(FindSettings, ASettingsFileThatCannotBeReadIsNamedWithTheReason) {
     const std::string reason = std::strerror(EISDIR);
     const Outcome beside = runProgram(program, {"--surname", "berg"});
     EXPECT_EQ(beside.exitCode, 2);
-    EXPECT_EQ(beside.err, "quorvale-find: cannot read the settings file " + dir.file("config.xml") + ": " + reason + "\n");
+    EXPECT_EQ(beside.err,
+              "quorvale-find: cannot read the settings file " + dir.file("config.xml") + ": " + reason + "\n");
     const Outcome named = runFind({"--config", dir.path().string(), "--surname", "berg"});
     EXPECT_EQ(named.exitCode, 2);
-    EXPECT_EQ(named.err, "quorvale-find: cannot read the settings file " + dir.path().string() + ": " + reason + "\n");
+    EXPECT_EQ(named.err,
+              "quorvale-find: cannot read the settings file " + dir.path().string() + ": " + reason + "\n");
     std::filesystem::create_directories(dir.file("xdg") + "/quorvale/config.xml");
     const Outcome user = runProgram(program, {"--surname", "berg"});
     EXPECT_EQ(user.exitCode, 2);
-    EXPECT_EQ(user.err, "quorvale-find: cannot read the settings file " + dir.file("xdg") + "/quorvale/config.xml: " +
-                            reason + "\n");
+    EXPECT_EQ(user.err, "quorvale-find: cannot read the settings file " + dir.file("xdg") +
+                            "/quorvale/config.xml: " + reason + "\n");
 }
 
 // Which settings the program reads, told by the separator of its rows:
@@ -817,7 +852,7 @@ struct FindSettingsCase {
     bool xdgConfigHomeSet;
     const char* userFolder;  // under the case's folder: where config.xml is written, or "" for none
     bool withConfigOption;
-    const char* separator;   // expected between the cells, or "" when neither file may be used
+    const char* separator;  // expected between the cells, or "" when neither file may be used
 };
 
 class FindSettingsChoice : public ::testing::TestWithParam<FindSettingsCase> {};
@@ -912,11 +947,15 @@ std::string manySubscribers(int count) {
 TEST(FindThreads, EveryThreadCountWritesWhatOneThreadWrites) {
     const Directory directory("|", "", manySubscribers(12000));
     const SmallRanges ranges("50000");
-    for (const std::vector<std::string>& query :
-         {std::vector<std::string>{"--surname", "berg"}, {"--postal", "1234AB"}, {"--town", "12", "--street", "1"},
-          {"--surname", "berg", "--count"}, {"--area", "012", "--count"}, {"--surname", "berg", "--format", "tsv"},
-          {"--surname", "berg", "--format", "csv"}, {"--surname", "berg", "--format", "jsonl"},
-          {"--surname", "nobody"}}) {
+    for (const std::vector<std::string>& query : {std::vector<std::string>{"--surname", "berg"},
+                                                  {"--postal", "1234AB"},
+                                                  {"--town", "12", "--street", "1"},
+                                                  {"--surname", "berg", "--count"},
+                                                  {"--area", "012", "--count"},
+                                                  {"--surname", "berg", "--format", "tsv"},
+                                                  {"--surname", "berg", "--format", "csv"},
+                                                  {"--surname", "berg", "--format", "jsonl"},
+                                                  {"--surname", "nobody"}}) {
         std::vector<std::string> one = query;
         one.insert(one.end(), {"--threads", "1"});
         const Outcome expected = directory.find(one);
@@ -1032,11 +1071,12 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, FindOfAChangingFile,
     ::testing::Values(
         FileChangeCase{"truncated",
-                       [](const Directory& d) { ASSERT_EQ(::truncate(d.subscriberPath.c_str(), 100000), 0); },
-                       true, false},
+                       [](const Directory& d) { ASSERT_EQ(::truncate(d.subscriberPath.c_str(), 100000), 0); }, true,
+                       false},
         FileChangeCase{"appended_to",
                        [](const Directory& d) {
-                           std::ofstream(d.subscriberPath, std::ios::binary | std::ios::app) << "\n099-1;7;0;;;;1234AB;New\n";
+                           std::ofstream(d.subscriberPath, std::ios::binary | std::ios::app)
+                               << "\n099-1;7;0;;;;1234AB;New\n";
                        },
                        true, true},
         FileChangeCase{"replaced_by_rename",
@@ -1045,8 +1085,8 @@ INSTANTIATE_TEST_SUITE_P(
                            ASSERT_EQ(::rename(other.c_str(), d.subscriberPath.c_str()), 0);
                        },
                        false, true},
-        FileChangeCase{"deleted", [](const Directory& d) { ASSERT_EQ(::unlink(d.subscriberPath.c_str()), 0); },
-                       false, true}),
+        FileChangeCase{"deleted", [](const Directory& d) { ASSERT_EQ(::unlink(d.subscriberPath.c_str()), 0); }, false,
+                       true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

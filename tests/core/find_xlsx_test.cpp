@@ -9,15 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "RunProgram.h"
-#include "StructuredText.h"
 #include "base/CodePage.h"
 #include "common/TempFile.h"
+#include "RunProgram.h"
+#include "StructuredText.h"
 
 namespace quorvale {
 namespace {
@@ -275,8 +275,8 @@ TEST_F(FindXlsxRead, TheRowsGoOnInFurtherSheets) {
 
 TEST_F(FindXlsxRead, NoRowGivesTheHeaderAlone) {
     const std::string path = dir.file("none.xlsx");
-    const Outcome outcome = runProgram(QUORVALE_FIND_EXE, {"--config", hostileConfig, "--surname", "Nobody", "--format",
-                                                           "xlsx", "-o", path});
+    const Outcome outcome = runProgram(
+        QUORVALE_FIND_EXE, {"--config", hostileConfig, "--surname", "Nobody", "--format", "xlsx", "-o", path});
     EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
     const std::optional<std::vector<Sheet>> sheets = readWorkbook(path);
     ASSERT_TRUE(sheets && sheets->size() == 1u);

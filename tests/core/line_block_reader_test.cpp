@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -22,7 +22,8 @@ namespace {
 
 std::vector<std::string> readLines(const std::string& path, std::size_t window) {
     std::vector<std::string> lines;
-    forEachLine(path, [&](std::string_view line) { lines.emplace_back(line); }, window);
+    forEachLine(
+        path, [&](std::string_view line) { lines.emplace_back(line); }, window);
     return lines;
 }
 
@@ -71,23 +72,20 @@ TEST_P(PlainLineRule, GivesTheSameLinesForEveryWindowThatHoldsThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlainLineRule,
-    ::testing::Values(
-        LineCase{"empty", "", {}},
-        LineCase{"lf", "a\nbb\nccc\n", {"a", "bb", "ccc"}},
-        LineCase{"crlf", "a\r\nbb\r\n", {"a", "bb"}},
-        LineCase{"crcrlf_keeps_one_cr", "a\r\r\nb\n", {"a\r", "b"}},
-        LineCase{"mixed_line_ends", "a\r\nb\nc\r\n", {"a", "b", "c"}},
-        LineCase{"cr_inside_a_line_stays", "a\rb\n", {"a\rb"}},
-        LineCase{"empty_lines_are_lines", "\n\na\n\n", {"", "", "a", ""}},
-        LineCase{"last_line_without_lf_is_kept", "a\nlast", {"a", "last"}},
-        LineCase{"only_line_without_lf", "only", {"only"}},
-        LineCase{"last_line_keeps_cr_without_lf", "a\nb\r", {"a", "b\r"}},
-        LineCase{"only_line_keeps_cr_without_lf", "Town12\r", {"Town12\r"}},
-        LineCase{"last_line_crcr_without_lf", "a\nb\r\r", {"a", "b\r\r"}},
-        LineCase{"last_line_lone_cr", "a\n\r", {"a", "\r"}},
-        LineCase{"nul_inside_a_line", std::string("a\0b\nc\n", 6), {std::string("a\0b", 3), "c"}},
-        LineCase{"lone_cr_line", "\r\n", {""}},
-        LineCase{"single_lf", "\n", {""}}),
+    ::testing::Values(LineCase{"empty", "", {}}, LineCase{"lf", "a\nbb\nccc\n", {"a", "bb", "ccc"}},
+                      LineCase{"crlf", "a\r\nbb\r\n", {"a", "bb"}},
+                      LineCase{"crcrlf_keeps_one_cr", "a\r\r\nb\n", {"a\r", "b"}},
+                      LineCase{"mixed_line_ends", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+                      LineCase{"cr_inside_a_line_stays", "a\rb\n", {"a\rb"}},
+                      LineCase{"empty_lines_are_lines", "\n\na\n\n", {"", "", "a", ""}},
+                      LineCase{"last_line_without_lf_is_kept", "a\nlast", {"a", "last"}},
+                      LineCase{"only_line_without_lf", "only", {"only"}},
+                      LineCase{"last_line_keeps_cr_without_lf", "a\nb\r", {"a", "b\r"}},
+                      LineCase{"only_line_keeps_cr_without_lf", "Town12\r", {"Town12\r"}},
+                      LineCase{"last_line_crcr_without_lf", "a\nb\r\r", {"a", "b\r\r"}},
+                      LineCase{"last_line_lone_cr", "a\n\r", {"a", "\r"}},
+                      LineCase{"nul_inside_a_line", std::string("a\0b\nc\n", 6), {std::string("a\0b", 3), "c"}},
+                      LineCase{"lone_cr_line", "\r\n", {""}}, LineCase{"single_lf", "\n", {""}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Reads a file by the plain line rule through the reader's own calls, checking
@@ -435,8 +433,8 @@ TEST(LineBlockReaderLargeFile, ReadsToTheEndOfASparseFileOfMoreThanFourGibibytes
     const std::string head = "first\n";
     const std::string tail = "\nsecond to last\nlast";
     const std::int64_t size = (std::int64_t{1} << 32) + 4096;
-    ASSERT_TRUE(testing::writeSparseFile(path, size,
-                                         {{0, head}, {size - static_cast<std::int64_t>(tail.size()), tail}}));
+    ASSERT_TRUE(
+        testing::writeSparseFile(path, size, {{0, head}, {size - static_cast<std::int64_t>(tail.size()), tail}}));
     LineBlockReader reader;
     ASSERT_TRUE(reader.open(path));
     EXPECT_EQ(reader.fileSize(), size);
@@ -450,7 +448,6 @@ TEST(LineBlockReaderLargeFile, ReadsToTheEndOfASparseFileOfMoreThanFourGibibytes
     EXPECT_EQ(lines, (std::vector<std::string>{"first", "second to last", "last"}));
     EXPECT_EQ(skipped, 1u);
 }
-
 
 // A destination slightly ahead of the file offset's place in its page slows
 // the kernel's copy several times, so every read must land at an address
@@ -512,8 +509,8 @@ std::ostream& operator<<(std::ostream& out, const SeenPass& pass) {
 std::vector<SeenPass> passesThrough(LineBlockReader& reader) {
     std::vector<SeenPass> passes;
     while (reader.hasMore()) {
-        SeenPass pass{reader.readBlock(), std::string(reader.blockText(), reader.blockLength()), reader.atEnd(), false,
-                      0};
+        SeenPass pass{reader.readBlock(), std::string(reader.blockText(), reader.blockLength()), reader.atEnd(),
+                      false, 0};
         const std::size_t lineFeed = pass.block.rfind('\n');
         if (!pass.atEnd) {
             reader.consume(lineFeed == std::string::npos ? 0 : lineFeed + 1);
@@ -530,8 +527,7 @@ std::vector<SeenPass> passesThrough(LineBlockReader& reader) {
 }
 
 // The same through a reader of the given access, opened on `path`.
-std::vector<SeenPass> passesOf(const std::string& path, std::size_t window, FileAccess access,
-                               FileAccess& used) {
+std::vector<SeenPass> passesOf(const std::string& path, std::size_t window, FileAccess access, FileAccess& used) {
     LineBlockReader reader(window, access);
     EXPECT_TRUE(reader.open(path));
     used = reader.access();
@@ -592,7 +588,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MappedBlocksAccess,
 TEST(MappedBlocks, AReplacedReadCallTakesTheReadPath) {
     testing::TempDir dir;
     LineBlockReader reader(64, FileAccess::mapped);
-    reader.setReadCall([](int descriptor, void* buffer, std::size_t count) { return ::read(descriptor, buffer, count); });
+    reader.setReadCall(
+        [](int descriptor, void* buffer, std::size_t count) { return ::read(descriptor, buffer, count); });
     ASSERT_TRUE(reader.open(dir.write("f.txt", "a\n")));
     EXPECT_EQ(reader.access(), FileAccess::read);
 }

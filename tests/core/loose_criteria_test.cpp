@@ -48,7 +48,8 @@ const std::string lookupFile =
     "030-7654321;12;0;;6;;2000BB;Meyer;Bj\xF6rn;\n"
     "continued on a second line;\n"
     "030-7654322;12;0;;7;;2000BB;Maier;Anna Maria;\n"
-    "030-7654323;12;0;;8;;2000BB;M\xFCller-L\xFC" "denscheidt;Hans;\n"
+    "030-7654323;12;0;;8;;2000BB;M\xFCller-L\xFC"
+    "denscheidt;Hans;\n"
     "030-7654324;12;0;;9;;2000BB;Mueller;hans\n"
     ";second line;\n"
     "040-1;7;0;;10;;3000CC;1234;;\n"
@@ -119,8 +120,7 @@ std::vector<LooseCase> looseCases() {
     };
     const auto folded = [](std::string text) {
         return [text](std::string_view f) {
-            return f.size() == text.size() &&
-                   std::equal(f.begin(), f.end(), text.begin(), [](char a, char b) {
+            return f.size() == text.size() && std::equal(f.begin(), f.end(), text.begin(), [](char a, char b) {
                        return testing::referenceLower(a) == testing::referenceLower(b);
                    });
         };
@@ -148,7 +148,12 @@ std::vector<LooseCase> looseCases() {
         {"near_eight_bit", near("J\xC4nsen", 1), within("J\xC4nsen", 1), 2},
         {"sounds_like_jansen", soundsLike("Jansen"), sounds("Jansen"), 6},
         {"sounds_like_meier", soundsLike("Meier"), sounds("Meier"), 2},
-        {"sounds_like_mueller", soundsLike("M\xFCller-L\xFC" "denscheidt"), sounds("M\xFCller-L\xFC" "denscheidt"), 1},
+        {"sounds_like_mueller",
+         soundsLike("M\xFCller-L\xFC"
+                    "denscheidt"),
+         sounds("M\xFCller-L\xFC"
+                "denscheidt"),
+         1},
         {"sounds_like_schmidt", soundsLike("Schmidt"), sounds("Schmidt"), 2},
         {"phone_any_split", phone("0201234567"), digits("0201234567"), 3},
         {"phone_short", phone("0401"), digits("0401"), 1},
@@ -224,17 +229,19 @@ TEST_P(LooseCriteria, FindWhatTheModelFindsEveryWayTheFileIsExamined) {
 
 TEST_P(LooseCriteria, FindTheSameOnThreadsWithRangesSplitAnywhere) {
     const LooseCase& c = GetParam();
-    const std::vector<Row> expected = modelRows(testing::referenceRecords(lookupFile), c,
-                                                LineBlockReader::defaultWindowSize);
+    const std::vector<Row> expected =
+        modelRows(testing::referenceRecords(lookupFile), c, LineBlockReader::defaultWindowSize);
     for (std::uint64_t step : {std::uint64_t{7}, std::uint64_t{31}, std::uint64_t{100}}) {
         std::vector<Row> rows;
-        SearchRangeWorkers workers(criteria, testTowns(), [&] { return std::make_unique<CollectingRangeSink>(rows); });
+        SearchRangeWorkers workers(criteria, testTowns(),
+                                   [&] { return std::make_unique<CollectingRangeSink>(rows); });
         ParallelScanOptions options;
         options.threads = 3;
         for (std::uint64_t near = step; near < lookupFile.size(); near += step) {
             options.splitNear.push_back(near);
         }
-        const ParallelScanResult result = runParallelScan(path, workers, [](std::string_view) { return true; }, options);
+        const ParallelScanResult result = runParallelScan(
+            path, workers, [](std::string_view) { return true; }, options);
         ASSERT_TRUE(result.opened);
         EXPECT_GT(result.ranges, 1u);
         EXPECT_EQ(rows, expected) << "split every " << step;
@@ -255,13 +262,13 @@ TEST(LooseCriteria, NearNeedlesLetThroughEverySpellingWithinTheDistance) {
         std::set<std::string> out;
         for (std::size_t i = 0; i <= name.size(); ++i) {
             for (const char c : alphabet) {
-                out.insert(name.substr(0, i) + c + name.substr(i));                          // insertion
+                out.insert(name.substr(0, i) + c + name.substr(i));  // insertion
                 if (i < name.size()) {
-                    out.insert(name.substr(0, i) + c + name.substr(i + 1));                  // substitution
+                    out.insert(name.substr(0, i) + c + name.substr(i + 1));  // substitution
                 }
             }
             if (i < name.size()) {
-                out.insert(name.substr(0, i) + name.substr(i + 1));                          // deletion
+                out.insert(name.substr(0, i) + name.substr(i + 1));  // deletion
             }
             if (i + 1 < name.size()) {
                 out.insert(name.substr(0, i) + name[i + 1] + name[i] + name.substr(i + 2));  // swap

@@ -27,42 +27,40 @@ TEST_P(NamePatternMatch, MatchesTheWholeField) {
     EXPECT_EQ(testing::referenceGlob(c.pattern, c.field), c.matches) << "the model disagrees with the case";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NamePatternMatch,
-    ::testing::Values(
-        PatternCase{"prefix_star", "Jans*", "Jansen", true},
-        PatternCase{"prefix_star_takes_nothing", "Jans*", "Jans", true},
-        PatternCase{"prefix_star_case_folded", "jans*", "JANSSEN", true},
-        PatternCase{"prefix_star_other_name", "Jans*", "Janzen", false},
-        PatternCase{"no_wildcard_is_whole_field", "Jansen", "Jansen ", false},
-        PatternCase{"trailing_blank_kept", "Jansen ", "Jansen ", true},
-        PatternCase{"star_alone_matches_empty", "*", "", true},
-        PatternCase{"star_alone_matches_anything", "*", "Pfeijffer", true},
-        PatternCase{"stars_in_a_row", "**", "x", true},
-        PatternCase{"question_needs_one_byte", "?", "", false},
-        PatternCase{"question_one_byte", "J?nsen", "Jensen", true},
-        PatternCase{"question_not_two_bytes", "J?nsen", "Jeensen", false},
-        PatternCase{"escaped_star_is_literal", "Jans\\*", "Jans*", true},
-        PatternCase{"escaped_star_not_wildcard", "Jans\\*", "Jansen", false},
-        PatternCase{"escaped_question", "A\\?", "A?", true},
-        PatternCase{"escaped_question_not_wildcard", "A\\?", "Ab", false},
-        PatternCase{"escaped_backslash", "a\\\\b", "a\\b", true},
-        PatternCase{"escaped_letter_is_the_letter", "\\J*", "jansen", true},
-        PatternCase{"pattern_longer_than_field", "Jansen*", "Jan", false},
-        PatternCase{"suffix_star", "*sen", "Jansen", true},
-        PatternCase{"suffix_and_prefix_do_not_overlap", "a*a", "a", false},
-        PatternCase{"suffix_and_prefix_meet", "ab*ba", "aba", false},
-        PatternCase{"suffix_and_prefix_touch", "ab*ba", "abba", true},
-        PatternCase{"middle_segment_backtracks", "*ab*abc", "ababc", true},
-        PatternCase{"middle_segments_in_order", "*b*a*", "ab", false},
-        PatternCase{"inner_star", "M*er", "Meier", true},
-        PatternCase{"inner_star_other_end", "M*er", "Meiers", false},
-        PatternCase{"eight_bit_byte_by_question", "M?ller", "M\xFCller", true},
-        PatternCase{"eight_bit_not_folded", "M\xFCller", "M\xDCller", false},
-        PatternCase{"eight_bit_literal", "m\xFC*", "M\xFCLLER", true},
-        PatternCase{"line_break_of_a_two_line_record", "Berg*", "Berg\r\nx", true},
-        PatternCase{"digits_and_punctuation", "*-*", "Meyer-Lansky", true}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NamePatternMatch,
+                         ::testing::Values(PatternCase{"prefix_star", "Jans*", "Jansen", true},
+                                           PatternCase{"prefix_star_takes_nothing", "Jans*", "Jans", true},
+                                           PatternCase{"prefix_star_case_folded", "jans*", "JANSSEN", true},
+                                           PatternCase{"prefix_star_other_name", "Jans*", "Janzen", false},
+                                           PatternCase{"no_wildcard_is_whole_field", "Jansen", "Jansen ", false},
+                                           PatternCase{"trailing_blank_kept", "Jansen ", "Jansen ", true},
+                                           PatternCase{"star_alone_matches_empty", "*", "", true},
+                                           PatternCase{"star_alone_matches_anything", "*", "Pfeijffer", true},
+                                           PatternCase{"stars_in_a_row", "**", "x", true},
+                                           PatternCase{"question_needs_one_byte", "?", "", false},
+                                           PatternCase{"question_one_byte", "J?nsen", "Jensen", true},
+                                           PatternCase{"question_not_two_bytes", "J?nsen", "Jeensen", false},
+                                           PatternCase{"escaped_star_is_literal", "Jans\\*", "Jans*", true},
+                                           PatternCase{"escaped_star_not_wildcard", "Jans\\*", "Jansen", false},
+                                           PatternCase{"escaped_question", "A\\?", "A?", true},
+                                           PatternCase{"escaped_question_not_wildcard", "A\\?", "Ab", false},
+                                           PatternCase{"escaped_backslash", "a\\\\b", "a\\b", true},
+                                           PatternCase{"escaped_letter_is_the_letter", "\\J*", "jansen", true},
+                                           PatternCase{"pattern_longer_than_field", "Jansen*", "Jan", false},
+                                           PatternCase{"suffix_star", "*sen", "Jansen", true},
+                                           PatternCase{"suffix_and_prefix_do_not_overlap", "a*a", "a", false},
+                                           PatternCase{"suffix_and_prefix_meet", "ab*ba", "aba", false},
+                                           PatternCase{"suffix_and_prefix_touch", "ab*ba", "abba", true},
+                                           PatternCase{"middle_segment_backtracks", "*ab*abc", "ababc", true},
+                                           PatternCase{"middle_segments_in_order", "*b*a*", "ab", false},
+                                           PatternCase{"inner_star", "M*er", "Meier", true},
+                                           PatternCase{"inner_star_other_end", "M*er", "Meiers", false},
+                                           PatternCase{"eight_bit_byte_by_question", "M?ller", "M\xFCller", true},
+                                           PatternCase{"eight_bit_not_folded", "M\xFCller", "M\xDCller", false},
+                                           PatternCase{"eight_bit_literal", "m\xFC*", "M\xFCLLER", true},
+                                           PatternCase{"line_break_of_a_two_line_record", "Berg*", "Berg\r\nx", true},
+                                           PatternCase{"digits_and_punctuation", "*-*", "Meyer-Lansky", true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(NamePattern, RefusesAnEmptyPatternAndALoneBackslashAtTheEnd) {
     for (const std::string& text : {std::string(), std::string("Jans\\"), std::string("\\")}) {
@@ -82,9 +80,15 @@ struct LiteralCase {
 
 TEST(NamePattern, GivesItsLiteralPrefixAndLongestLiteralPiece) {
     const std::vector<LiteralCase> cases{
-        {"Jans*", "jans", "jans"},    {"*sen", "", "sen"},           {"J?nsen", "j", "nsen"},
-        {"*", "", ""},                {"??", "", ""},                {"Ab*cdef*g", "ab", "cdef"},
-        {"\\*x*", "*x", "*x"},        {"Jansen", "jansen", "jansen"}, {"a\\?bc?d", "a?bc", "a?bc"},
+        {"Jans*", "jans", "jans"},
+        {"*sen", "", "sen"},
+        {"J?nsen", "j", "nsen"},
+        {"*", "", ""},
+        {"??", "", ""},
+        {"Ab*cdef*g", "ab", "cdef"},
+        {"\\*x*", "*x", "*x"},
+        {"Jansen", "jansen", "jansen"},
+        {"a\\?bc?d", "a?bc", "a?bc"},
     };
     for (const LiteralCase& c : cases) {
         std::string fault;
@@ -115,8 +119,8 @@ TEST(NamePattern, AgreesWithTheModelOnEveryShortPatternAndField) {
     for (const std::string& text : allTexts(patternBytes, 4)) {
         std::string fault;
         const std::optional<NamePattern> pattern = NamePattern::parse(text, fault);
-        const bool loneBackslash = !text.empty() && text.back() == '\\' &&
-                                   (text.size() - text.find_last_not_of('\\') - 1) % 2 == 1;
+        const bool loneBackslash =
+            !text.empty() && text.back() == '\\' && (text.size() - text.find_last_not_of('\\') - 1) % 2 == 1;
         ASSERT_EQ(pattern.has_value(), !text.empty() && !loneBackslash) << text;
         if (!pattern) {
             continue;

@@ -17,12 +17,22 @@ struct DistanceCase {
 
 TEST(NearDistance, CountsEachEditOnceAndCutsAtTheBound) {
     const std::vector<DistanceCase> cases{
-        {"Jansen", "Jansen", 0},  {"Jansen", "JANSEN", 0},  {"Jansen", "Jasnen", 1},  // two letters swapped
-        {"Jansen", "Janssen", 1}, {"Jansen", "Janse", 1},   {"Jansen", "Hansen", 1},
-        {"Meier", "Meyer", 1},    {"Meier", "Maier", 1},    {"ab", "ba", 1},
-        {"ca", "abc", 3},         // no byte edited twice: not 2 as with free transpositions
-        {"", "abc", 3},           {"", "", 0},              {"M\xFCller", "M\xDCller", 1},  // only A to Z folded
-        {"Berg", "Berg\r\nx", 3}, {"abcd", "badc", 2},      {"Schmidt", "Schmitt", 1},
+        {"Jansen", "Jansen", 0},
+        {"Jansen", "JANSEN", 0},
+        {"Jansen", "Jasnen", 1},  // two letters swapped
+        {"Jansen", "Janssen", 1},
+        {"Jansen", "Janse", 1},
+        {"Jansen", "Hansen", 1},
+        {"Meier", "Meyer", 1},
+        {"Meier", "Maier", 1},
+        {"ab", "ba", 1},
+        {"ca", "abc", 3},  // no byte edited twice: not 2 as with free transpositions
+        {"", "abc", 3},
+        {"", "", 0},
+        {"M\xFCller", "M\xDCller", 1},  // only A to Z folded
+        {"Berg", "Berg\r\nx", 3},
+        {"abcd", "badc", 2},
+        {"Schmidt", "Schmitt", 1},
         {"Pfeijffer", "Pfeiffer", 1},
     };
     for (const DistanceCase& c : cases) {

@@ -75,12 +75,17 @@ TEST(PhoneFieldHolds, FindsTheDigitsWhereverTheRecordSplitsAreaCodeAndNumber) {
         bool holds;
     };
     const std::vector<FieldCase> cases{
-        {"020-1234567", "0201234567", true},  {"0201-234567", "0201234567", true},
-        {"-0201234567", "0201234567", true},  {"0201234567-", "0201234567", true},
+        {"020-1234567", "0201234567", true},
+        {"0201-234567", "0201234567", true},
+        {"-0201234567", "0201234567", true},
+        {"0201234567-", "0201234567", true},
         {"0201234567", "0201234567", false},  // no "-": no area code and number
-        {"020-123-4567", "0201234567", false}, {"020-1234567", "020123456", false},
-        {"020-12345678", "0201234567", false}, {"020 1234567", "0201234567", false},
-        {"-", "", true},                      {"", "", false},
+        {"020-123-4567", "0201234567", false},
+        {"020-1234567", "020123456", false},
+        {"020-12345678", "0201234567", false},
+        {"020 1234567", "0201234567", false},
+        {"-", "", true},
+        {"", "", false},
     };
     for (const FieldCase& c : cases) {
         ASSERT_EQ(testing::referencePhoneField(c.field, c.digits), c.holds) << "model: " << c.field;

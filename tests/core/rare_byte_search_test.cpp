@@ -9,8 +9,8 @@
 namespace quorvale {
 namespace {
 
-using FindKernel = std::size_t (*)(const unsigned char*, std::size_t, std::size_t, std::size_t,
-                                   const RareByteFilter&, std::uint16_t*);
+using FindKernel = std::size_t (*)(const unsigned char*, std::size_t, std::size_t, std::size_t, const RareByteFilter&,
+                                   std::uint16_t*);
 using MarkKernel = void (*)(const unsigned char*, std::size_t, std::uint64_t*);
 
 std::vector<FindKernel> findKernels() {
@@ -83,9 +83,14 @@ TEST(FindRareBytes, FindsEveryPassingPositionInOrder) {
     std::vector<std::uint16_t> out(rareByteSpan);
     for (const FindKernel find : findKernels()) {
         for (const RareByteFilter& filter : filters) {
-            for (const auto& [from, to, readable] : std::vector<std::array<std::size_t, 3>>{
-                     {0, 1200, 1200}, {3, 1000, 1200}, {0, 1200, 700}, {17, 18, 1200}, {1190, 1200, 1200},
-                     {100, 100, 1200}, {64, 64 + 128 * 3 + 5, 1200}}) {
+            for (const auto& [from, to, readable] :
+                 std::vector<std::array<std::size_t, 3>>{{0, 1200, 1200},
+                                                         {3, 1000, 1200},
+                                                         {0, 1200, 700},
+                                                         {17, 18, 1200},
+                                                         {1190, 1200, 1200},
+                                                         {100, 100, 1200},
+                                                         {64, 64 + 128 * 3 + 5, 1200}}) {
                 const std::size_t count = find(bytes, from, to, readable, filter, out.data());
                 const std::vector<std::size_t> found(out.begin(), out.begin() + static_cast<long>(count));
                 EXPECT_EQ(found, expectedPositions(text, from, to, readable, filter))

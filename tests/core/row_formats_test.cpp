@@ -81,12 +81,15 @@ TEST(RowFormatQuery, TheStructuredFormatsPutTheSetsNumberFirst) {
         RowFormat format;
         std::string expected;
     };
-    for (const Case& c : {Case{RowFormat::tsv, "query\tphone\tname\ttown\tstreet\thouse_number\tpostal_code\n"
-                                               "3\t1\ta\t\t\t\t\n"},
-                          Case{RowFormat::csv, "query,phone,name,town,street,house_number,postal_code\r\n"
-                                               "3,1,a,,,,\r\n"},
-                          Case{RowFormat::jsonl, "{\"query\":3,\"phone\":\"1\",\"name\":\"a\",\"town\":\"\","
-                                                 "\"street\":\"\",\"house_number\":\"\",\"postal_code\":\"\"}\n"}}) {
+    for (const Case& c : {Case{RowFormat::tsv,
+                               "query\tphone\tname\ttown\tstreet\thouse_number\tpostal_code\n"
+                               "3\t1\ta\t\t\t\t\n"},
+                          Case{RowFormat::csv,
+                               "query,phone,name,town,street,house_number,postal_code\r\n"
+                               "3,1,a,,,,\r\n"},
+                          Case{RowFormat::jsonl,
+                               "{\"query\":3,\"phone\":\"1\",\"name\":\"a\",\"town\":\"\","
+                               "\"street\":\"\",\"house_number\":\"\",\"postal_code\":\"\"}\n"}}) {
         std::string out;
         const auto sink = makeRowSink(c.format, out, windows1252(), "", true);
         sink->appendHeader();
@@ -108,8 +111,9 @@ TEST(RowFormatEscapes, AreChosenByTheCharacterAByteStandsFor) {
     };
     for (const Case& c : {Case{RowFormat::tsv, "A\\tB\t\\n\\\\\t\",\t\xC2\x8D*\t\t\n"},
                           Case{RowFormat::csv, "A\tB,\"\n\\\",\"\"\",\",\xC2\x8D*,,\r\n"},
-                          Case{RowFormat::jsonl, "{\"phone\":\"A\\tB\",\"name\":\"\\n\\\\\",\"town\":\"\\\",\","
-                                                 "\"street\":\"\xC2\x8D*\",\"house_number\":\"\",\"postal_code\":\"\"}\n"}}) {
+                          Case{RowFormat::jsonl,
+                               "{\"phone\":\"A\\tB\",\"name\":\"\\n\\\\\",\"town\":\"\\\",\","
+                               "\"street\":\"\xC2\x8D*\",\"house_number\":\"\",\"postal_code\":\"\"}\n"}}) {
         std::string out;
         makeRowSink(c.format, out, *ebcdic, "")->appendRow(row);
         EXPECT_EQ(out, c.expected);
@@ -117,8 +121,8 @@ TEST(RowFormatEscapes, AreChosenByTheCharacterAByteStandsFor) {
 }
 
 TEST(RowFormatNames, OnlyTheSixNamesAreFormats) {
-    for (const RowFormat format : {RowFormat::saved, RowFormat::text, RowFormat::tsv, RowFormat::csv,
-                                   RowFormat::jsonl, RowFormat::xlsx}) {
+    for (const RowFormat format :
+         {RowFormat::saved, RowFormat::text, RowFormat::tsv, RowFormat::csv, RowFormat::jsonl, RowFormat::xlsx}) {
         EXPECT_EQ(rowFormatNamed(rowFormatName(format)), format) << rowFormatName(format);
     }
     EXPECT_EQ(rowFormatNameList(" or "), "text, saved, tsv, csv, jsonl or xlsx");
@@ -134,10 +138,11 @@ TEST(RowFormatListing, TheListingsColumnsAreWrittenAsRowsAre) {
         std::string expected;
     };
     const std::string_view name[] = {"Caf\xE9\t\"x\",y"};
-    for (const Case& c : {Case{RowFormat::tsv, townListColumns, "number\tname\n7\tCaf\xC3\xA9\\t\"x\",y\n"},
-                          Case{RowFormat::csv, streetListColumns, "index,name\r\n7,\"Caf\xC3\xA9\t\"\"x\"\",y\"\r\n"},
-                          Case{RowFormat::jsonl, townListColumns, "{\"number\":7,\"name\":\"Caf\xC3\xA9\\t\\\"x\\\",y\"}\n"},
-                          Case{RowFormat::saved, townListColumns, "7|Caf\xE9\t\"x\",y\r\n"}}) {
+    for (const Case& c :
+         {Case{RowFormat::tsv, townListColumns, "number\tname\n7\tCaf\xC3\xA9\\t\"x\",y\n"},
+          Case{RowFormat::csv, streetListColumns, "index,name\r\n7,\"Caf\xC3\xA9\t\"\"x\"\",y\"\r\n"},
+          Case{RowFormat::jsonl, townListColumns, "{\"number\":7,\"name\":\"Caf\xC3\xA9\\t\\\"x\\\",y\"}\n"},
+          Case{RowFormat::saved, townListColumns, "7|Caf\xE9\t\"x\",y\r\n"}}) {
         std::string out;
         const auto sink = makeRowSink(c.format, out, windows1252(), "|", c.columns);
         sink->appendHeader();
@@ -185,18 +190,18 @@ TEST_P(StrictReader, ReadsWhatTheFormatAllowsAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readers, StrictReader,
-    ::testing::Values(
-        ReaderCase{"csv_quoted_fields", "a,\"b,\"\"c\"\"\r\nd\",\r\n", true, testing::Table{{"a", "b,\"c\"\r\nd", ""}}},
-        ReaderCase{"csv_bare_lf", "a,b\n", true, std::nullopt},
-        ReaderCase{"csv_quote_inside_a_bare_field", "a\"b,c\r\n", true, std::nullopt},
-        ReaderCase{"csv_text_after_a_closing_quote", "\"a\"b,c\r\n", true, std::nullopt},
-        ReaderCase{"csv_unclosed_quote", "\"a,b\r\n", true, std::nullopt},
-        ReaderCase{"csv_uneven_records", "a,b\r\nc\r\n", true, std::nullopt},
-        ReaderCase{"csv_no_last_line_end", "a,b", true, std::nullopt},
-        ReaderCase{"tsv_escapes", "a\\tb\t\\n\\r\\\\\n", false, testing::Table{{"a\tb", "\n\r\\"}}},
-        ReaderCase{"tsv_unknown_escape", "a\\x\n", false, std::nullopt},
-        ReaderCase{"tsv_bare_cr", "a\rb\n", false, std::nullopt},
-        ReaderCase{"tsv_uneven_lines", "a\tb\nc\n", false, std::nullopt}),
+    ::testing::Values(ReaderCase{"csv_quoted_fields", "a,\"b,\"\"c\"\"\r\nd\",\r\n", true,
+                                 testing::Table{{"a", "b,\"c\"\r\nd", ""}}},
+                      ReaderCase{"csv_bare_lf", "a,b\n", true, std::nullopt},
+                      ReaderCase{"csv_quote_inside_a_bare_field", "a\"b,c\r\n", true, std::nullopt},
+                      ReaderCase{"csv_text_after_a_closing_quote", "\"a\"b,c\r\n", true, std::nullopt},
+                      ReaderCase{"csv_unclosed_quote", "\"a,b\r\n", true, std::nullopt},
+                      ReaderCase{"csv_uneven_records", "a,b\r\nc\r\n", true, std::nullopt},
+                      ReaderCase{"csv_no_last_line_end", "a,b", true, std::nullopt},
+                      ReaderCase{"tsv_escapes", "a\\tb\t\\n\\r\\\\\n", false, testing::Table{{"a\tb", "\n\r\\"}}},
+                      ReaderCase{"tsv_unknown_escape", "a\\x\n", false, std::nullopt},
+                      ReaderCase{"tsv_bare_cr", "a\rb\n", false, std::nullopt},
+                      ReaderCase{"tsv_uneven_lines", "a\tb\nc\n", false, std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

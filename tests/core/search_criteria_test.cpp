@@ -44,17 +44,19 @@ TEST_P(CollectCriteria, FillsTheSlotsOfTheGivenTexts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CollectCriteria,
-    ::testing::Values(
-        CollectCase{"nothing_given_starts_nothing", {}, false, {}},
-        CollectCase{"empty_texts_start_nothing", {{"surname", ""}, {"area", ""}, {"town", ""}}, false, {}},
-        CollectCase{"every_text_row", {{"surname", "Berg"}, {"postal", "12AB"}, {"area", "012"}, {"number", "345"}},
-                    true, {{7, "Berg"}, {6, "12AB"}, {10, "012"}, {0, "345"}}},
-        CollectCase{"texts_keep_blanks_and_case", {{"surname", " sMith "}}, true, {{7, " sMith "}}},
-        CollectCase{"town_and_street", {{"town", "42"}, {"street", "0"}}, true, {{1, "42"}, {2, "0"}}},
-        CollectCase{"street_alone_starts_a_search", {{"street", "16"}}, true, {{2, "16"}}},
-        CollectCase{"number_alone", {{"number", "0815"}}, true, {{0, "0815"}}},
-        // Loose rows are addLooseCriteria's: they fill no slot and start nothing here.
-        CollectCase{"loose_rows_fill_no_slot", {{"first-name", "Anna"}, {"phone", "0123"}}, false, {}}),
+    ::testing::Values(CollectCase{"nothing_given_starts_nothing", {}, false, {}},
+                      CollectCase{
+                          "empty_texts_start_nothing", {{"surname", ""}, {"area", ""}, {"town", ""}}, false, {}},
+                      CollectCase{"every_text_row",
+                                  {{"surname", "Berg"}, {"postal", "12AB"}, {"area", "012"}, {"number", "345"}},
+                                  true,
+                                  {{7, "Berg"}, {6, "12AB"}, {10, "012"}, {0, "345"}}},
+                      CollectCase{"texts_keep_blanks_and_case", {{"surname", " sMith "}}, true, {{7, " sMith "}}},
+                      CollectCase{"town_and_street", {{"town", "42"}, {"street", "0"}}, true, {{1, "42"}, {2, "0"}}},
+                      CollectCase{"street_alone_starts_a_search", {{"street", "16"}}, true, {{2, "16"}}},
+                      CollectCase{"number_alone", {{"number", "0815"}}, true, {{0, "0815"}}},
+                      // Loose rows are addLooseCriteria's: they fill no slot and start nothing here.
+                      CollectCase{"loose_rows_fill_no_slot", {{"first-name", "Anna"}, {"phone", "0123"}}, false, {}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(CollectCriteria, CutsLongTextsTo255Bytes) {

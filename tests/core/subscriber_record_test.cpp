@@ -31,8 +31,7 @@ const std::string berg = "012-345;7;3;x;10;y;12AB;Berg;Anna;van;rest;more";
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchRecord,
     ::testing::Values(
-        MatchCase{"no_criteria", berg, {}, true},
-        MatchCase{"area_and_number", berg, {{10, "012"}, {0, "345"}}, true},
+        MatchCase{"no_criteria", berg, {}, true}, MatchCase{"area_and_number", berg, {{10, "012"}, {0, "345"}}, true},
         MatchCase{"area_prefix_is_not_the_area", berg, {{10, "01"}}, false},
         MatchCase{"longer_area_is_not_the_area", berg, {{10, "0123"}}, false},
         MatchCase{"no_area_part_fails_an_area", "-345;7", {{10, "012"}}, false},
@@ -47,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"street", berg, {{1, "7"}, {2, "3"}}, true},
         MatchCase{"wrong_street", berg, {{1, "7"}, {2, "30"}}, false},
         MatchCase{"field_three_is_never_compared", berg, {{3, "nothing"}}, true},
-        MatchCase{"house_number", berg, {{4, "10"}}, true},
-        MatchCase{"hidden_field", berg, {{5, "y"}}, true},
+        MatchCase{"house_number", berg, {{4, "10"}}, true}, MatchCase{"hidden_field", berg, {{5, "y"}}, true},
         MatchCase{"postal_code_exact", berg, {{6, "12AB"}}, true},
         MatchCase{"postal_code_case_matters", berg, {{6, "12ab"}}, false},
         MatchCase{"postal_code_blank_matters", "012-345;7;3;x;10;y;12 AB;Berg", {{6, "12AB"}}, false},
@@ -58,14 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"surname_fold_is_letters_only", "1-2;;;;;;;a@", {{7, "A`"}}, false},
         MatchCase{"surname_blanks_count", berg, {{7, "Berg "}}, false},
         MatchCase{"surname_prefix_is_not_the_surname", berg, {{7, "Ber"}}, false},
-        MatchCase{"first_name", berg, {{8, "Anna"}}, true},
-        MatchCase{"second_name", berg, {{9, "van"}}, true},
+        MatchCase{"first_name", berg, {{8, "Anna"}}, true}, MatchCase{"second_name", berg, {{9, "van"}}, true},
         MatchCase{"field_nine_ends_at_the_tenth_separator", berg, {{9, "van;rest;more"}}, false},
         MatchCase{"missing_fields_are_empty", "012-345;7;3;x;10;y;12AB", {{6, "12AB"}}, true},
         MatchCase{"missing_surname_never_matches", "012-345;7;3;x;10;y;12AB", {{7, "Berg"}}, false},
         MatchCase{"empty_record", "", {{1, "7"}}, false},
         MatchCase{"inner_line_break_stays_in_its_field", "1-2;;;;;;;Berg\nx;Anna", {{7, "berg\nx"}}, true},
-        MatchCase{"nul_is_an_ordinary_byte", std::string("1-2;;;;;;;Be\0rg;Anna", 20), {{7, std::string("be\0rg", 5)}},
+        MatchCase{"nul_is_an_ordinary_byte",
+                  std::string("1-2;;;;;;;Be\0rg;Anna", 20),
+                  {{7, std::string("be\0rg", 5)}},
                   true},
         MatchCase{"every_criterion_must_hold", berg, {{7, "berg"}, {6, "12AB"}, {1, "8"}}, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -127,26 +126,31 @@ TEST_P(ResultRowCases, ComposesTheSixCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResultRowCases,
-    ::testing::Values(
-        RowCase{"full", "012-345;7;1;x;12;y;12AB;Berg;Anna;van",
-                {"012-345", "Anna van Berg", "Oslo", "Side Street", "12", "12AB"}, true},
-        RowCase{"no_second_name_gives_two_blanks", "1-2;7;0;;;;;Berg;Anna",
-                {"1-2", "Anna  Berg", "Oslo", "Main Street", "", ""}, true},
-        RowCase{"no_first_name_is_the_surname_alone", "1-2;7;0;;;;;Berg;;van",
-                {"1-2", "Berg", "Oslo", "Main Street", "", ""}, true},
-        RowCase{"town_read_as_a_number", "1-2;007;0", {"1-2", "", "Oslo", "Main Street", "", ""}, true},
-        RowCase{"town_read_like_atoi", "1-2; +7x;1x", {"1-2", "", "Oslo", "Side Street", "", ""}, true},
-        RowCase{"street_outside_the_list", "1-2;7;2", {"1-2", "", "Oslo", "", "", ""}, false},
-        RowCase{"negative_street", "1-2;7;-1", {"1-2", "", "Oslo", "", "", ""}, false},
-        RowCase{"town_without_name_or_streets", "1-2;8;0", {"1-2", "", "", "", "", ""}, false},
-        RowCase{"last_town_of_the_table", "1-2;4999;0", {"1-2", "", "Last", "", "", ""}, false},
-        RowCase{"town_beyond_the_table", "1-2;5000;0", {"1-2", "", "", "", "", ""}, false},
-        RowCase{"negative_town", "1-2;-7;0", {"1-2", "", "", "", "", ""}, false},
-        RowCase{"huge_town", "1-2;99999999999999999999999;0", {"1-2", "", "", "", "", ""}, false},
-        RowCase{"house_number_zero", "1-2;;;;0", {"1-2", "", "", "", "-", ""}, false},
-        RowCase{"house_number_leading_zero", "1-2;;;;012", {"1-2", "", "", "", "-12", ""}, false},
-        RowCase{"house_number_ten_stays", "1-2;;;;10", {"1-2", "", "", "", "10", ""}, false},
-        RowCase{"house_number_only_first_zero", "1-2;;;;00", {"1-2", "", "", "", "-0", ""}, false}),
+    ::testing::Values(RowCase{"full",
+                              "012-345;7;1;x;12;y;12AB;Berg;Anna;van",
+                              {"012-345", "Anna van Berg", "Oslo", "Side Street", "12", "12AB"},
+                              true},
+                      RowCase{"no_second_name_gives_two_blanks",
+                              "1-2;7;0;;;;;Berg;Anna",
+                              {"1-2", "Anna  Berg", "Oslo", "Main Street", "", ""},
+                              true},
+                      RowCase{"no_first_name_is_the_surname_alone",
+                              "1-2;7;0;;;;;Berg;;van",
+                              {"1-2", "Berg", "Oslo", "Main Street", "", ""},
+                              true},
+                      RowCase{"town_read_as_a_number", "1-2;007;0", {"1-2", "", "Oslo", "Main Street", "", ""}, true},
+                      RowCase{"town_read_like_atoi", "1-2; +7x;1x", {"1-2", "", "Oslo", "Side Street", "", ""}, true},
+                      RowCase{"street_outside_the_list", "1-2;7;2", {"1-2", "", "Oslo", "", "", ""}, false},
+                      RowCase{"negative_street", "1-2;7;-1", {"1-2", "", "Oslo", "", "", ""}, false},
+                      RowCase{"town_without_name_or_streets", "1-2;8;0", {"1-2", "", "", "", "", ""}, false},
+                      RowCase{"last_town_of_the_table", "1-2;4999;0", {"1-2", "", "Last", "", "", ""}, false},
+                      RowCase{"town_beyond_the_table", "1-2;5000;0", {"1-2", "", "", "", "", ""}, false},
+                      RowCase{"negative_town", "1-2;-7;0", {"1-2", "", "", "", "", ""}, false},
+                      RowCase{"huge_town", "1-2;99999999999999999999999;0", {"1-2", "", "", "", "", ""}, false},
+                      RowCase{"house_number_zero", "1-2;;;;0", {"1-2", "", "", "", "-", ""}, false},
+                      RowCase{"house_number_leading_zero", "1-2;;;;012", {"1-2", "", "", "", "-12", ""}, false},
+                      RowCase{"house_number_ten_stays", "1-2;;;;10", {"1-2", "", "", "", "10", ""}, false},
+                      RowCase{"house_number_only_first_zero", "1-2;;;;00", {"1-2", "", "", "", "-0", ""}, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ResultRowTest, CutsThePhoneAndTheNameCells) {
@@ -177,8 +181,13 @@ namespace {
 // and long (across the 16 bytes looked at at once), missing, empty, behind a
 // tenth ";".
 TEST(FieldAt, FindsEveryFieldWhereSplittingPutsIt) {
-    std::vector<std::string> records{"", ";", ";;;;;;;;;;;;", "a", "012-345;7;0;;1;;1234AB;Berg;Anna;B",
-                                     "012-345;7;0;;1;;1234AB;Berg;Anna;B;x;y", "0;1;2;3;4;5;6"};
+    std::vector<std::string> records{"",
+                                     ";",
+                                     ";;;;;;;;;;;;",
+                                     "a",
+                                     "012-345;7;0;;1;;1234AB;Berg;Anna;B",
+                                     "012-345;7;0;;1;;1234AB;Berg;Anna;B;x;y",
+                                     "0;1;2;3;4;5;6"};
     std::string longFields;
     for (int field = 0; field < 12; ++field) {
         longFields += std::string(static_cast<std::size_t>(field * 7 % 23), static_cast<char>('a' + field)) + ";";

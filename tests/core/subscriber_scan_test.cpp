@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <cerrno>
 #include <map>
 #include <random>
-#include <fcntl.h>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "common/ReferenceScan.h"
@@ -34,8 +34,8 @@ namespace {
 using testing::CollectingSink;
 using testing::criteriaOf;
 using testing::GoOnHost;
-using testing::referenceRecords;
 using testing::ReferenceRecord;
+using testing::referenceRecords;
 using testing::referenceRows;
 using testing::Row;
 using testing::smallestWindow;
@@ -136,13 +136,14 @@ std::string awkwardFile(unsigned seed, int recordCount, bool finalLineFeed) {
     const std::vector<std::string> others{"x", "Smith", "12AB", "7", "Anna", "012-345", "", "van"};
     const std::vector<std::string> houses{"0", "012", "10", "7", "12", ""};
     const std::vector<std::string> postalCodes{"12AB", "12ab", "12 AB", "7", "Main 12AB", "12AB7"};
-    const std::vector<std::string> surnames{"Smith", "SMITH", "smith", "Anna", "Berg", "B\xE9rg", "B\xC9RG",
-                                            std::string("Sm\0ith", 6), "Smit", "Smiths", "s", "", "van Berg"};
+    const std::vector<std::string> surnames{
+        "Smith", "SMITH",  "smith", "Anna", "Berg",    "B\xE9rg", "B\xC9RG", std::string("Sm\0ith", 6),
+        "Smit",  "Smiths", "s",     "",     "van Berg"};
     const std::vector<std::string> firstNames{"Anna", "Smith", "", "anna", "Berg"};
     const std::vector<std::string> secondNames{"van", "", "Berg", "Smith"};
     const std::vector<std::string> lineEnds{"\n", "\n", "\r\n", "\r\r\n"};
-    const std::vector<std::string> secondLines{"Smith;x", ";12AB", "", " 7;Anna", "\r", "Berg;van;12AB",
-                                               std::string("\0Smith", 6), "x\r"};
+    const std::vector<std::string> secondLines{
+        "Smith;x", ";12AB", "", " 7;Anna", "\r", "Berg;van;12AB", std::string("\0Smith", 6), "x\r"};
 
     std::string file;
     if (chance(50)) {
@@ -158,8 +159,8 @@ std::string awkwardFile(unsigned seed, int recordCount, bool finalLineFeed) {
         if (phone.empty() || phone[0] < '0' || phone[0] > '9') {
             phone = (chance(80) ? "0" : "") + phone;
         }
-        fields = {phone,           pick(towns), pick(streets),   pick(others),     pick(houses),
-                  pick(others),    pick(postalCodes), pick(surnames), pick(firstNames), pick(secondNames)};
+        fields = {phone,        pick(towns),       pick(streets),  pick(others),     pick(houses),
+                  pick(others), pick(postalCodes), pick(surnames), pick(firstNames), pick(secondNames)};
         if (chance(15)) {
             fields.resize(1 + random() % 9);
         }
@@ -272,10 +273,12 @@ TEST_P(ScanFixtures, FindWhatThePlainRuleFinds) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScanFixtures,
     ::testing::Values(
-        FixtureCase{"two_line_records",
-                    "012-345;7;1;;;;12AB;Smith;Anna\nSmith second line\n013-1;7;1;;;;;Berg\n;Smith\n014-2;;;;;;;Smith",
-                    {{{7, "smith"}}, {{7, "Berg\n;Smith"}}, {{1, "7"}}, {{0, "1"}}}},
-        FixtureCase{"line_ends", "1-1;;;;;;;Smith\r\n1-2;;;;;;;Smith\r\r\n1-3;;;;;;;Smith\n1-4;;;;;;;Smith\r",
+        FixtureCase{
+            "two_line_records",
+            "012-345;7;1;;;;12AB;Smith;Anna\nSmith second line\n013-1;7;1;;;;;Berg\n;Smith\n014-2;;;;;;;Smith",
+            {{{7, "smith"}}, {{7, "Berg\n;Smith"}}, {{1, "7"}}, {{0, "1"}}}},
+        FixtureCase{"line_ends",
+                    "1-1;;;;;;;Smith\r\n1-2;;;;;;;Smith\r\r\n1-3;;;;;;;Smith\n1-4;;;;;;;Smith\r",
                     {{{7, "smith"}}, {{7, "smith\r"}}}},
         FixtureCase{"empty_lines_join_the_record_before",
                     "1-2;7;;;;;;Smith\n\n\n1-3;7;;;;;;Smith\r\n\r\n1-4;7;;;;;;Smith\n\n",
@@ -283,16 +286,24 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"runs_of_lines_without_a_digit",
                     "1-2;a\nb\nc;;;;;;;Smith\nd\ne;;;;;;;Smith\nf\n5-6;;;;;;;Smith\ng\nh\ni;;;;;;;Smith",
                     {{{7, "smith"}}, {{7, "smith\nd"}}, {{0, "2"}}, {{0, "6"}}}},
-        FixtureCase{"file_begins_without_a_digit", "Smith;x\nSmith;y\n1-2;;;;;;;Smith\nz;;;;;;;Smith\n",
+        FixtureCase{"file_begins_without_a_digit",
+                    "Smith;x\nSmith;y\n1-2;;;;;;;Smith\nz;;;;;;;Smith\n",
                     {{{7, "smith"}}, {{1, "x\nSmith"}}, {}}},
-        FixtureCase{"nul_bytes", std::string("1-2;;;;;;;Sm\0ith\n\0-3;;;;;;;Smith\n1-4;;;;;;;Smith\0\n", 50),
+        FixtureCase{"nul_bytes",
+                    std::string("1-2;;;;;;;Sm\0ith\n\0-3;;;;;;;Smith\n1-4;;;;;;;Smith\0\n", 50),
                     {{{7, "smith"}}, {{7, std::string("sm\0ith", 6)}}, {{0, "3"}}}},
         FixtureCase{"values_in_other_fields",
                     "1-2;7;7;7;7;7;7;Berg;Smith;7\n7-1;12;7;Smith;12AB;7;12AB7;Smith;Berg\n"
                     "12-7;70;0;12AB;;;12AB;Smith Berg\n",
-                    {{{7, "smith"}}, {{7, "berg"}}, {{1, "7"}}, {{6, "12AB"}}, {{10, "7"}}, {{0, "7"}},
+                    {{{7, "smith"}},
+                     {{7, "berg"}},
+                     {{1, "7"}},
+                     {{6, "12AB"}},
+                     {{10, "7"}},
+                     {{0, "7"}},
                      {{1, "12"}, {2, "7"}}}},
-        FixtureCase{"more_than_ten_fields", "1-2;7;0;x;1;y;12AB;Smith;Anna;van;Berg;Smith\n",
+        FixtureCase{"more_than_ten_fields",
+                    "1-2;7;0;x;1;y;12AB;Smith;Anna;van;Berg;Smith\n",
                     {{{9, "van"}}, {{7, "smith"}}, {{9, "van;Berg"}}}},
         FixtureCase{"only_a_line_end", "\n", {{}, {{7, "smith"}}}},
         FixtureCase{"one_record_without_line_end", "1-2;;;;;;;Smith", {{{7, "smith"}}, {}}}),
@@ -307,13 +318,13 @@ TEST(SubscriberScan, KeepsAFinalCrOnlyWhereNoLfFollowsIt) {
         std::string surname;  // the name cell of "1-1;7;0;;;;;Town12" followed by `ending`
     };
     const std::vector<Case> cases = {
-        {"\n", "Town12"},   {"\r\n", "Town12"},   {"\r\r\n", "Town12\r"},
-        {"", "Town12"},     {"\r", "Town12\r"},   {"\r\r", "Town12\r\r"},
+        {"\n", "Town12"}, {"\r\n", "Town12"}, {"\r\r\n", "Town12\r"},
+        {"", "Town12"},   {"\r", "Town12\r"}, {"\r\r", "Town12\r\r"},
     };
     testing::TempDir dir;
     for (const Case& c : cases) {
-        const std::string path = dir.write("subscriber.txt", "1-0;7;0;;;;;First\n1-1;7;0;;;;;Town12" +
-                                                                 std::string(c.ending));
+        const std::string path =
+            dir.write("subscriber.txt", "1-0;7;0;;;;;First\n1-1;7;0;;;;;Town12" + std::string(c.ending));
         for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
             for (const std::size_t window : {std::size_t{22}, std::size_t{23}, LineBlockReader::defaultWindowSize}) {
                 const std::vector<Row> rows = scanRows(path, criteriaOf({{numberSlot, "1"}}), window, method);
@@ -327,16 +338,26 @@ TEST(SubscriberScan, KeepsAFinalCrOnlyWhereNoLfFollowsIt) {
 
 TEST(SubscriberScan, SkipsRecordsLongerThanTheWindowAndKeepsTheOthers) {
     const std::string longField(90, 'x');
-    const std::string file = "1-1;;;;;;;Smith\n"
-                             "1-2;;;;;;;Smith" + longField + "\n"                // one long line
-                             "1-3;;;;;;;Smith\n"
-                             "1-4;;;;;;;Smith\n" + longField + ";Smith\n"           // long second line
-                             "1-5;;;;;;;Smith\n"
-                             "1-6;;;;;;;Smith;" + longField + "\n;second Smith\n"  // long first line, then a second
-                             "1-7;;;;;;;Smith\n"
-                             "1-8;" + longField + longField + "\n" + longField + "\n"  // both lines long
-                             "1-9;;;;;;;Smith\n"
-                             "1-10;;;;;;;Smith;" + longField + "\n";               // long last record
+    const std::string file =
+        "1-1;;;;;;;Smith\n"
+        "1-2;;;;;;;Smith" +
+        longField +
+        "\n"  // one long line
+        "1-3;;;;;;;Smith\n"
+        "1-4;;;;;;;Smith\n" +
+        longField +
+        ";Smith\n"  // long second line
+        "1-5;;;;;;;Smith\n"
+        "1-6;;;;;;;Smith;" +
+        longField +
+        "\n;second Smith\n"  // long first line, then a second
+        "1-7;;;;;;;Smith\n"
+        "1-8;" +
+        longField + longField + "\n" + longField +
+        "\n"  // both lines long
+        "1-9;;;;;;;Smith\n"
+        "1-10;;;;;;;Smith;" +
+        longField + "\n";  // long last record
     testing::TempDir dir;
     const std::string path = dir.write("subscriber.txt", file);
     const std::vector<ReferenceRecord> records = referenceRecords(file);
@@ -344,8 +365,8 @@ TEST(SubscriberScan, SkipsRecordsLongerThanTheWindowAndKeepsTheOthers) {
         for (std::size_t window = 17; window <= smallestWindow(records); ++window) {
             const std::vector<Row> expected = referenceRows(records, criteria, testTowns(), window);
             for (const ScanMethod method : {ScanMethod::literalFirst, ScanMethod::recordWalk}) {
-                ASSERT_EQ(scanRows(path, criteria, window, method), expected) << methodName(method) << ", window "
-                                                                              << window;
+                ASSERT_EQ(scanRows(path, criteria, window, method), expected)
+                    << methodName(method) << ", window " << window;
             }
         }
     }
@@ -443,19 +464,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The last record is still pending when the file ends: one more pass reads nothing.
         ProgressCase{"small_file", "1-1;a\n1-2;b\n", LineBlockReader::defaultWindowSize, {100, 100}, {false, true}},
-        ProgressCase{"small_file_without_final_line_feed", "1-1;a\n1-2;b", LineBlockReader::defaultWindowSize,
-                     {100, 100}, {false, true}},
+        ProgressCase{"small_file_without_final_line_feed",
+                     "1-1;a\n1-2;b",
+                     LineBlockReader::defaultWindowSize,
+                     {100, 100},
+                     {false, true}},
         // An empty line ends the last record: the pass that reads it finishes the file.
         ProgressCase{"final_empty_line", "1-1;a\n1-2;b\n\n", LineBlockReader::defaultWindowSize, {100}, {false}},
         // 29 bytes through a window of 12: each read refills the 9 bytes consumed.
-        ProgressCase{"several_blocks", "1-1;aaaa\n1-2;bbbb\n1-3;cccc\n1-", 12, {41, 72, 100, 100},
+        ProgressCase{"several_blocks",
+                     "1-1;aaaa\n1-2;bbbb\n1-3;cccc\n1-",
+                     12,
+                     {41, 72, 100, 100},
                      {false, false, false, true}},
         // The share is truncated, never rounded: 21 of 27 bytes is 77.8 %.
-        ProgressCase{"share_above_one_half_is_truncated", "1-1;aaaa\n1-2;bbbb\n1-3;cccc\n", 12,
-                     {44, 77, 100, 100}, {false, false, false, true}},
+        ProgressCase{"share_above_one_half_is_truncated",
+                     "1-1;aaaa\n1-2;bbbb\n1-3;cccc\n",
+                     12,
+                     {44, 77, 100, 100},
+                     {false, false, false, true}},
         // 199 of 200 bytes is 99.5 %: the bar shows 100 only once every byte is read.
-        ProgressCase{"last_byte_missing_is_not_yet_100", tenByteRecords(20), 199, {99, 100, 100},
-                     {false, false, true}}),
+        ProgressCase{
+            "last_byte_missing_is_not_yet_100", tenByteRecords(20), 199, {99, 100, 100}, {false, false, true}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // An awkward file of many small blocks for the scans that stop early, and
@@ -496,8 +526,8 @@ TEST(SubscriberScan, StopAfterBlockStillExaminesTheBlockInHand) {
             }
             EXPECT_EQ(host.seen.size(), static_cast<std::size_t>(stopAt));
             // stopNow: the rows found before this pass; stopAfterBlock: those of this pass too.
-            const std::size_t expected = answer == HostAnswer::stopNow ? counting.rowsBefore[stopAt - 1]
-                                                                       : counting.rowsBefore[stopAt];
+            const std::size_t expected =
+                answer == HostAnswer::stopNow ? counting.rowsBefore[stopAt - 1] : counting.rowsBefore[stopAt];
             EXPECT_EQ(sink.rows.size(), expected) << "stop at pass " << stopAt;
             EXPECT_EQ(scan.matchCount(), expected);
             EXPECT_FALSE(scan.runPass(host));
@@ -534,7 +564,8 @@ TEST(SubscriberScanRanges, StoppedAtEveryPassListsTheRowsOfTheSinglePass) {
                 ASSERT_EQ(host.seen.size(), static_cast<std::size_t>(stopAt)) << context;
                 EXPECT_EQ(host.rowsBefore, std::vector<std::size_t>(rowsBefore.begin(), rowsBefore.begin() + stopAt))
                     << context;
-                const std::size_t expected = answer == HostAnswer::stopNow ? rowsBefore[stopAt - 1] : rowsBefore[stopAt];
+                const std::size_t expected =
+                    answer == HostAnswer::stopNow ? rowsBefore[stopAt - 1] : rowsBefore[stopAt];
                 const auto firstRows = c.all.rows.begin();
                 EXPECT_EQ(sink.rows, std::vector<Row>(firstRows, firstRows + static_cast<long>(expected))) << context;
                 EXPECT_EQ(scan.matchCount(), expected) << context;
@@ -674,7 +705,8 @@ private:
     const CollectingSink& sink_;
 };
 
-ScanRecord recordScan(const std::string& path, const SearchCriteria& criteria, std::size_t window, FileAccess access) {
+ScanRecord recordScan(const std::string& path, const SearchCriteria& criteria, std::size_t window,
+                      FileAccess access) {
     ScanRecord record;
     CollectingSink sink;
     PassRecordingHost host(record, sink);
@@ -715,7 +747,8 @@ TEST(SubscriberScanBlocks, MappedAndReadPassesAreTheSameAtEveryWindowSize) {
     for (std::size_t f = 0; f < files.size(); ++f) {
         const std::string path = dir.write("subscriber.txt", files[f]);
         const std::size_t smallest = smallestWindow(referenceRecords(files[f]));
-        for (const SearchCriteria& criteria : {criteriaOf({{7, "smith"}}), criteriaOf({{6, "12AB"}}), criteriaOf({})}) {
+        for (const SearchCriteria& criteria :
+             {criteriaOf({{7, "smith"}}), criteriaOf({{6, "12AB"}}), criteriaOf({})}) {
             std::vector<std::size_t> windows{LineBlockReader::defaultWindowSize};
             for (std::size_t window = 8; window <= smallest + 40; window += window < smallest ? 1 : 3) {
                 windows.push_back(window);
@@ -799,38 +832,39 @@ TEST_P(ScanOfAChangingFile, EndsWithWholeRowsAndSaysWhetherTheFileChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ScanOfAChangingFile,
-    ::testing::Values(
-        ChangeCase{"truncated_to_nothing",
-                   [](const testing::TempDir&, const std::string& path, const std::string&) {
-                       ASSERT_EQ(::truncate(path.c_str(), 0), 0);
-                   },
-                   true, false},
-        ChangeCase{"truncated_in_the_middle",
-                   [](const testing::TempDir&, const std::string& path, const std::string& original) {
-                       ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(original.size() / 2 + 17)), 0);
-                   },
-                   true, false},
-        ChangeCase{"emptied_and_rewritten_shorter",
-                   [](const testing::TempDir&, const std::string& path, const std::string&) {
-                       writeFile(path, "099-1;7;1;;;;12AB;Other\n");
-                   },
-                   true, false},
-        ChangeCase{"appended_to",
-                   [](const testing::TempDir&, const std::string& path, const std::string&) {
-                       std::ofstream(path, std::ios::binary | std::ios::app) << "099-1;7;1;;;;12AB;Other\n";
-                   },
-                   true, true},
-        ChangeCase{"replaced_by_rename",
-                   [](const testing::TempDir& dir, const std::string& path, const std::string&) {
-                       const std::string other = dir.write("new.txt", "099-1;7;1;;;;12AB;Other\n");
-                       ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
-                   },
-                   false, true},
-        ChangeCase{"deleted",
-                   [](const testing::TempDir&, const std::string& path, const std::string&) {
-                       ASSERT_EQ(::unlink(path.c_str()), 0);
-                   },
-                   false, true}),
+    ::testing::Values(ChangeCase{"truncated_to_nothing",
+                                 [](const testing::TempDir&, const std::string& path, const std::string&) {
+                                     ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+                                 },
+                                 true, false},
+                      ChangeCase{"truncated_in_the_middle",
+                                 [](const testing::TempDir&, const std::string& path, const std::string& original) {
+                                     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(original.size() / 2 + 17)),
+                                               0);
+                                 },
+                                 true, false},
+                      ChangeCase{"emptied_and_rewritten_shorter",
+                                 [](const testing::TempDir&, const std::string& path, const std::string&) {
+                                     writeFile(path, "099-1;7;1;;;;12AB;Other\n");
+                                 },
+                                 true, false},
+                      ChangeCase{"appended_to",
+                                 [](const testing::TempDir&, const std::string& path, const std::string&) {
+                                     std::ofstream(path, std::ios::binary | std::ios::app)
+                                         << "099-1;7;1;;;;12AB;Other\n";
+                                 },
+                                 true, true},
+                      ChangeCase{"replaced_by_rename",
+                                 [](const testing::TempDir& dir, const std::string& path, const std::string&) {
+                                     const std::string other = dir.write("new.txt", "099-1;7;1;;;;12AB;Other\n");
+                                     ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+                                 },
+                                 false, true},
+                      ChangeCase{"deleted",
+                                 [](const testing::TempDir&, const std::string& path, const std::string&) {
+                                     ASSERT_EQ(::unlink(path.c_str()), 0);
+                                 },
+                                 false, true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
@@ -934,7 +968,8 @@ TEST(ParallelScanSplit, EverySplitPointIsARecordStart) {
         ::close(descriptor);
         ASSERT_FALSE(points.empty());
         for (const std::uint64_t point : points) {
-            EXPECT_TRUE(std::binary_search(starts.begin(), starts.end(), point)) << "seed " << seed << " at " << point;
+            EXPECT_TRUE(std::binary_search(starts.begin(), starts.end(), point))
+                << "seed " << seed << " at " << point;
             EXPECT_EQ(file[point - 1], '\n');
             EXPECT_TRUE(isDecimalDigit(file[point]));
         }
@@ -949,7 +984,9 @@ TEST(ParallelScan, WritesWhatTheSinglePassWritesWhereverTheFileIsSplit) {
     std::vector<std::string> files{awkwardFile(20240611, 70, true), awkwardFile(20240611, 70, false),
                                    awkwardFile(77, 150, true), awkwardFile(5, 40, false)};
     for (const FixtureCase& fixture : std::vector<FixtureCase>{
-             {"", "012-345;7;1;;;;12AB;Smith;Anna\nSmith second line\n013-1;7;1;;;;;Berg\n;Smith\n014-2;;;;;;;Smith", {}},
+             {"",
+              "012-345;7;1;;;;12AB;Smith;Anna\nSmith second line\n013-1;7;1;;;;;Berg\n;Smith\n014-2;;;;;;;Smith",
+              {}},
              {"", "1-2;7;;;;;;Smith\n\n\n1-3;7;;;;;;Smith\r\n\r\n1-4;7;;;;;;Smith\n\n", {}},
              {"", "Smith;x\nSmith;y\n1-2;;;;;;;Smith\nz;;;;;;;Smith\n", {}},
              {"", "1-2;a\nb\nc;;;;;;;Smith\nd\ne;;;;;;;Smith\nf\n5-6;;;;;;;Smith\ng\nh\ni;;;;;;;Smith", {}}}) {
@@ -1019,7 +1056,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParallelScanUnmapped,
 
 TEST(ParallelScan, AMissingFileIsNotOpened) {
     testing::TempDir dir;
-    SearchRangeWorkers workers(criteriaOf({{7, "smith"}}), testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    SearchRangeWorkers workers(criteriaOf({{7, "smith"}}), testTowns(),
+                               [] { return std::make_unique<TextRangeSink>(); });
     const ParallelScanResult result =
         runParallelScan(dir.file("missing.txt"), workers, [](std::string_view) { return true; }, {});
     EXPECT_FALSE(result.opened);

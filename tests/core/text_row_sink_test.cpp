@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "ResultRows.h"
 #include "base/CodePage.h"
 #include "export/TextRowSink.h"
+#include "ResultRows.h"
 
 namespace quorvale {
 namespace {
@@ -38,7 +38,8 @@ const std::string longAccentedCell(300, '\xE9');
 INSTANTIATE_TEST_SUITE_P(
     Rows, TextLine,
     ::testing::Values(
-        TextCase{"decoded", rowOf("012-3", "Caf\xE9 \x80", "Ren\xE9"), "012-3|Caf\xC3\xA9 \xE2\x82\xAC|Ren\xC3\xA9|||\n"},
+        TextCase{"decoded", rowOf("012-3", "Caf\xE9 \x80", "Ren\xE9"),
+                 "012-3|Caf\xC3\xA9 \xE2\x82\xAC|Ren\xC3\xA9|||\n"},
         TextCase{"each_line_break_one_blank", rowOf("1", "a\r\nb", "c\nd", "e\rf", "\r\n\r\n", "\n\r"),
                  "1|a b|c d|e f|  |  \n"},
         TextCase{"tab_stays", rowOf("1", "a\tb"), "1|a\tb||||\n"},
@@ -119,7 +120,9 @@ TEST(TextFormat, LineBreaksAndEscapesFollowTheCodePage) {
 }
 
 TEST(TextFormat, TheSeparatorIsWrittenAsACell) {
-    EXPECT_EQ(textOf(rowOf("1", "2"), "\xA7\x1B"), "1\xC2\xA7\\x1B" "2\xC2\xA7\\x1B\xC2\xA7\\x1B\xC2\xA7\\x1B\xC2\xA7\\x1B\n");
+    EXPECT_EQ(textOf(rowOf("1", "2"), "\xA7\x1B"),
+              "1\xC2\xA7\\x1B"
+              "2\xC2\xA7\\x1B\xC2\xA7\\x1B\xC2\xA7\\x1B\xC2\xA7\\x1B\n");
     EXPECT_EQ(textOf(rowOf("1", "2"), ""), "12\n");
 }
 

@@ -18,13 +18,12 @@ namespace quorvale {
 namespace {
 
 using testing::Names;
-using testing::Streets;
-using testing::storedNames;
-using testing::streetLists;
 using testing::RecordingStreetPicker;
 using testing::RecordingTownPicker;
+using testing::storedNames;
+using testing::streetLists;
+using testing::Streets;
 using testing::Towns;
-
 
 std::string joinLines(const std::vector<std::string>& lines) {
     std::string content;
@@ -158,8 +157,8 @@ struct LastLineEnd {
 };
 
 const std::vector<LastLineEnd> lastLineEnds = {
-    {"\n", "Town12"},          {"\r\n", "Town12"},     {"\r\r\n", "Town12\r"},
-    {"", "Town12"},            {"\r", "Town12\r"},     {"\r\r", "Town12\r\r"},
+    {"\n", "Town12"}, {"\r\n", "Town12"}, {"\r\r\n", "Town12\r"},
+    {"", "Town12"},   {"\r", "Town12\r"}, {"\r\r", "Town12\r\r"},
 };
 
 TEST_F(TownFile, KeepsAFinalCrOnlyWhereNoLfFollowsIt) {
@@ -170,7 +169,8 @@ TEST_F(TownFile, KeepsAFinalCrOnlyWhereNoLfFollowsIt) {
             ASSERT_TRUE(load(content, window));
             const TownRecord* record = table->record(12);
             EXPECT_EQ(record->name, c.name) << ::testing::PrintToString(c.ending) << " window " << window;
-            EXPECT_EQ(picker.towns, (Towns{{c.name, 12}})) << ::testing::PrintToString(c.ending) << " window " << window;
+            EXPECT_EQ(picker.towns, (Towns{{c.name, 12}}))
+                << ::testing::PrintToString(c.ending) << " window " << window;
         }
     }
 }
@@ -234,8 +234,7 @@ TEST_F(TownFile, PutsTheAllTownsEntryFirstOnceAfterTheTowns) {
     lines.emplace_back("12;");  // an empty name: sorts before the all-towns entry
     lines.emplace_back("13;Aston");
     ASSERT_TRUE(load(joinLines(lines)));
-    EXPECT_EQ(picker.events,
-              (std::vector<std::string>{"town ", "town Aston", "first (Search in all towns)"}));
+    EXPECT_EQ(picker.events, (std::vector<std::string>{"town ", "town Aston", "first (Search in all towns)"}));
 }
 
 TEST_F(TownFile, AFileThatCannotBeReadLeavesOnlyTheAllTownsEntry) {
@@ -385,7 +384,8 @@ TEST(DirectoryFiles, AreReadFromTheConfiguredPathsOrFromTheProgramDirectory) {
         RecordingTownPicker towns;
         RecordingStreetPicker streets;
         EXPECT_TRUE(loadTowns(townFilePath(settings, programDirectory.path().string()), *table, towns)) << c.name;
-        EXPECT_TRUE(loadStreets(streetFilePath(settings, programDirectory.path().string()), *table, streets)) << c.name;
+        EXPECT_TRUE(loadStreets(streetFilePath(settings, programDirectory.path().string()), *table, streets))
+            << c.name;
         EXPECT_EQ(table->record(12)->name, c.town) << c.name;
         EXPECT_EQ(streetLists(*table), (Streets{{12, {c.street}}})) << c.name;
     }

@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -167,7 +167,6 @@ private Q_SLOTS:
         QCOMPARE(nameOf(&status), QStringLiteral("15 records matching your search criteria"));
     }
 
-
     // A closed picker's value is where a reader looks for it: its text.
     void pickersReadTheirEntryAsTheirText() {
         QComboBox& towns = program_->window().townPicker();
@@ -203,7 +202,8 @@ private Q_SLOTS:
         QTest::keyClick(picker, Qt::Key_Down);
         QTest::keyClick(picker, Qt::Key_Down);
         QTest::keyClick(picker, Qt::Key_Up);
-        QCOMPARE(recorder.names(QAccessible::Focus), QStringList({picker->itemText(1), picker->itemText(2), picker->itemText(1)}));
+        QCOMPARE(recorder.names(QAccessible::Focus),
+                 QStringList({picker->itemText(1), picker->itemText(2), picker->itemText(1)}));
         QCOMPARE(recorder.reports.size(), std::size_t(3));
         for (const Report& report : recorder.reports) {
             QCOMPARE(report.role, QAccessible::ListItem);
@@ -256,7 +256,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.names(QAccessible::ObjectShow), QStringList(final));
         QCOMPARE(recorder.reports.back().role, QAccessible::Notification);
         QCOMPARE(recorder.reports.back().iface, statusBar->child(0));
-        QCOMPARE(final, cancel ? matchStatusText(program_->matchCount()) : QStringLiteral("15 records matching your search criteria"));
+        QCOMPARE(final, cancel ? matchStatusText(program_->matchCount())
+                               : QStringLiteral("15 records matching your search criteria"));
         QVERIFY(!cancel || program_->matchCount() < 15);
         QCOMPARE(statusBar->text(QAccessible::Name), final);
     }

@@ -11,8 +11,8 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "GuiFixture.h"
 #include "app/ControlIds.h"
+#include "GuiFixture.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
 
@@ -157,16 +157,16 @@ private Q_SLOTS:
         window().surnameEdit().setFocus();
         QTest::keySequence(&window().surnameEdit(), keys);
         switch (commandId) {
-        case newSearchCommand:
-            QCOMPARE(list().rowCount(), 0);
-            QVERIFY(window().surnameEdit().text().isEmpty());
-            break;
-        case saveSearchCommand:
-            QCOMPARE(dialogs_.saveDialogsShown, 1);
-            break;
-        case exitCommand:
-            QVERIFY(program_->state().quitRequested);
-            break;
+            case newSearchCommand:
+                QCOMPARE(list().rowCount(), 0);
+                QVERIFY(window().surnameEdit().text().isEmpty());
+                break;
+            case saveSearchCommand:
+                QCOMPARE(dialogs_.saveDialogsShown, 1);
+                break;
+            case exitCommand:
+                QVERIFY(program_->state().quitRequested);
+                break;
         }
     }
 

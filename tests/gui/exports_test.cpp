@@ -27,8 +27,8 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "GuiFixture.h"
 #include "app/ControlIds.h"
+#include "GuiFixture.h"
 #include "results/Exports.h"
 #include "results/ProgressWindow.h"
 #include "results/ResultList.h"
@@ -65,7 +65,10 @@ using Spans = QList<QPair<int, int>>;
 const std::vector<Cells> smallRows = {
     {"010-1", "Anna Smith", "Zeta", "Station Road", "1", "1000AB"},
     {"010-2", "", "Zeta", "", "", "1001AB"},
-    {"010-3", "Ren\xe9 M\xfcller", "Z\xfcrich", "Stra\xdf" "e", "3a", "1002AB"},
+    {"010-3", "Ren\xe9 M\xfcller", "Z\xfcrich",
+     "Stra\xdf"
+     "e",
+     "3a", "1002AB"},
     {"010-4", "Bob", "", "", "4", ""},
 };
 
@@ -172,15 +175,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("one character, rows apart")
             << "|" << QList<int>{0, 2}
-            << QStringLiteral("010-1|Anna Smith|Zeta|Station Road|1|1000AB\n"
-                              "010-3|Ren\u00e9 M\u00fcller|Z\u00fcrich|Stra\u00dfe|3a|1002AB\n");
-        QTest::newRow("none, empty cells") << "" << QList<int>{1, 3}
-                                           << QStringLiteral("010-2Zeta1001AB\n010-4Bob4\n");
+            << QStringLiteral(
+                   "010-1|Anna Smith|Zeta|Station Road|1|1000AB\n"
+                   "010-3|Ren\u00e9 M\u00fcller|Z\u00fcrich|Stra\u00dfe|3a|1002AB\n");
+        QTest::newRow("none, empty cells")
+            << "" << QList<int>{1, 3} << QStringLiteral("010-2Zeta1001AB\n010-4Bob4\n");
         // The arrow has no byte in windows-1252: the separator is not the data's.
-        QTest::newRow("three characters")
-            << "-\u2192-" << QList<int>{1, 3}
-            << QStringLiteral("010-2-\u2192--\u2192-Zeta-\u2192--\u2192--\u2192-1001AB\n"
-                              "010-4-\u2192-Bob-\u2192--\u2192--\u2192-4-\u2192-\n");
+        QTest::newRow("three characters") << "-\u2192-" << QList<int>{1, 3}
+                                          << QStringLiteral(
+                                                 "010-2-\u2192--\u2192-Zeta-\u2192--\u2192--\u2192-1001AB\n"
+                                                 "010-4-\u2192-Bob-\u2192--\u2192--\u2192-4-\u2192-\n");
         QTest::newRow("nothing selected") << "|" << QList<int>{} << QString();
     }
     void clipboardHoldsTheSelectedRowsExactly() {
@@ -216,12 +220,9 @@ private Q_SLOTS:
         QTest::addColumn<Spans>("spans");  // selected
         QTest::addColumn<bool>("warned");
         QTest::addColumn<Spans>("copied");
-        QTest::newRow("exactly 5000") << 6000 << Spans{{1000, 5999}} << false
-                                      << Spans{{1000, 5999}};
-        QTest::newRow("5001") << 6000 << Spans{{999, 5999}} << true
-                              << Spans{{999, 4999}};
-        QTest::newRow("6000, all") << 6000 << Spans{{0, 5999}} << true
-                                   << Spans{{0, 4999}};
+        QTest::newRow("exactly 5000") << 6000 << Spans{{1000, 5999}} << false << Spans{{1000, 5999}};
+        QTest::newRow("5001") << 6000 << Spans{{999, 5999}} << true << Spans{{999, 4999}};
+        QTest::newRow("6000, all") << 6000 << Spans{{0, 5999}} << true << Spans{{0, 4999}};
         Spans evenRows;
         Spans evenRowsBelow5000;
         for (int row = 0; row < 10000; row += 2) {
@@ -304,21 +305,35 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("one character, converted to the data code page")
             << "\u00a7"
-            << QByteArray("010-1\xa7" "Anna Smith\xa7Zeta\xa7Station Road\xa7" "1\xa7" "1000AB\r\n"
-                          "010-2\xa7\xa7Zeta\xa7\xa7\xa7" "1001AB\r\n"
-                          "010-3\xa7Ren\xe9 M\xfcller\xa7Z\xfcrich\xa7Stra\xdf" "e\xa7" "3a\xa7" "1002AB\r\n"
-                          "010-4\xa7" "Bob\xa7\xa7\xa7" "4\xa7\r\n");
+            << QByteArray(
+                   "010-1\xa7"
+                   "Anna Smith\xa7Zeta\xa7Station Road\xa7"
+                   "1\xa7"
+                   "1000AB\r\n"
+                   "010-2\xa7\xa7Zeta\xa7\xa7\xa7"
+                   "1001AB\r\n"
+                   "010-3\xa7Ren\xe9 M\xfcller\xa7Z\xfcrich\xa7Stra\xdf"
+                   "e\xa7"
+                   "3a\xa7"
+                   "1002AB\r\n"
+                   "010-4\xa7"
+                   "Bob\xa7\xa7\xa7"
+                   "4\xa7\r\n");
         QTest::newRow("none") << ""
-                              << QByteArray("010-1Anna SmithZetaStation Road11000AB\r\n"
-                                            "010-2Zeta1001AB\r\n"
-                                            "010-3Ren\xe9 M\xfcllerZ\xfcrichStra\xdf" "e3a1002AB\r\n"
-                                            "010-4Bob4\r\n");
+                              << QByteArray(
+                                     "010-1Anna SmithZetaStation Road11000AB\r\n"
+                                     "010-2Zeta1001AB\r\n"
+                                     "010-3Ren\xe9 M\xfcllerZ\xfcrichStra\xdf"
+                                     "e3a1002AB\r\n"
+                                     "010-4Bob4\r\n");
         QTest::newRow("three characters")
             << "*\u00e9*"
-            << QByteArray("010-1*\xe9*Anna Smith*\xe9*Zeta*\xe9*Station Road*\xe9*1*\xe9*1000AB\r\n"
-                          "010-2*\xe9**\xe9*Zeta*\xe9**\xe9**\xe9*1001AB\r\n"
-                          "010-3*\xe9*Ren\xe9 M\xfcller*\xe9*Z\xfcrich*\xe9*Stra\xdf" "e*\xe9*3a*\xe9*1002AB\r\n"
-                          "010-4*\xe9*Bob*\xe9**\xe9**\xe9*4*\xe9*\r\n");
+            << QByteArray(
+                   "010-1*\xe9*Anna Smith*\xe9*Zeta*\xe9*Station Road*\xe9*1*\xe9*1000AB\r\n"
+                   "010-2*\xe9**\xe9*Zeta*\xe9**\xe9**\xe9*1001AB\r\n"
+                   "010-3*\xe9*Ren\xe9 M\xfcller*\xe9*Z\xfcrich*\xe9*Stra\xdf"
+                   "e*\xe9*3a*\xe9*1002AB\r\n"
+                   "010-4*\xe9*Bob*\xe9**\xe9**\xe9*4*\xe9*\r\n");
     }
     void fileHoldsEveryRowExactly() {
         QFETCH(QString, separator);
@@ -356,12 +371,14 @@ private Q_SLOTS:
         appendRows(smallRows);
         selectRows(0, 0);
         copySelectionToClipboard(context());
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("010-1|Anna Smith|Zeta|Station Road|1|1000AB\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("010-1|Anna Smith|Zeta|Station Road|1|1000AB\n"));
         const std::string path = directory_->dir.file("ordered.txt");
         dialogs_.saveAnswer = QString::fromStdString(path);
         saveSearchToFile(context());
         const std::string saved = readFile(path);
-        QCOMPARE(saved.substr(0, saved.find('\n') + 1), std::string("010-1;Anna Smith;Zeta;Station Road;1;1000AB\r\n"));
+        QCOMPARE(saved.substr(0, saved.find('\n') + 1),
+                 std::string("010-1;Anna Smith;Zeta;Station Road;1;1000AB\r\n"));
     }
 
     void cancelledDialogTouchesNothing() {
@@ -394,14 +411,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("consequence");
         QTest::addColumn<bool>("existsAfter");
         QTest::newRow("missing folder") << "missing/out.txt" << false << rlim_t(0) << ENOENT << QString() << false;
-        QTest::newRow("parent is a file") << "config.xml/out.txt" << false << rlim_t(0) << ENOTDIR << QString()
-                                          << false;
-        QTest::newRow("full disk") << "/dev/full" << true << rlim_t(0) << ENOSPC
-                                   << "The file is incomplete." << true;
-        QTest::newRow("too large, new file") << "new.txt" << false << rlim_t(10000) << EFBIG
-                                             << "The unfinished file has been removed." << false;
-        QTest::newRow("too large, existing file") << "old.txt" << true << rlim_t(10000) << EFBIG
-                                                  << "The file is incomplete." << true;
+        QTest::newRow("parent is a file")
+            << "config.xml/out.txt" << false << rlim_t(0) << ENOTDIR << QString() << false;
+        QTest::newRow("full disk") << "/dev/full" << true << rlim_t(0) << ENOSPC << "The file is incomplete." << true;
+        QTest::newRow("too large, new file")
+            << "new.txt" << false << rlim_t(10000) << EFBIG << "The unfinished file has been removed." << false;
+        QTest::newRow("too large, existing file")
+            << "old.txt" << true << rlim_t(10000) << EFBIG << "The file is incomplete." << true;
     }
     void writeFailuresAreReported() {
         QFETCH(QString, target);
@@ -478,7 +494,8 @@ private Q_SLOTS:
         QVERIFY(shownBeforeExport > 1 && shownBeforeExport < storedAtExport);
         QVERIFY(turns > 6);
         QCOMPARE(list().rowCount(), 1500);
-        QCOMPARE(program_->window().statusText().text(), QStringLiteral("1500 records matching your search criteria"));
+        QCOMPARE(program_->window().statusText().text(),
+                 QStringLiteral("1500 records matching your search criteria"));
         QCOMPARE(clipboardAtExport, QStringLiteral("020-100002|Anna  Smith|zeta|Station Road|2|1002AB\n"));
         const std::string saved = readFile(path);
         QCOMPARE(static_cast<int>(std::count(saved.begin(), saved.end(), '\n')), storedAtExport);
@@ -575,7 +592,7 @@ private Q_SLOTS:
         };
         const std::vector<Save> saves = {
             {firstFolder + "/a.txt", QString()},
-            {QString(), firstFolder},                             // cancelled
+            {QString(), firstFolder},  // cancelled
             {secondFolder + "/b.txt", firstFolder},
             {firstFolder + "/no such folder/c.txt", secondFolder},  // cannot be written
             {firstFolder + "/d.txt", secondFolder},
@@ -624,7 +641,8 @@ private Q_SLOTS:
         program_->window().action(saveSearchCommand)->trigger();
         dialog = openFileDialog();
         QVERIFY(dialog != nullptr);
-        QCOMPARE(dialog->directory().absolutePath(), QDir(QString::fromStdString(elsewhere.path().string())).absolutePath());
+        QCOMPARE(dialog->directory().absolutePath(),
+                 QDir(QString::fromStdString(elsewhere.path().string())).absolutePath());
         dialog->reject();
         QTRY_VERIFY(dialog.isNull());
         QDir::setCurrent(previousDirectory);
@@ -685,8 +703,8 @@ private Q_SLOTS:
         // What was saved leads a save of the whole list.
         RecordingDialogs answer;
         answer.saveAnswer = QString::fromStdString(directory_->dir.file("whole.txt"));
-        saveSearchToFile({list(), program_->resultListView(), program_->state().settings, program_->dataText(), program_->progressWindow(), answer,
-                          program_->window()});
+        saveSearchToFile({list(), program_->resultListView(), program_->state().settings, program_->dataText(),
+                          program_->progressWindow(), answer, program_->window()});
         const std::string whole = readFile(directory_->dir.file("whole.txt"));
         QCOMPARE(whole.substr(0, saved.size()), saved);
         QCOMPARE(static_cast<int>(std::count(whole.begin(), whole.end(), '\n')), 1500);
@@ -700,7 +718,12 @@ private:
     }
 
     ExportContext context() {
-        return {program_->resultList(), program_->resultListView(), program_->state().settings, program_->dataText(), *progress_, dialogs_,
+        return {program_->resultList(),
+                program_->resultListView(),
+                program_->state().settings,
+                program_->dataText(),
+                *progress_,
+                dialogs_,
                 program_->window()};
     }
 

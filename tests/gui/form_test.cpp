@@ -1,16 +1,16 @@
 // The search form: the town and street pickers, the postal-code filter and
 // the digits-only phone edits, through the real widgets.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QAbstractItemView>
 #include <QScrollBar>
 #include <QtTest>
 
-#include "GuiFixture.h"
 #include "app/Pickers.h"
+#include "GuiFixture.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;
@@ -173,7 +173,6 @@ private Q_SLOTS:
         QTest::keyClicks(&surname, " de Vries ");
         QCOMPARE(surname.text(), QStringLiteral(" de Vries "));
     }
-
 
     // The drop-down list reaches down to about the template's drop-down
     // height, 154 dialog units (250 pixels) from the picker's top, and shows

@@ -15,8 +15,8 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "GuiFixture.h"
 #include "app/ControlIds.h"
+#include "GuiFixture.h"
 #include "results/ResultList.h"
 #include "ui/WindowColours.h"
 
@@ -28,9 +28,7 @@ namespace {
 const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 
 // The width a label's text may take: its contents less the indent.
-int roomFor(const QLabel& label) {
-    return label.contentsRect().width() - 2 * std::max(0, label.margin());
-}
+int roomFor(const QLabel& label) { return label.contentsRect().width() - 2 * std::max(0, label.margin()); }
 
 }  // namespace
 
@@ -188,8 +186,8 @@ private Q_SLOTS:
         // On each side that lies in the window, across the middle of that side.
         const QRect box = control->geometry();
         struct Side {
-            QPoint edge;      // the pixel next to the control
-            QPoint outward;   // one pixel further out
+            QPoint edge;     // the pixel next to the control
+            QPoint outward;  // one pixel further out
         };
         const std::vector<Side> sides = {
             {QPoint(box.left() - 1, box.center().y()), QPoint(-1, 0)},

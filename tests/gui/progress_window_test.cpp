@@ -2,9 +2,9 @@
 
 #include <QAccessible>
 #include <QProgressBar>
+#include <QtTest>
 #include <QWidget>
 #include <QWindow>
-#include <QtTest>
 
 #include "results/ProgressWindow.h"
 

@@ -107,8 +107,7 @@ private Q_SLOTS:
         // Rows behind kept ones go on alternating.
         list_->appendRow(makeRow("020-2", "Bo Berg"));
         list_->publishRows();
-        QCOMPARE(list_->data(list_->index(5, 0), Qt::BackgroundRole).value<QBrush>().color(),
-                 QColor(214, 248, 216));
+        QCOMPARE(list_->data(list_->index(5, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(214, 248, 216));
 
         // The painted list shows the stripes.
         listView_->setUpColumns(columnSettings({"0", "1", "2", "3", "4", "5"}, {"90", "90", "90", "90", "40", "70"}));
@@ -230,7 +229,6 @@ private Q_SLOTS:
         QCOMPARE(list_->cellText(0, 0), std::string_view("020-2"));
     }
 
-
     // Home and End go to the first and last row, keeping the column, and
     // select as the other moves do; Shift extends the selection from the
     // anchor, Ctrl moves without selecting.
@@ -306,11 +304,16 @@ private Q_SLOTS:
         QTest::newRow("column as wide as its text") << longName << -1 << QString();
         QTest::newRow("one pixel narrower") << longName << -2 << QString::fromLatin1(longName);
         QTest::newRow("line break shown as a blank")
-            << QByteArray("Hendrika\nElisabeth Wilhelmina  van der Zwaluwenburg")
-            << 140 << QStringLiteral("Hendrika Elisabeth Wilhelmina  van der Zwaluwenburg");
+            << QByteArray("Hendrika\nElisabeth Wilhelmina  van der Zwaluwenburg") << 140
+            << QStringLiteral("Hendrika Elisabeth Wilhelmina  van der Zwaluwenburg");
         QTest::newRow("decoded from the code page")
-            << QByteArray("Ren\xe9" "e Fran\xe7" "oise  M\xfc" "ller-L\xfc" "denscheid-Oberhausen") << 140
-            << QStringLiteral("Renée Françoise  Müller-Lüdenscheid-Oberhausen");
+            << QByteArray(
+                   "Ren\xe9"
+                   "e Fran\xe7"
+                   "oise  M\xfc"
+                   "ller-L\xfc"
+                   "denscheid-Oberhausen")
+            << 140 << QStringLiteral("Renée Françoise  Müller-Lüdenscheid-Oberhausen");
     }
     void cutCellShowsItsWholeTextAsATooltip() {
         QFETCH(QByteArray, name);
@@ -318,7 +321,8 @@ private Q_SLOTS:
         QFETCH(QString, toolTip);
         list_->appendRow(makeRow("020-1", name.toStdString()));
         list_->publishRows();
-        listView_->setUpColumns(columnSettings({"0", "1", "2", "3", "4", "5"}, {"90", "140", "90", "90", "40", "70"}));
+        listView_->setUpColumns(
+            columnSettings({"0", "1", "2", "3", "4", "5"}, {"90", "140", "90", "90", "40", "70"}));
         view_->resize(560, 120);
         view_->show();
         if (width < 0) {

@@ -15,9 +15,9 @@
 
 #include <cmath>
 
-#include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "common/ReferenceScan.h"
+#include "GuiFixture.h"
 #include "results/ResultLimit.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
@@ -35,17 +35,13 @@ constexpr std::size_t smallWindow = 4096;
 const std::vector<std::string> surnameCycle = {"Smith", "Jones", "Brown"};
 constexpr int smithCount = subscriberCount / 3;
 
-QString status(Program& program) {
-    return program.window().statusText().text();
-}
+QString status(Program& program) { return program.window().statusText().text(); }
 
 QString cell(Program& program, int row, int column) {
     return program.resultList().data(program.resultList().index(row, column), Qt::DisplayRole).toString();
 }
 
-void clickFind(Program& program) {
-    QTest::mouseClick(&program.window().findButton(), Qt::LeftButton);
-}
+void clickFind(Program& program) { QTest::mouseClick(&program.window().findButton(), Qt::LeftButton); }
 
 // The searches examine the file as the program does by default; built with
 // QUORVALE_TEST_SCAN_RANGES (gui_search_ranges_test), on ranges of 300 bytes,
@@ -368,8 +364,8 @@ private Q_SLOTS:
                 } else {
                     window().action(newSearchCommand)->trigger();
                 }
-                QCOMPARE(window().findButton().text(), stopCommand == findButtonId ? QStringLiteral("Find")
-                                                                                   : QStringLiteral("Cancel"));
+                QCOMPARE(window().findButton().text(),
+                         stopCommand == findButtonId ? QStringLiteral("Find") : QStringLiteral("Cancel"));
                 clickFind(*program_);
                 QCOMPARE(program_->state().searchActive, 0);
             }
@@ -545,11 +541,12 @@ private Q_SLOTS:
             // The run stopped at the turn after the limit was reached, long
             // before the file's seven windows were read.
             QVERIFY(program_->lastRunStats().passes <= 3);
-            QCOMPARE(shownMessages(dialogs_, &window()),
-                     QStringList{QStringLiteral("Quorvale: The search stopped at %1 rows: the list cannot hold more in "
-                                                "this computer's memory. A narrower search shows the rest, and "
-                                                "quorvale-find writes every match to a file.")
-                                     .arg(listed)});
+            QCOMPARE(
+                shownMessages(dialogs_, &window()),
+                QStringList{QStringLiteral("Quorvale: The search stopped at %1 rows: the list cannot hold more in "
+                                           "this computer's memory. A narrower search shows the rest, and "
+                                           "quorvale-find writes every match to a file.")
+                                .arg(listed)});
         } else {
             QVERIFY(dialogs_.messages.empty());
         }
@@ -624,7 +621,8 @@ private Q_SLOTS:
         QTest::keyClicks(&window().surnameEdit(), "Smith");
         std::vector<int> storedAtTurn{0};
         {
-            EveryTurn record(*program_, [&](int) { storedAtTurn.push_back(program_->resultList().storedRowCount()); });
+            EveryTurn record(*program_,
+                             [&](int) { storedAtTurn.push_back(program_->resultList().storedRowCount()); });
             clickFind(*program_);
         }
         QVERIFY(storedAtTurn.size() > 5);

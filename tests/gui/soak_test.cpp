@@ -15,14 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QThreadPool>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <unistd.h>
 
-#include "GuiFixture.h"
 #include "app/ControlIds.h"
+#include "GuiFixture.h"
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
 
@@ -102,15 +102,13 @@ void fillForm(MainWindow& window, const SearchForm& form) {
     streets.setCurrentIndex(form.street.isEmpty() ? 0 : streets.findText(form.street));
 }
 
-void clickFind(Program& program) {
-    QTest::mouseClick(&program.window().findButton(), Qt::LeftButton);
-}
+void clickFind(Program& program) { QTest::mouseClick(&program.window().findButton(), Qt::LeftButton); }
 
 std::unique_ptr<Program> startProgram(const ProgramDirectory& directory, RecordingDialogs& dialogs) {
     // The refresh interval is the program's own: a refresh at every turn
     // would repaint the window seven times a search.
-    auto program = std::make_unique<Program>(
-        directory.path(), ProgramOptions{.scanWindowSize = smallWindow, .dialogs = &dialogs});
+    auto program = std::make_unique<Program>(directory.path(),
+                                             ProgramOptions{.scanWindowSize = smallWindow, .dialogs = &dialogs});
     program->startUp();
     return program;
 }
@@ -217,11 +215,12 @@ private Q_SLOTS:
         const qint64 elapsed = timer.elapsed();
         const std::size_t residentAtEnd = residentBytes();
         const qsizetype descriptorsAtEnd = openDescriptors();
-        qInfo("%d searches (%d cancelled, %d ended by New search, %d copies and saves) in %lld ms; after the "
-              "%dth: %zu KiB resident, %lld descriptors open; after the last: %zu KiB, %lld",
-              searchCount, cancelled, endedByNewSearch, exports, static_cast<long long>(elapsed), baselineSearch,
-              residentAtBaseline / 1024, static_cast<long long>(descriptorsAtBaseline), residentAtEnd / 1024,
-              static_cast<long long>(descriptorsAtEnd));
+        qInfo(
+            "%d searches (%d cancelled, %d ended by New search, %d copies and saves) in %lld ms; after the "
+            "%dth: %zu KiB resident, %lld descriptors open; after the last: %zu KiB, %lld",
+            searchCount, cancelled, endedByNewSearch, exports, static_cast<long long>(elapsed), baselineSearch,
+            residentAtBaseline / 1024, static_cast<long long>(descriptorsAtBaseline), residentAtEnd / 1024,
+            static_cast<long long>(descriptorsAtEnd));
 
         QCOMPARE(exports, searchCount / 100);
         QCOMPARE(dialogs.saveDialogsShown, exports);

@@ -21,11 +21,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "GuiFixture.h"
 #include "app/ControlIds.h"
 #include "app/WindowSystem.h"
 #include "config/ProgramDirectory.h"
 #include "config/SettingsLocation.h"
+#include "GuiFixture.h"
 #include "results/ResultList.h"
 #include "results/ResultTableView.h"
 #include "ui/WindowColours.h"
@@ -103,12 +103,13 @@ private Q_SLOTS:
         if (refused) {
             QCOMPARE(columnTitles(program.resultList()), QStringList(resultCellCount, QString()));
             QCOMPARE(program.state().settings.fileSeparator, std::string());
-            QCOMPARE(shownMessages(dialogs, &program.window()),
-                     QStringList{QStringLiteral("Quorvale: The settings in %1 are not used: the encoding it declares, "
-                                                "\"Shift_JIS\", is not a single-byte code page known here. Save the "
-                                                "file as UTF-8 or declare such a code page (ISO-8859-2, windows-1250, "
-                                                "...).")
-                                     .arg(configPath)});
+            QCOMPARE(
+                shownMessages(dialogs, &program.window()),
+                QStringList{QStringLiteral("Quorvale: The settings in %1 are not used: the encoding it declares, "
+                                           "\"Shift_JIS\", is not a single-byte code page known here. Save the "
+                                           "file as UTF-8 or declare such a code page (ISO-8859-2, windows-1250, "
+                                           "...).")
+                                .arg(configPath)});
         } else {
             QStringList titles = configuredTitles();
             titles[townCell] = title;
@@ -210,14 +211,14 @@ private Q_SLOTS:
             QRect geometry;
         };
         const Placement placements[] = {
-            {findButtonId, {461, 72, 89, 21}},      {resultListId, {2, 102, 554, 335}},
-            {townPanelId, {9, 16, 267, 23}},        {progressBarId, {3, 442, 320, 21}},
-            {statusTextId, {329, 442, 228, 20}},    {phonePanelId, {9, 44, 267, 23}},
-            {surnamePanelId, {281, 44, 173, 23}},   {postalCodePanelId, {281, 16, 173, 23}},
-            {streetPanelId, {9, 70, 267, 23}},      {keepPanelId, {281, 70, 173, 23}},
-            {townPickerId, {65, 16, 207, 21}},      {areaCodeEditId, {65, 44, 41, 20}},
-            {numberEditId, {123, 44, 95, 20}},      {streetPickerId, {65, 70, 207, 21}},
-            {postalCodeEditId, {345, 16, 66, 20}},  {surnameEditId, {345, 44, 105, 20}},
+            {findButtonId, {461, 72, 89, 21}},     {resultListId, {2, 102, 554, 335}},
+            {townPanelId, {9, 16, 267, 23}},       {progressBarId, {3, 442, 320, 21}},
+            {statusTextId, {329, 442, 228, 20}},   {phonePanelId, {9, 44, 267, 23}},
+            {surnamePanelId, {281, 44, 173, 23}},  {postalCodePanelId, {281, 16, 173, 23}},
+            {streetPanelId, {9, 70, 267, 23}},     {keepPanelId, {281, 70, 173, 23}},
+            {townPickerId, {65, 16, 207, 21}},     {areaCodeEditId, {65, 44, 41, 20}},
+            {numberEditId, {123, 44, 95, 20}},     {streetPickerId, {65, 70, 207, 21}},
+            {postalCodeEditId, {345, 16, 66, 20}}, {surnameEditId, {345, 44, 105, 20}},
             {keepResultsBoxId, {345, 73, 15, 13}},
         };
         for (const Placement& placement : placements) {
@@ -299,9 +300,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         window.findButton().setFocus();
 
-        const QList<QWidget*> order = {&window.resultView(),   &window.townPicker(),   &window.areaCodeEdit(),
-                                       &window.numberEdit(),   &window.streetPicker(), &window.postalCodeEdit(),
-                                       &window.surnameEdit(),  &window.keepResultsBox(), &window.findButton()};
+        const QList<QWidget*> order = {&window.resultView(),  &window.townPicker(),     &window.areaCodeEdit(),
+                                       &window.numberEdit(),  &window.streetPicker(),   &window.postalCodeEdit(),
+                                       &window.surnameEdit(), &window.keepResultsBox(), &window.findButton()};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -331,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
         QVERIFY(!program.state().quitRequested);
 
-        const QList<QWidget*> fields = {&window.townPicker(),     &window.areaCodeEdit(), &window.numberEdit(),
+        const QList<QWidget*> fields = {&window.townPicker(),     &window.areaCodeEdit(),   &window.numberEdit(),
                                         &window.streetPicker(),   &window.postalCodeEdit(), &window.surnameEdit(),
                                         &window.keepResultsBox(), &window.findButton()};
         std::size_t pressed = 0;
@@ -424,8 +425,10 @@ private Q_SLOTS:
     void programDirectoryIsTheExecutablesDirectory_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("directory");
-        QTest::newRow("nested") << "/opt/tools/phone/quorvale" << "/opt/tools/phone";
-        QTest::newRow("root") << "/quorvale" << "";
+        QTest::newRow("nested") << "/opt/tools/phone/quorvale"
+                                << "/opt/tools/phone";
+        QTest::newRow("root") << "/quorvale"
+                              << "";
     }
     void programDirectoryIsTheExecutablesDirectory() {
         QFETCH(QString, path);
@@ -443,15 +446,50 @@ private Q_SLOTS:
         QTest::addColumn<QString>("waylandDisplay");
         QTest::addColumn<QString>("told");
         const QString neither = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
-        QTest::newRow("nothing_set") << "" << "" << "" << "" << neither;
-        QTest::newRow("x_display") << "" << "" << ":0" << "" << "";
-        QTest::newRow("wayland_display") << "" << "" << "" << "wayland-0" << "";
-        QTest::newRow("offscreen_needs_none") << "" << "offscreen" << "" << "" << "";
-        QTest::newRow("xcb_without_display") << "" << "xcb" << "" << "wayland-0" << "DISPLAY is not set";
-        QTest::newRow("wayland_without_display") << "" << "wayland" << ":0" << "" << "WAYLAND_DISPLAY is not set";
-        QTest::newRow("xcb_with_options") << "" << "xcb:nograb" << ":0" << "" << "";
-        QTest::newRow("argument_before_variable") << "offscreen" << "xcb" << "" << "" << "";
-        QTest::newRow("argument_xcb") << "xcb" << "offscreen" << "" << "" << "DISPLAY is not set";
+        QTest::newRow("nothing_set") << ""
+                                     << ""
+                                     << ""
+                                     << "" << neither;
+        QTest::newRow("x_display") << ""
+                                   << ""
+                                   << ":0"
+                                   << ""
+                                   << "";
+        QTest::newRow("wayland_display") << ""
+                                         << ""
+                                         << ""
+                                         << "wayland-0"
+                                         << "";
+        QTest::newRow("offscreen_needs_none") << ""
+                                              << "offscreen"
+                                              << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("xcb_without_display") << ""
+                                             << "xcb"
+                                             << ""
+                                             << "wayland-0"
+                                             << "DISPLAY is not set";
+        QTest::newRow("wayland_without_display") << ""
+                                                 << "wayland"
+                                                 << ":0"
+                                                 << ""
+                                                 << "WAYLAND_DISPLAY is not set";
+        QTest::newRow("xcb_with_options") << ""
+                                          << "xcb:nograb"
+                                          << ":0"
+                                          << ""
+                                          << "";
+        QTest::newRow("argument_before_variable") << "offscreen"
+                                                  << "xcb"
+                                                  << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("argument_xcb") << "xcb"
+                                      << "offscreen"
+                                      << ""
+                                      << ""
+                                      << "DISPLAY is not set";
     }
     void noDisplayIsToldBeforeQtIsStarted() {
         QFETCH(QString, argument);
@@ -471,8 +509,9 @@ private Q_SLOTS:
 
     void platformArgumentIsReadFromTheCommandLine() {
         const char* const arguments[] = {"quorvale", "--config", "a.xml", "-platform", "minimal", nullptr};
-        QCOMPARE(QString::fromStdString(WindowSystemEnvironment::fromProcess(5, arguments).platformArgument.value_or("")),
-                 QStringLiteral("minimal"));
+        QCOMPARE(
+            QString::fromStdString(WindowSystemEnvironment::fromProcess(5, arguments).platformArgument.value_or("")),
+            QStringLiteral("minimal"));
         const char* const without[] = {"quorvale", "-platform", nullptr};
         QVERIFY(!WindowSystemEnvironment::fromProcess(2, without).platformArgument.has_value());
     }

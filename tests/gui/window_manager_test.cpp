@@ -6,8 +6,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QWindow>
 #include <QtTest>
+#include <QWindow>
 
 #include "GuiFixture.h"
 
@@ -74,8 +74,9 @@ private Q_SLOTS:
         program.startUp();
 
         QCOMPARE(statusWhileLoading, QStringLiteral("Loading Town and Street tables..."));
-        QVERIFY2(statusDiffers == 0.0, qPrintable(QStringLiteral("status panel: %1 % of its pixels not on the screen")
-                                                      .arg(statusDiffers * 100)));
+        QVERIFY2(statusDiffers == 0.0,
+                 qPrintable(
+                     QStringLiteral("status panel: %1 % of its pixels not on the screen").arg(statusDiffers * 100)));
         QVERIFY2(windowDiffers < 0.001,
                  qPrintable(QStringLiteral("window: %1 % of its pixels not on the screen").arg(windowDiffers * 100)));
         QVERIFY(exposed);
