@@ -44,7 +44,9 @@ public:
         std::fprintf(stderr, "export_bench: message \"%s\": %s\n", qPrintable(caption), qPrintable(text));
         ++messages;
     }
-    QString chooseSaveFile(const QString&) override { return path_; }
+    quorvale::SaveFileChoice chooseSaveFile(const QString&, const QStringList& nameFilters) override {
+        return {path_, nameFilters.value(0)};
+    }
 
     int messages = 0;
 

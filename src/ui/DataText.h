@@ -30,6 +30,8 @@ public:
 
     // The name of the code page in use.
     QString name() const;
+    // The code page in use; none when no table of one could be loaded.
+    const CodePage* codePage() const { return codePage_ ? &*codePage_ : nullptr; }
 
 private:
     std::optional<CodePage> codePage_;

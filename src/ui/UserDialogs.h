@@ -7,10 +7,18 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 namespace quorvale {
+
+// What the user confirmed in the save dialog: the path as typed, and the
+// file type (the name filter) chosen.
+struct SaveFileChoice {
+    QString path;
+    QString nameFilter;
+};
 
 class UserDialogs {
 public:
@@ -19,13 +27,14 @@ public:
     // `owner`; returns when the user has closed it.
     virtual void showMessage(QWidget* owner, const QString& caption, const QString& text) = 0;
     // The save-file dialog, opened in `folder` (the working folder when it
-    // is empty); the chosen path, or an empty text when cancelled.
-    virtual QString chooseSaveFile(const QString& folder) = 0;
+    // is empty), offering the file types `nameFilters`, the first chosen;
+    // the choice, whose path is empty when cancelled.
+    virtual SaveFileChoice chooseSaveFile(const QString& folder, const QStringList& nameFilters) = 0;
     // The save-file dialog without holding up the caller: `chosen` gets the
-    // path once the user has confirmed one and is not called on a cancel.
-    // By default chooseSaveFile() answers at once.
-    virtual void askForSaveFile(QWidget* owner, const QString& folder,
-                                std::function<void(const QString& path)> chosen);
+    // choice once the user has confirmed a path and is not called on a
+    // cancel. By default chooseSaveFile() answers at once.
+    virtual void askForSaveFile(QWidget* owner, const QString& folder, const QStringList& nameFilters,
+                                std::function<void(const SaveFileChoice& choice)> chosen);
 };
 
 // QMessageBox and QFileDialog.
@@ -39,13 +48,13 @@ public:
     ~StandardDialogs() override;
     void showMessage(QWidget* owner, const QString& caption, const QString& text) override;
     // A modal save dialog.
-    QString chooseSaveFile(const QString& folder) override;
+    SaveFileChoice chooseSaveFile(const QString& folder, const QStringList& nameFilters) override;
     // A save dialog that is not modal, with `owner` as its parent: the
     // program goes on (a search keeps running) and its window stays usable
     // while it is open. Asked again while it is open, it comes to the front.
     // `chosen` runs from the event loop once the dialog has closed.
-    void askForSaveFile(QWidget* owner, const QString& folder,
-                        std::function<void(const QString& path)> chosen) override;
+    void askForSaveFile(QWidget* owner, const QString& folder, const QStringList& nameFilters,
+                        std::function<void(const SaveFileChoice& choice)> chosen) override;
 
     // The save dialog that askForSaveFile() opened, while it is open.
     QFileDialog* openSaveDialog() const { return saveDialog_.data(); }

@@ -32,22 +32,26 @@ struct ShownMessage {
 };
 
 // Records every message box instead of showing it; answers the save dialog
-// with a path (empty: cancelled) and records the folder it was opened in.
+// with a path (empty: cancelled) and a file type (empty: the first one
+// offered), and records the folder it was opened in and the types offered.
 class RecordingDialogs : public UserDialogs {
 public:
     void showMessage(QWidget* owner, const QString& caption, const QString& text) override {
         messages.push_back({owner, caption, text});
     }
-    QString chooseSaveFile(const QString& folder) override {
+    SaveFileChoice chooseSaveFile(const QString& folder, const QStringList& nameFilters) override {
         ++saveDialogsShown;
         saveFolders.append(folder);
-        return saveAnswer;
+        offeredTypes = nameFilters;
+        return {saveAnswer, saveType.isEmpty() ? nameFilters.value(0) : saveType};
     }
 
     std::vector<ShownMessage> messages;
     int saveDialogsShown = 0;
     QStringList saveFolders;
+    QStringList offeredTypes;
     QString saveAnswer;
+    QString saveType;
 };
 
 // Each message shown as "caption: text", marked when `owner` did not own it,
