@@ -209,6 +209,7 @@ void MainWindow::applyColours() {
 void MainWindow::setUpShortcuts() {
     ui_->newSearchAction->setShortcut(Qt::CTRL | Qt::Key_N);
     ui_->saveSearchAction->setShortcut(Qt::CTRL | Qt::Key_S);
+    ui_->printAction->setShortcut(Qt::CTRL | Qt::Key_P);
     ui_->exitAction->setShortcut(Qt::CTRL | Qt::Key_Q);
     // Copy and Select all act on the list only while it has the focus:
     // inside an edit the keys keep their meaning for the edit's text.
@@ -252,6 +253,23 @@ std::vector<QWidget*> MainWindow::formFields() const {
     }
     fields.push_back(ui_->keepResultsBox);
     return fields;
+}
+
+QString MainWindow::criteriaText() const {
+    QStringList criteria;
+    for (const CriterionControl& control : criterionControls_) {
+        QString value;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control.widget)) {
+            value = edit->text();
+        } else if (const auto* picker = qobject_cast<const QComboBox*>(control.widget)) {
+            // The first entry picks none.
+            value = picker->currentIndex() > 0 ? picker->currentText() : QString();
+        }
+        if (!value.isEmpty()) {
+            criteria << control.label->text().remove(QLatin1Char('&')) + QStringLiteral(": ") + value;
+        }
+    }
+    return criteria.join(QStringLiteral("; "));
 }
 
 void MainWindow::showFindButtonCancels(bool cancels) {

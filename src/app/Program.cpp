@@ -18,6 +18,7 @@
 #include "app/ControlIds.h"
 #include "app/Pickers.h"
 #include "results/Exports.h"
+#include "results/PrintSearch.h"
 #include "results/ProgressWindow.h"
 #include "results/ResultLimit.h"
 #include "results/ResultList.h"
@@ -154,6 +155,9 @@ void Program::dispatchCommand(int commandId, int notification) {
         case saveSearchCommand:
             saveSearchToFile(exportContext);
             break;
+        case printCommand:
+            printSearch(exportContext, listedCriteria_);
+            break;
         case exitCommand:
             requestQuit();
             break;
@@ -197,6 +201,7 @@ void Program::newSearch() {
     searchRun_.stopNow();
     state_.searchActive = 0;
     resultList_->clearRows();
+    listedCriteria_.clear();
     setStatusText(QString::fromLatin1(notSearchingText));
     window_->progressBar().setValue(0);
     resetSearchForm();
@@ -284,7 +289,9 @@ void Program::startSearch() {
     window_->showFindButtonCancels(true);
     if (!window_->keepResultsBox().isChecked()) {
         resultList_->clearRows();
+        listedCriteria_.clear();
     }
+    listedCriteria_ += (listedCriteria_.isEmpty() ? QString() : QStringLiteral(" / ")) + window_->criteriaText();
     const bool listFull = runSearch();
     window_->showFindButtonCancels(false);
     if (listFull && !state_.quitRequested) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QSettings>
 
 namespace quorvale {
@@ -93,6 +95,20 @@ void StandardDialogs::askForSaveFile(QWidget* owner, const QString& folder, cons
     // Not modal, it would otherwise leave the keys with the main window.
     dialog->raise();
     dialog->activateWindow();
+}
+
+void StandardDialogs::showPrintPreview(QWidget* owner, const QString& caption,
+                                       const std::function<bool(QPrinter&)>& paint) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, owner);
+    preview.setWindowTitle(caption);
+    preview.setAccessibleName(caption);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&preview, &paint](QPrinter* shown) {
+        if (!paint(*shown)) {
+            QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+        }
+    });
+    preview.exec();
 }
 
 }  // namespace quorvale

@@ -1,6 +1,6 @@
 #pragma once
-// The modal boxes and the file dialog the program shows, behind an interface
-// so that tests can answer them without blocking.
+// The modal boxes, the file dialog and the print preview the program shows,
+// behind an interface so that tests can answer them without blocking.
 
 #include <functional>
 
@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 namespace quorvale {
@@ -35,6 +36,12 @@ public:
     // cancel. By default chooseSaveFile() answers at once.
     virtual void askForSaveFile(QWidget* owner, const QString& folder, const QStringList& nameFilters,
                                 std::function<void(const SaveFileChoice& choice)> chosen);
+    // A print preview, modal, titled `caption`, that has `paint` paint the
+    // pages onto each printer it shows or prints to; `paint` returns false
+    // when the user cancelled it, which closes the preview. Returns once the
+    // preview has closed.
+    virtual void showPrintPreview(QWidget* owner, const QString& caption,
+                                  const std::function<bool(QPrinter& printer)>& paint) = 0;
 };
 
 // QMessageBox and QFileDialog.
@@ -55,6 +62,10 @@ public:
     // `chosen` runs from the event loop once the dialog has closed.
     void askForSaveFile(QWidget* owner, const QString& folder, const QStringList& nameFilters,
                         std::function<void(const SaveFileChoice& choice)> chosen) override;
+    // QPrintPreviewDialog: its Print button opens Qt's print dialog, whose
+    // "Print to file" writes a PDF.
+    void showPrintPreview(QWidget* owner, const QString& caption,
+                          const std::function<bool(QPrinter& printer)>& paint) override;
 
     // The save dialog that askForSaveFile() opened, while it is open.
     QFileDialog* openSaveDialog() const { return saveDialog_.data(); }

@@ -126,33 +126,6 @@ std::optional<ReadBack> readBack(const QString& kind, const std::string& path) {
 
 bool hasOpenpyxl() { return !pythonWithOpenpyxl().isEmpty(); }
 
-// A progress window that records what a save asks of it; its Cancel is
-// pressed at the given call of cancelRequested (0: never).
-class CancellingProgress : public ProgressWindow {
-public:
-    using ProgressWindow::ProgressWindow;
-    void openProgress(const QString& caption) override {
-        events << QStringLiteral("open ") + caption;
-        ProgressWindow::openProgress(caption);
-    }
-    void openCancellableProgress(const QString& caption) override {
-        events << QStringLiteral("open with Cancel ") + caption;
-        ProgressWindow::openCancellableProgress(caption);
-    }
-    bool cancelRequested() override {
-        ++calls;
-        return (cancelAt != 0 && calls >= cancelAt) || ProgressWindow::cancelRequested();
-    }
-    void closeProgress() override {
-        events << QStringLiteral("close");
-        ProgressWindow::closeProgress();
-    }
-
-    QStringList events;
-    int calls = 0;
-    int cancelAt = 0;
-};
-
 QStringList filesIn(const std::filesystem::path& folder) {
     QStringList names;
     for (const std::string& name : namesIn(folder)) {
