@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 
@@ -183,7 +184,11 @@ bool paintPages(QPrinter& printer, const PrintedList& printed, const ResultList&
         for (int row = onPage.first; row < onPage.end; ++row) {
             progress.setProgress(percentOf(rows + row, 2 * rows));
             if (progress.cancelRequested()) {
-                printer.abort();
+                // A printer is told not to print what it has; a file is removed by the caller. The preview's
+                // engine frees its pages on abort but goes on showing them: it is only ended.
+                if (printer.outputFileName().isEmpty() && printer.paintEngine()->type() != QPaintEngine::Picture) {
+                    printer.abort();
+                }
                 painter.end();
                 return false;
             }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QImage>
@@ -225,6 +226,38 @@ private Q_SLOTS:
         QCOMPARE(namesIn(directory_->dir.path()), before);
         QCOMPARE(contentsOf(path), std::string(existsBefore ? "old content\n" : ""));
         QCOMPARE(printer.outputFileName(), QString::fromStdString(path));
+    }
+
+    // Qt's own preview, cancelled while its pages are painted: it closes,
+    // and the program goes on.
+    void cancelClosesThePreview_data() {
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("measuring") << 500;
+        QTest::newRow("painting") << 4500;
+    }
+    void cancelClosesThePreview() {
+        QFETCH(int, cancelAt);
+        startWithSearch(3000);
+        CancellingProgress progress(window());
+        progress.cancelAt = cancelAt;
+        const ExportContext context{program_->resultList(),
+                                    program_->resultListView(),
+                                    program_->state().settings,
+                                    program_->dataText(),
+                                    progress,
+                                    dialogs_,
+                                    window()};
+        const PrintedList printed = listToPrint(context, QString(), QDateTime::currentDateTime());
+        StandardDialogs dialogs;
+        int paints = 0;
+        dialogs.showPrintPreview(&window(), QStringLiteral("Print preview"), [&](QPrinter& printer) {
+            ++paints;
+            return printList(printer, printed, program_->resultList(), program_->dataText(), progress);
+        });
+        QCOMPARE(paints, 1);
+        QCOMPARE(progress.calls, cancelAt);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(window().isEnabled());
     }
 
     // Print is a File command with its key and its accessible name.
