@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 
 #include <QFile>
@@ -150,9 +151,9 @@ private:
     PageSpace space_;
 };
 
-// Measures every row, then paints the pages; false when cancelled.
-bool paintPages(QPrinter& printer, const PrintedList& printed, const ResultList& list, const DataText& dataText,
-                ProgressWindow& progress) {
+// Measures every row, then paints the pages.
+PrintEnd paintPages(QPrinter& printer, const PrintedList& printed, const ResultList& list, const DataText& dataText,
+                    ProgressWindow& progress) {
     const PageTable table(printer, printed, list, dataText);
     const int rows = static_cast<int>(printed.rows.size());
     std::vector<qreal> heights;
@@ -160,14 +161,14 @@ bool paintPages(QPrinter& printer, const PrintedList& printed, const ResultList&
     for (int row = 0; row < rows; ++row) {
         progress.setProgress(percentOf(row, 2 * rows));
         if (progress.cancelRequested()) {
-            return false;
+            return PrintEnd::cancelled;
         }
         heights.push_back(table.rowHeight(table.cells(row), table.font()));
     }
     const std::vector<PageRows> pages = paginate(heights, table.space());
     QPainter painter;
     if (!painter.begin(&printer)) {
-        return false;
+        return PrintEnd::failed;  // the printer says why, on standard error
     }
     const int pageCount = static_cast<int>(pages.size());
     for (int page = 0; page < pageCount; ++page) {
@@ -190,13 +191,13 @@ bool paintPages(QPrinter& printer, const PrintedList& printed, const ResultList&
                     printer.abort();
                 }
                 painter.end();
-                return false;
+                return PrintEnd::cancelled;
             }
             top += table.paintRow(painter, table.cells(row), table.font(), top);
         }
         table.paintFooter(painter, page + 1, pageCount);
     }
-    return painter.end();
+    return painter.end() ? PrintEnd::printed : PrintEnd::failed;
 }
 
 QString rowsText(std::size_t rows, int listRows) {
@@ -233,36 +234,52 @@ PrintedList listToPrint(const ExportContext& context, const QString& criteria, c
     return printed;
 }
 
-bool printList(QPrinter& printer, const PrintedList& printed, const ResultList& list, const DataText& dataText,
-               ProgressWindow& progress) {
+PrintEnd printList(QPrinter& printer, const PrintedList& printed, const ResultList& list, const DataText& dataText,
+                   ProgressWindow& progress, QString& failure) {
     // A file is written beside its name and takes its place once whole.
     const QString target = printer.outputFileName();
+    const auto fileFailure = [&target](int error) {
+        return QStringLiteral("\"%1\" could not be written: %2")
+            .arg(target, QString::fromLocal8Bit(std::strerror(error)));
+    };
     std::optional<OutputFile> file;
     if (!target.isEmpty()) {
         file.emplace();
         if (!file->open(QFile::encodeName(target).toStdString())) {
-            return false;
+            failure = fileFailure(file->error());
+            return PrintEnd::failed;
         }
         printer.setOutputFileName(QString::fromStdString(file->writtenPath()));
     }
     progress.openCancellableProgress(progressCaption);
-    const bool done = paintPages(printer, printed, list, dataText, progress);
+    const PrintEnd end = paintPages(printer, printed, list, dataText, progress);
     progress.closeProgress();
-    if (!file) {
-        return done;
+    if (file) {
+        printer.setOutputFileName(target);
+        if (end != PrintEnd::printed) {
+            file->discard();
+        } else if (!file->commit()) {
+            failure = fileFailure(file->error());
+            return PrintEnd::failed;
+        }
     }
-    printer.setOutputFileName(target);
-    if (!done) {
-        file->discard();
-        return false;
+    if (end == PrintEnd::failed) {
+        failure = QStringLiteral("the printer could not print the pages");
     }
-    return file->commit();
+    return end;
 }
 
 void printSearch(const ExportContext& context, const QString& criteria) {
     const PrintedList printed = listToPrint(context, criteria, QDateTime::currentDateTime());
     context.dialogs.showPrintPreview(&context.mainWindow, QStringLiteral("Print preview"), [&](QPrinter& printer) {
-        return printList(printer, printed, context.list, context.dataText, context.progress);
+        QString failure;
+        const PrintEnd end = printList(printer, printed, context.list, context.dataText, context.progress, failure);
+        if (end == PrintEnd::failed) {
+            // The preview stays open: the user may print elsewhere.
+            context.dialogs.showMessage(&context.mainWindow, QStringLiteral("Quorvale"),
+                                        QStringLiteral("The list could not be printed: %1.").arg(failure));
+        }
+        return end != PrintEnd::cancelled;
     });
 }
 

@@ -36,14 +36,17 @@ struct PrintedList {
 // the date given.
 PrintedList listToPrint(const ExportContext& context, const QString& criteria, const QDateTime& printedAt);
 
-// Paints the pages onto `printer`, showing the progress window with its
-// Cancel; false when cancelled. A printer that writes a file (Print to file)
-// writes it whole or not at all: a cancelled or failed print leaves the file
-// as it was.
-bool printList(QPrinter& printer, const PrintedList& printed, const ResultList& list, const DataText& dataText,
-               ProgressWindow& progress);
+enum class PrintEnd { printed, cancelled, failed };
 
-// The preview of the list as it stands, for `criteria`.
+// Paints the pages onto `printer`, showing the progress window with its
+// Cancel. A printer that writes a file (Print to file) writes it whole or not
+// at all: a cancelled or failed print leaves the file as it was. A failure
+// is told in `failure`.
+PrintEnd printList(QPrinter& printer, const PrintedList& printed, const ResultList& list, const DataText& dataText,
+                   ProgressWindow& progress, QString& failure);
+
+// The preview of the list as it stands, for `criteria`; a print that fails
+// is reported in a message box.
 void printSearch(const ExportContext& context, const QString& criteria);
 
 }  // namespace quorvale

@@ -3,6 +3,8 @@
 // on every page, the heading, "Page N of M"; the selected rows alone; Cancel
 // leaves no file.
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <QAction>
@@ -219,7 +221,10 @@ private Q_SLOTS:
         const PrintedList printed =
             listToPrint(context, QStringLiteral("Surname: Smith"), QDateTime::currentDateTime());
 
-        QVERIFY(!printList(printer, printed, program_->resultList(), program_->dataText(), progress));
+        QString failure;
+        QCOMPARE(printList(printer, printed, program_->resultList(), program_->dataText(), progress, failure),
+                 PrintEnd::cancelled);
+        QVERIFY(failure.isEmpty());
 
         QCOMPARE(progress.calls, cancelAt);
         QCOMPARE(progress.events, QStringList({"open with Cancel Preparing the print...", "close"}));
@@ -252,12 +257,28 @@ private Q_SLOTS:
         int paints = 0;
         dialogs.showPrintPreview(&window(), QStringLiteral("Print preview"), [&](QPrinter& printer) {
             ++paints;
-            return printList(printer, printed, program_->resultList(), program_->dataText(), progress);
+            QString failure;
+            return printList(printer, printed, program_->resultList(), program_->dataText(), progress, failure) !=
+                   PrintEnd::cancelled;
         });
         QCOMPARE(paints, 1);
         QCOMPARE(progress.calls, cancelAt);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(window().isEnabled());
+    }
+
+    // A file that cannot be written is reported, and the preview stays open.
+    void aFileThatCannotBeWrittenIsReported() {
+        startWithSearch(20);
+        const std::string path = directory_->dir.file("missing/list.pdf");
+        dialogs_.printFile = QString::fromStdString(path);
+        program_->dispatchCommand(printCommand);
+        QVERIFY(dialogs_.printed);
+        QCOMPARE(
+            shownMessages(dialogs_, &window()),
+            QStringList({QStringLiteral("Quorvale: The list could not be printed: \"%1\" could not be written: %2.")
+                             .arg(QString::fromStdString(path), QString::fromLocal8Bit(std::strerror(ENOENT)))}));
+        QVERIFY(!std::filesystem::exists(directory_->dir.file("missing")));
     }
 
     // Print is a File command with its key and its accessible name.
