@@ -255,23 +255,6 @@ std::vector<QWidget*> MainWindow::formFields() const {
     return fields;
 }
 
-QString MainWindow::criteriaText() const {
-    QStringList criteria;
-    for (const CriterionControl& control : criterionControls_) {
-        QString value;
-        if (const auto* edit = qobject_cast<const QLineEdit*>(control.widget)) {
-            value = edit->text();
-        } else if (const auto* picker = qobject_cast<const QComboBox*>(control.widget)) {
-            // The first entry picks none.
-            value = picker->currentIndex() > 0 ? picker->currentText() : QString();
-        }
-        if (!value.isEmpty()) {
-            criteria << control.label->text().remove(QLatin1Char('&')) + QStringLiteral(": ") + value;
-        }
-    }
-    return criteria.join(QStringLiteral("; "));
-}
-
 void MainWindow::showFindButtonCancels(bool cancels) {
     findButtonCancels_ = cancels;
     ui_->findButton->setText(cancels ? QStringLiteral("Cancel") : QStringLiteral("Find"));

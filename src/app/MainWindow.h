@@ -71,9 +71,6 @@ public:
     QLabel& statusText() const;
     // The search form's criterion controls, in the order the form is read.
     const std::vector<CriterionControl>& criterionControls() const { return criterionControls_; }
-    // The criteria the form holds, as a printed list names its search:
-    // "Surname: Smith; Town: zeta", each filled control by its label.
-    QString criteriaText() const;
 
     // The Find button reads "Cancel" and cancels as soon as it is pressed,
     // or reads "Find" and acts when clicked.

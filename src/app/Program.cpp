@@ -47,6 +47,25 @@ std::optional<std::string> pickedText(const QComboBox& picker, CriterionValue va
     return streetPositionText(std::max(0, picker.currentIndex()));
 }
 
+// The criteria the form holds, as a printed list names its search:
+// "Surname: Smith; Town: zeta", each filled control by its label.
+QString formCriteriaText(const MainWindow& window) {
+    QStringList criteria;
+    for (const CriterionControl& control : window.criterionControls()) {
+        QString value;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control.widget)) {
+            value = edit->text();
+        } else if (const auto* picker = qobject_cast<const QComboBox*>(control.widget)) {
+            // The first entry picks none.
+            value = picker->currentIndex() > 0 ? picker->currentText() : QString();
+        }
+        if (!value.isEmpty()) {
+            criteria << control.label->text().remove(QLatin1Char('&')) + QStringLiteral(": ") + value;
+        }
+    }
+    return criteria.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
 QString matchStatusText(int matchCount) {
@@ -291,7 +310,7 @@ void Program::startSearch() {
         resultList_->clearRows();
         listedCriteria_.clear();
     }
-    listedCriteria_ += (listedCriteria_.isEmpty() ? QString() : QStringLiteral(" / ")) + window_->criteriaText();
+    listedCriteria_ += (listedCriteria_.isEmpty() ? QString() : QStringLiteral(" / ")) + formCriteriaText(*window_);
     const bool listFull = runSearch();
     window_->showFindButtonCancels(false);
     if (listFull && !state_.quitRequested) {
