@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -34,6 +36,21 @@ const QString messageCaption = QStringLiteral("Quorvale");
 // (done ÷ total) × 100 in double, dividing first, truncated: row 29 of 100 gives 28.
 int percentOf(int done, int total) {
     return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+}
+
+// Closes `output` on a thread of its own while the events are processed: the
+// workbook's zip of a million rows takes seconds, and meanwhile the windows
+// paint and the progress window's Cancel can be pressed.
+bool closeWithEventsProcessed(FormattedOutput& output) {
+    QEventLoop loop;
+    bool closed = false;
+    std::thread writer([&output, &closed, &loop] {
+        closed = output.close();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    writer.join();
+    return closed;
 }
 
 CellTexts rowCells(const ResultList& list, int row) {
@@ -189,13 +206,21 @@ void writeFormattedSearch(const ExportContext& context, const QString& path, Row
             buffer.clear();
         }
     }
+    if (!cancelled) {
+        output->write(buffer);
+    }
+    const bool closed =
+        !cancelled && (format == RowFormat::xlsx ? closeWithEventsProcessed(*output) : output->close());
+    // Cancel may have been pressed while the workbook was being finished.
+    if (!cancelled && format == RowFormat::xlsx && context.progress.cancelRequested()) {
+        cancelled = true;
+    }
     context.progress.closeProgress();
     if (cancelled) {
         target.discard();
         return;
     }
-    output->write(buffer);
-    if (!output->close()) {
+    if (!closed) {
         target.discard();
         reportSaveFailure(context, path, QString::fromStdString(output->errorText()),
                           QStringLiteral("The file has been left as it was."));

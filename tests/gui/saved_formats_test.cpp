@@ -249,14 +249,20 @@ private Q_SLOTS:
     void cancelLeavesTheFileAsItWas_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("existsBefore");
-        QTest::newRow("new workbook") << "rows.xlsx" << false;
-        QTest::newRow("existing workbook") << "rows.xlsx" << true;
-        QTest::newRow("new csv") << "rows.csv" << false;
-        QTest::newRow("existing csv") << "rows.csv" << true;
+        // Cancel pressed at the 5,000th row, or once the workbook's file has
+        // been finished, after the last row.
+        QTest::addColumn<bool>("whileFinished");
+        QTest::newRow("new workbook") << "rows.xlsx" << false << false;
+        QTest::newRow("existing workbook") << "rows.xlsx" << true << false;
+        QTest::newRow("new csv") << "rows.csv" << false << false;
+        QTest::newRow("existing csv") << "rows.csv" << true << false;
+        QTest::newRow("new workbook, while it is finished") << "rows.xlsx" << false << true;
+        QTest::newRow("existing workbook, while it is finished") << "rows.xlsx" << true << true;
     }
     void cancelLeavesTheFileAsItWas() {
         QFETCH(QString, name);
         QFETCH(bool, existsBefore);
+        QFETCH(bool, whileFinished);
         ResultRow row;
         row.cells = {"020-1", "Anna Smith", "Town", "Street", "1", "1000AB"};
         row.hasStreet = true;
@@ -269,11 +275,13 @@ private Q_SLOTS:
             directory_->dir.write(name.toStdString(), "old content\n");
         }
         dialogs_.saveAnswer = QString::fromStdString(path);
-        progress_->cancelAt = 5000;
+        // One call a row, then one when the workbook is finished.
+        const int cancelAt = whileFinished ? program_->resultList().rowCount() + 1 : 5000;
+        progress_->cancelAt = cancelAt;
 
         saveSearchToFile(context());
 
-        QCOMPARE(progress_->calls, 5000);
+        QCOMPARE(progress_->calls, cancelAt);
         QCOMPARE(progress_->events, QStringList({"open with Cancel Saving search to disk...", "close"}));
         QVERIFY(dialogs_.messages.empty());
         QStringList expected = {"config.xml", "street.txt", "subscriber.txt", "town.txt"};
