@@ -87,6 +87,7 @@ int runQueries(const FindRun& run, FormattedOutput& out) {
     QueryRangeWorkers workers(*index, *tables.towns, [&] { return makeRangeSink(run, true); });
     ParallelScanOptions options;
     options.threads = run.threads;
+    options.heldOutputLimit = run.testAids.heldOutput.value_or(options.heldOutputLimit);
     const ParallelScanResult scan = runParallelScan(
         run.subscriberPath, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
     const std::vector<std::uint64_t>& counts = workers.totals();
