@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "base/AsciiCase.h"
 #include "export/CsvSink.h"
 #include "export/JsonLinesSink.h"
 #include "export/SavedLineSink.h"
@@ -32,7 +33,40 @@ constexpr std::array<NamedRowFormat, 6> namedFormats{{
      "rows"},
 }};
 
+// The extensions of the names that choose a format.
+struct FormatExtension {
+    std::string_view extension;
+    RowFormat format;
+};
+constexpr std::array<FormatExtension, 5> formatExtensions{{
+    {".xlsx", RowFormat::xlsx},
+    {".csv", RowFormat::csv},
+    {".tsv", RowFormat::tsv},
+    {".jsonl", RowFormat::jsonl},
+    {".ndjson", RowFormat::jsonl},
+}};
+
 }  // namespace
+
+std::optional<RowFormat> rowFormatOfFileName(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    for (const FormatExtension& known : formatExtensions) {
+        if (name.size() > known.extension.size() &&
+            equalIgnoringAsciiCase(name.substr(name.size() - known.extension.size()), known.extension)) {
+            return known.format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string fileNameFormatList() {
+    std::string list;
+    for (const FormatExtension& known : formatExtensions) {
+        list += list.empty() ? "" : ", ";
+        list += std::string(known.extension) + " " + std::string(rowFormatName(known.format));
+    }
+    return list;
+}
 
 std::span<const NamedRowFormat> namedRowFormats() { return namedFormats; }
 
