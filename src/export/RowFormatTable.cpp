@@ -20,7 +20,8 @@ constexpr std::array<NamedRowFormat, 6> namedFormats{{
      "the default, on a terminal and in a pipe alike: the saved line in UTF-8, one row a line ended by LF, the "
      "cells joined by the file separator, a line break inside a cell shown as a blank, and no control character "
      "written as it is: C0 controls but tab, DEL and C1 controls (the code page's undefined bytes among them) as "
-     "\\xHH, a backslash as \\\\"},
+     "\\xHH, a backslash as \\\\, and the separator's first character inside a cell as \\xHH too, so that a "
+     "cell is always one field"},
     {"saved", RowFormat::saved,
      "the line the window's Save search writes, in the data files' code page, CR LF (a pipe received it by "
      "default before text became the default)"},
