@@ -56,7 +56,9 @@ constexpr std::string_view help =
 
 // Behind the formats, whose texts are the table of namedRowFormats: the
 // columns, as resultColumns names them.
-constexpr std::string_view helpAfterColumns = ". Every cell is cut to 255 bytes, as the window's exports cut it.";
+constexpr std::string_view helpAfterColumns =
+    ". The phone is cut to 63 bytes, the name to 127 and every other cell to 255, as the window's exports cut "
+    "them.";
 
 constexpr std::string_view helpAfterFormats =
     "  -o, --output FILE   write to FILE instead of standard output: to a\n"
