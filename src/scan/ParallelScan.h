@@ -16,12 +16,16 @@
 //   once. A worker examines the blocks of its one range, on one thread, and
 //   appends its output bytes to the buffer it is given; workers of different
 //   ranges run at the same time and must share nothing they change.
-// - The ranges' buffers are passed to `write` in file order on the calling
-//   thread; after each, that range's worker->finish() is called there, so
-//   that counts are merged in file order without locks.
+// - The ranges' output is passed to `write` in file order on the calling
+//   thread, in pieces that each end with a block; once a range's last piece
+//   is written, that range's worker->finish() is called there, so that
+//   counts are merged in file order without locks.
 // - `write` returning false (the output failed) stops the run: no further
-//   buffer is written, and the result says so. The range whose buffer was
-//   refused is still finished, as the single pass counts what it examined.
+//   piece is written, and the result says so. The range whose piece was
+//   refused stops examining and is still finished, as the single pass
+//   counts what it examined.
+// - The ranges' lengths: as `splitNear` or `rangeSize` ask, else chosen as
+//   the threads come to them (scan/RangeSizes.h).
 // - The run stops behind the first range, in file order, whose reading found
 //   a read error or a changed file, as the single pass ends there.
 // - A file that cannot be mapped (empty, with holes, refused) is read as one
