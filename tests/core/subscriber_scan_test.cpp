@@ -1137,6 +1137,44 @@ TEST(ParallelScan, AFileCutDuringTheRunEndsWithWholeRows) {
     EXPECT_EQ(all.text.compare(0, written.size(), written), 0);
 }
 
+// Without split points, the ranges' lengths follow what they write: a
+// search that writes much gets short ranges whose output fits the threads'
+// share of the bound, one that writes nothing ranges of a share of the file;
+// the output is the single pass's either way.
+TEST(ParallelScan, RangesFollowTheOutputTheyWrite) {
+    testing::TempDir dir;
+    std::string file;
+    for (int i = 0; i < 200000; ++i) {
+        file += "012-" + std::to_string(100000 + i) + ";7;1;;;;12AB;Smith;Anna\n";
+    }
+    const std::string path = dir.write("subscriber.txt", file);
+    for (const bool writes : {true, false}) {
+        const SearchCriteria criteria = criteriaOf({{7, writes ? "smith" : "nobody"}});
+        const ScanOutput expected = singlePass(path, criteria, LineBlockReader::defaultWindowSize);
+        SearchRangeWorkers workers(criteria, testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+        ParallelScanOptions options;
+        options.threads = 4;
+        options.heldOutputLimit = 64 * 1024;
+        ScanOutput output;
+        const ParallelScanResult result = runParallelScan(
+            path, workers,
+            [&](std::string_view bytes) {
+                output.text += bytes;
+                return true;
+            },
+            options);
+        output.matches = workers.matchCount();
+        output.skipped = result.skippedRecords;
+        EXPECT_TRUE(output == expected) << writes;
+        if (writes) {
+            EXPECT_GT(result.ranges, 10u);
+        } else {
+            EXPECT_GT(result.ranges, 1u);
+            EXPECT_LT(result.ranges, 10u);
+        }
+    }
+}
+
 struct HeldOutputCase {
     const char* name;
     std::size_t limit;
