@@ -60,15 +60,6 @@ std::optional<RowFormat> rowFormatOfFileName(std::string_view path) {
     return std::nullopt;
 }
 
-std::string fileNameFormatList() {
-    std::string list;
-    for (const FormatExtension& known : formatExtensions) {
-        list += list.empty() ? "" : ", ";
-        list += std::string(known.extension) + " " + std::string(rowFormatName(known.format));
-    }
-    return list;
-}
-
 std::span<const NamedRowFormat> namedRowFormats() { return namedFormats; }
 
 std::optional<RowFormat> rowFormatNamed(std::string_view name) {

@@ -46,8 +46,6 @@ std::string_view rowFormatName(RowFormat format);
 // The format a file's name says by its extension (in either case): .xlsx,
 // .csv, .tsv, .jsonl or .ndjson; none for any other name.
 std::optional<RowFormat> rowFormatOfFileName(std::string_view path);
-// The extensions, as --help lists them: ".xlsx xlsx, .csv csv, ...".
-std::string fileNameFormatList();
 
 // The names, in the order --help gives them: "text, saved, ... or xlsx".
 std::string rowFormatNameList(std::string_view lastJoin);
