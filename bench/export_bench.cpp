@@ -44,7 +44,13 @@ public:
         std::fprintf(stderr, "export_bench: message \"%s\": %s\n", qPrintable(caption), qPrintable(text));
         ++messages;
     }
-    QString chooseSaveFile(const QString&) override { return path_; }
+    quorvale::SaveFileChoice chooseSaveFile(const QString&, const QStringList& nameFilters) override {
+        return {path_, nameFilters.value(0)};
+    }
+    void showPrintPreview(QWidget*, const QString&, const std::function<bool(QPrinter&)>&) override {
+        std::fputs("export_bench: a print preview was asked for\n", stderr);
+        ++messages;
+    }
 
     int messages = 0;
 

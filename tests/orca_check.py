@@ -306,15 +306,21 @@ def run_session(program, data, work):
                 "Copy")
         # Alt held until Orca has heard it, then F: after a quick Alt+F the
         # window is activated anew just after the menu is shown, and the
-        # menu closes (not mended: see the README).
-        start = log.mark()
-        xdotool("keydown", "alt")
-        check(log.wait_for(r"^left alt", start) is not None, "Alt heard")
-        xdotool("key", "f")
-        item = log.wait_for(r"^New search", start)
-        xdotool("keyup", "alt")
-        check(item is not None and "Ctrl+N" in log.text(item), "the File menu's first item with its shortcut",
-              log.text(item))
+        # menu closes (not mended: see the README). On a busy machine a held
+        # Alt can still come out as a quick one: a second try then.
+        for attempt in (1, 2):
+            start = log.mark()
+            xdotool("keydown", "alt")
+            check(log.wait_for(r"^left alt", start) is not None, "Alt heard")
+            xdotool("key", "f")
+            item = log.wait_for(r"^New search", start, WAIT / 2)
+            xdotool("keyup", "alt")
+            if item is not None:
+                break
+            quoted.append((f"the File menu not heard on try {attempt}", " | ".join(log.since(start))))
+            xdotool("key", "Escape")
+        check(item is not None and "Ctrl+N" in log.text(item),
+              f"the File menu's first item with its shortcut (heard {log.since(start)})", log.text(item))
         say.key("Escape", r".", "closing the menu")
     except Silent as silence:
         check(False, f"{silence}; the rest of the session was not tried")
@@ -460,16 +466,23 @@ def speech_problem(environment, root):
 
 
 def end_everything_else():
-    """As the namespace's first process: every other process of the check ends now."""
-    try:
-        os.kill(-1, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    while True:
+    """As the namespace's first process: every other process of the check ends now.
+
+    SIGTERM first, so that Xvfb and the sound server remove their sockets and
+    lock files from the shared /tmp; SIGKILL for whatever is left after 5 s."""
+    for signal_number, seconds in ((signal.SIGTERM, 5), (signal.SIGKILL, None)):
         try:
-            os.wait()
-        except ChildProcessError:
+            os.kill(-1, signal_number)
+        except ProcessLookupError:
             return
+        deadline = time.monotonic() + seconds if seconds is not None else None
+        while deadline is None or time.monotonic() < deadline:
+            try:
+                pid, _ = os.waitpid(-1, os.WNOHANG if deadline is not None else 0)
+            except ChildProcessError:
+                return
+            if pid == 0:
+                time.sleep(0.05)
 
 
 def run_in_namespace(arguments, data):

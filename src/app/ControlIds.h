@@ -35,6 +35,7 @@ enum CommandId : int {
     exitCommand = 40003,
     copySelectionCommand = 40004,
     selectAllCommand = 40005,
+    printCommand = 40006,
 };
 
 // The notification that comes with a control's command; the town picker's

@@ -209,6 +209,7 @@ void MainWindow::applyColours() {
 void MainWindow::setUpShortcuts() {
     ui_->newSearchAction->setShortcut(Qt::CTRL | Qt::Key_N);
     ui_->saveSearchAction->setShortcut(Qt::CTRL | Qt::Key_S);
+    ui_->printAction->setShortcut(Qt::CTRL | Qt::Key_P);
     ui_->exitAction->setShortcut(Qt::CTRL | Qt::Key_Q);
     // Copy and Select all act on the list only while it has the focus:
     // inside an edit the keys keep their meaning for the edit's text.

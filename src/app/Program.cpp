@@ -19,6 +19,7 @@
 #include "app/Pickers.h"
 #include "base/TypedText.h"
 #include "results/Exports.h"
+#include "results/PrintSearch.h"
 #include "results/ProgressWindow.h"
 #include "results/ResultLimit.h"
 #include "results/ResultList.h"
@@ -45,6 +46,25 @@ std::optional<std::string> pickedText(const QComboBox& picker, CriterionValue va
         return townNumberText(pickedTownNumber(picker));
     }
     return streetPositionText(std::max(0, picker.currentIndex()));
+}
+
+// The criteria the form holds, as a printed list names its search:
+// "Surname: Smith; Town: zeta", each filled control by its label.
+QString formCriteriaText(const MainWindow& window) {
+    QStringList criteria;
+    for (const CriterionControl& control : window.criterionControls()) {
+        QString value;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control.widget)) {
+            value = edit->text();
+        } else if (const auto* picker = qobject_cast<const QComboBox*>(control.widget)) {
+            // The first entry picks none.
+            value = picker->currentIndex() > 0 ? picker->currentText() : QString();
+        }
+        if (!value.isEmpty()) {
+            criteria << control.label->text().remove(QLatin1Char('&')) + QStringLiteral(": ") + value;
+        }
+    }
+    return criteria.join(QStringLiteral("; "));
 }
 
 }  // namespace
@@ -155,6 +175,9 @@ void Program::dispatchCommand(int commandId, int notification) {
         case saveSearchCommand:
             saveSearchToFile(exportContext);
             break;
+        case printCommand:
+            printSearch(exportContext, listedCriteria_);
+            break;
         case exitCommand:
             requestQuit();
             break;
@@ -198,6 +221,7 @@ void Program::newSearch() {
     searchRun_.stopNow();
     state_.searchActive = 0;
     resultList_->clearRows();
+    listedCriteria_.clear();
     setStatusText(QString::fromLatin1(notSearchingText));
     window_->progressBar().setValue(0);
     resetSearchForm();
@@ -291,7 +315,9 @@ void Program::startSearch() {
     window_->showFindButtonCancels(true);
     if (!window_->keepResultsBox().isChecked()) {
         resultList_->clearRows();
+        listedCriteria_.clear();
     }
+    listedCriteria_ += (listedCriteria_.isEmpty() ? QString() : QStringLiteral(" / ")) + formCriteriaText(*window_);
     const bool listFull = runSearch();
     window_->showFindButtonCancels(false);
     if (listFull && !state_.quitRequested) {

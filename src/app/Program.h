@@ -133,6 +133,8 @@ private:
     bool findAfterRun_ = false;
     // The folder of the last file saved in this run; nothing keeps it after the program ends.
     QString saveFolder_;
+    // The criteria of the searches whose rows the list holds, as a print names them.
+    QString listedCriteria_;
 };
 
 }  // namespace quorvale

@@ -39,6 +39,10 @@ struct AppSettings {
 // The code page of the data files: the configured one, or windows-1252.
 std::string_view dataCodepageName(const AppSettings& settings);
 
+// The cells in the order the result list shows its columns: the columns'
+// indexes when they name every column once, otherwise cell order.
+std::array<ResultCell, resultCellCount> columnDisplayOrder(const AppSettings& settings);
+
 // What reading a settings file found wrong with it, each an empty text when
 // it was not so. In both cases every field stays empty.
 struct SettingsProblems {

@@ -37,4 +37,16 @@ void CsvSink::appendField(std::string_view cell) {
     }
 }
 
+void CsvSink::appendName(std::string_view name) {
+    if (name.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out_.append(name);
+        return;
+    }
+    out_ += '"';
+    for (const char c : name) {
+        out_.append(c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1));
+    }
+    out_ += '"';
+}
+
 }  // namespace quorvale

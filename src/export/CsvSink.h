@@ -18,6 +18,9 @@ public:
 
 protected:
     void appendField(std::string_view cell) override;
+    // A name holding a comma, a quote or a line break (a column title of the
+    // window's) is quoted as a cell is.
+    void appendName(std::string_view name) override;
 
 private:
     std::array<bool, 256> needsQuotes_{};

@@ -4,7 +4,7 @@ namespace quorvale {
 
 void DelimitedRowSink::appendHeader() {
     appendLine(columns().numberColumn, columns().cellColumns, std::string_view(&delimiter_, 1), lineEnd_,
-               [&](std::string_view name) { out_.append(name); });
+               [&](std::string_view name) { appendName(name); });
 }
 
 void DelimitedRowSink::appendCells(std::span<const std::string_view> cells) {

@@ -22,6 +22,8 @@ public:
 
 protected:
     virtual void appendField(std::string_view cell) { appendCell(cell); }
+    // A column's name, UTF-8 already.
+    virtual void appendName(std::string_view name) { out_.append(name); }
 
 private:
     char delimiter_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "base/AsciiCase.h"
 #include "export/CsvSink.h"
 #include "export/JsonLinesSink.h"
 #include "export/SavedLineSink.h"
@@ -19,7 +20,8 @@ constexpr std::array<NamedRowFormat, 6> namedFormats{{
      "the default, on a terminal and in a pipe alike: the saved line in UTF-8, one row a line ended by LF, the "
      "cells joined by the file separator, a line break inside a cell shown as a blank, and no control character "
      "written as it is: C0 controls but tab, DEL and C1 controls (the code page's undefined bytes among them) as "
-     "\\xHH, a backslash as \\\\"},
+     "\\xHH, a backslash as \\\\, and the separator's first character inside a cell as \\xHH too, so that a "
+     "cell is always one field"},
     {"saved", RowFormat::saved,
      "the line the window's Save search writes, in the data files' code page, CR LF (a pipe received it by "
      "default before text became the default)"},
@@ -32,7 +34,31 @@ constexpr std::array<NamedRowFormat, 6> namedFormats{{
      "rows"},
 }};
 
+// The extensions of the names that choose a format.
+struct FormatExtension {
+    std::string_view extension;
+    RowFormat format;
+};
+constexpr std::array<FormatExtension, 5> formatExtensions{{
+    {".xlsx", RowFormat::xlsx},
+    {".csv", RowFormat::csv},
+    {".tsv", RowFormat::tsv},
+    {".jsonl", RowFormat::jsonl},
+    {".ndjson", RowFormat::jsonl},
+}};
+
 }  // namespace
+
+std::optional<RowFormat> rowFormatOfFileName(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    for (const FormatExtension& known : formatExtensions) {
+        if (name.size() > known.extension.size() &&
+            equalIgnoringAsciiCase(name.substr(name.size() - known.extension.size()), known.extension)) {
+            return known.format;
+        }
+    }
+    return std::nullopt;
+}
 
 std::span<const NamedRowFormat> namedRowFormats() { return namedFormats; }
 

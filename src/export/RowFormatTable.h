@@ -43,6 +43,10 @@ std::span<const NamedRowFormat> namedRowFormats();
 std::optional<RowFormat> rowFormatNamed(std::string_view name);
 // The name --format takes for `format`.
 std::string_view rowFormatName(RowFormat format);
+// The format a file's name says by its extension (in either case): .xlsx,
+// .csv, .tsv, .jsonl or .ndjson; none for any other name.
+std::optional<RowFormat> rowFormatOfFileName(std::string_view path);
+
 // The names, in the order --help gives them: "text, saved, ... or xlsx".
 std::string rowFormatNameList(std::string_view lastJoin);
 

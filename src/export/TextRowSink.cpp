@@ -39,6 +39,16 @@ TextRowSink::TextRowSink(std::string& out, const CodePage& codePage, std::string
     appendText(separator);
     separator_ = out_.substr(start);
     out_.resize(start);
+    // A cell that holds the separator's first character stays one field for
+    // a reader that splits at the separator, unless a rule above already
+    // escapes the character.
+    if (!separator.empty()) {
+        const auto first = static_cast<unsigned char>(separator.front());
+        const char16_t character = codePage.toUnicode(first);
+        if (!isControl(character) && !lineBreak_[first] && character != u'\\') {
+            escapeCharacter(character, character <= 0xFF ? escapeOf(character) : escapeOf(first));
+        }
+    }
 }
 
 void TextRowSink::appendText(std::string_view bytes) {

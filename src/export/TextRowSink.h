@@ -6,8 +6,10 @@
 // ever written as it is: C0 controls other than tab, DEL and the C1 controls
 // (bytes the code page leaves undefined among them) become \xHH, the
 // character's value in two upper-case hexadecimal digits, and a backslash
-// becomes \\, so that the escapes read back without doubt. Nothing else is
-// changed: a tab stays a tab.
+// becomes \\, so that the escapes read back without doubt. The separator's
+// first character inside a cell becomes \xHH too (past U+00FF: its byte in
+// the data code page), so that a cell is always one field. Nothing else is
+// changed: a tab stays a tab unless it is the separator.
 
 #include <array>
 #include <span>

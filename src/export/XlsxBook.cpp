@@ -146,10 +146,15 @@ void XlsxBook::writeCell(std::uint32_t column, std::string_view text) {
         return;  // an empty cell stays empty
     }
     // libxlsxwriter takes a C string and writes the other control
-    // characters as _xHHHH_ itself.
+    // characters as _xHHHH_ itself. A line break is stored as spreadsheets
+    // store their own, LF: CR LF and a lone CR as well.
     escaped_.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\0') {
+        if (text[i] == '\r') {
+            if (i + 1 == text.size() || text[i + 1] != '\n') {
+                escaped_ += '\n';
+            }
+        } else if (text[i] == '\0') {
             escaped_ += "_x0000_";
         } else if (text[i] == '_' && startsEscape(text, i)) {
             escaped_ += "_x005F_";

@@ -7,7 +7,8 @@
 // text is never read as a number, a date or a formula), but for the first
 // column's number (a query, a town's number, a street's index), which is a
 // number. Past the rows one sheet holds, the rows go on in a further sheet
-// with the header again. Characters that XML cannot hold and an underscore
+// with the header again. A line break in a cell is stored as LF, whether it
+// came as CR LF, CR or LF. Characters that XML cannot hold and an underscore
 // that would start an escape are written in the format's own escape,
 // _xHHHH_, which spreadsheets read back as the character.
 //

@@ -8,12 +8,12 @@
 
 #include "base/AsciiCase.h"
 #include "base/HexByte.h"
+#include "find/CriteriaSetCells.h"
 
 namespace quorvale {
 
 namespace {
 
-constexpr char cellSeparator = '\t';
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 std::string columnList() {
@@ -27,8 +27,12 @@ std::string columnList() {
     return list;
 }
 
-// The row whose column is `name`, or nothing.
+// The row whose column is `name`, or nothing. The postal code is known by
+// its result column's name too.
 std::optional<std::size_t> columnNamed(std::string_view name) {
+    if (name == "postal_code") {
+        name = "postal";
+    }
     for (std::size_t i = 0; i < criterionCount; ++i) {
         if (columnName(criterionTable[i]) == name) {
             return i;
@@ -51,30 +55,17 @@ const std::string* filledText(const SearchCriteria& set, const CriterionRow& row
     return nullptr;
 }
 
-// Calls take(cell) for each tab-separated cell of `line`, at least one.
-template <typename Take>
-void forEachCell(std::string_view line, Take take) {
-    while (true) {
-        const std::size_t tab = line.find(cellSeparator);
-        take(line.substr(0, tab));
-        if (tab == std::string_view::npos) {
-            return;
-        }
-        line.remove_prefix(tab + 1);
+// A cell as a queries file holds it: quoted when a reader would otherwise
+// take its quote, tab or line break for the file's own.
+std::string fileCell(const std::string& cell) {
+    if (cell.empty() || (cell.front() != '"' && cell.find_first_of("\t\n") == std::string::npos)) {
+        return cell;
     }
-}
-
-// A column's name as the criteria name it: without the blanks around it, A to
-// Z as a to z.
-std::string columnKey(std::string_view name) {
-    const std::size_t first = name.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
+    std::string quoted = "\"";
+    for (const char c : cell) {
+        quoted += c == '"' ? "\"\"" : std::string(1, c);
     }
-    name = name.substr(first, name.find_last_not_of(' ') + 1 - first);
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(), asciiLower);
-    return key;
+    return quoted + "\"";
 }
 
 std::string hexByte(unsigned char byte) {
@@ -94,7 +85,9 @@ CriteriaSetParser::CriteriaSetParser(const CodePage& codePage, SetHandler handle
 
 bool CriteriaSetParser::takeBytes(std::string_view bytes) {
     while (!fault_ && !bytes.empty()) {
-        const std::size_t lineFeed = bytes.find('\n');
+        // The header is one line; a set may go on over the line breaks of a
+        // quoted cell.
+        const std::size_t lineFeed = headerTaken_ ? recordEnds_->find(bytes) : bytes.find('\n');
         if (lineFeed == std::string_view::npos) {
             pending_.append(bytes);
             break;
@@ -112,6 +105,10 @@ bool CriteriaSetParser::takeBytes(std::string_view bytes) {
 }
 
 bool CriteriaSetParser::finish() {
+    if (!fault_ && headerTaken_ && recordEnds_->insideQuotes()) {
+        ++lineNumber_;
+        failAt("a quoted cell is not closed: its closing \" is missing");
+    }
     if (!fault_ && !pending_.empty()) {
         takeLine(pending_, false);
         pending_.clear();
@@ -153,9 +150,10 @@ void CriteriaSetParser::takeLine(std::string_view line, bool endedByLineFeed) {
     }
     if (!headerTaken_) {
         takeHeader(line);
-    } else {
+    } else if (!line.empty()) {  // a blank line is no set
         takeSet(line);
     }
+    lineNumber_ += static_cast<std::size_t>(std::count(line.begin(), line.end(), '\n'));
 }
 
 void CriteriaSetParser::takeHeader(std::string_view line) {
@@ -164,7 +162,9 @@ void CriteriaSetParser::takeHeader(std::string_view line) {
         failAt("the first line names no column: it names the criteria columns (" + columnList() + ")");
         return;
     }
-    forEachCell(line, [&](std::string_view name) {
+    delimiter_ = delimiterOf(line);
+    recordEnds_.emplace(delimiter_);
+    for (const std::string& name : cellsOf(line, delimiter_)) {
         if (fault_) {
             return;
         }
@@ -179,22 +179,21 @@ void CriteriaSetParser::takeHeader(std::string_view line) {
         } else {
             columns_.push_back(*criterion);
         }
-    });
+    }
 }
 
 void CriteriaSetParser::takeSet(std::string_view line) {
     CriterionTexts texts;
-    std::size_t cells = 0;
-    forEachCell(line, [&](std::string_view cell) {
-        if (cells < columns_.size() && !cell.empty()) {
-            texts[columns_[cells]] = std::string(cell);
-        }
-        ++cells;
-    });
-    if (cells > columns_.size()) {
-        failAt(std::to_string(cells) + " cells, but the header names " + std::to_string(columns_.size()) +
+    const std::vector<std::string> cells = cellsOf(line, delimiter_);
+    if (cells.size() > columns_.size()) {
+        failAt(std::to_string(cells.size()) + " cells, but the header names " + std::to_string(columns_.size()) +
                (columns_.size() == 1 ? " column" : " columns"));
         return;
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!cells[i].empty() && !takeCell(columns_[i], cells[i], texts)) {
+            return;
+        }
     }
     CriterionTexts encoded;
     SearchCriteria set;
@@ -216,6 +215,27 @@ void CriteriaSetParser::takeSet(std::string_view line) {
     }
     ++setCount_;
     handler_(set);
+}
+
+bool CriteriaSetParser::takeCell(std::size_t row, const std::string& cell, CriterionTexts& texts) {
+    const std::string column = columnName(criterionTable[row]);
+    if (isScientificNumber(cell)) {
+        failAt(column + " \"" + cell + "\" is a number in scientific notation: a spreadsheet kept the number " +
+               "as a number; format the column as text and save the file again");
+        return false;
+    }
+    // A spreadsheet that took a phone number for a number dropped its trunk
+    // 0, which a number written without a country code always has.
+    const bool digitsOnly = cell.find_first_not_of("0123456789") == std::string::npos;
+    if (row == *criterionNamed("phone") && parameters_.countryCode && digitsOnly && cell.front() != '0') {
+        texts[row] = "0" + cell;
+        if (restoredTrunkZeros_++ == 0) {
+            firstRestoredLine_ = lineNumber_;
+        }
+        return true;
+    }
+    texts[row] = cell;
+    return true;
 }
 
 CriteriaSetParse parseCriteriaSets(std::string_view text, const CodePage& codePage) {
@@ -272,7 +292,7 @@ std::string formatCriteriaSets(const std::vector<SearchCriteria>& sets, const Co
             line += i == 0 ? "" : "\t";
             if (filled != nullptr) {
                 const bool bytes = row.value == CriterionValue::text || row.value == CriterionValue::phoneticName;
-                line += bytes ? codePage.toUtf8(*filled) : *filled;
+                line += fileCell(bytes ? codePage.toUtf8(*filled) : *filled);
             }
         }
         // A CR that ends the line's last cell would be taken for the CR of a

@@ -1,16 +1,22 @@
 #pragma once
 // The file of criteria sets that a bulk search answers in one pass: UTF-8
-// text, cells separated by tabs, lines ended by LF (a CR before the LF is
-// dropped, so files from Windows read the same; a UTF-8 byte-order mark before
-// the first line is passed over); a line that is not UTF-8 is a fault of its
+// text as a spreadsheet saves it, its cells separated by tabs, ";" or ","
+// as the header line has them and quoted or not (find/CriteriaSetCells.h),
+// lines ended by LF (a CR before the LF is dropped, so files from Windows
+// read the same; a UTF-8 byte-order mark before the first line is passed
+// over; a blank line is skipped); a line that is not UTF-8 is a fault of its
 // own. The first line names the columns, each one of the criteria of the
 // criterion table that a queries file takes (area, number, town, street,
 // postal, surname, first_name, sounds_like, phone: the name with "-" written
-// "_"), in any case and with blanks around it or not, and none twice;
-// patterns and distances are for a single search only. Every further line is
+// "_"), in any case, with blanks around it or not and blanks or hyphens
+// inside it for "_" (postal_code for postal too), and none twice; patterns
+// and distances are for a single search only. Every further line is
 // one criteria set, numbered from 1 in file order: its cells fill the
 // criteria of their columns, an empty cell or a missing one at the end leaves
-// that criterion out. Each set is checked and converted as quorvale-find's
+// that criterion out. A cell that a spreadsheet wrote as a number in
+// scientific notation is a fault; a phone cell of digits without the trunk 0
+// that a spreadsheet drops is read with it when the country code is known.
+// Each set is checked and converted as quorvale-find's
 // own options are (a town number from 1, a street only with a town, the texts
 // in the data code page, a phone number as written with the country code of
 // the command line) and must hold at least one criterion.
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "find/CriteriaSetCells.h"
 #include "find/CriterionInput.h"
 #include "search/SearchCriteria.h"
 
@@ -59,11 +66,16 @@ public:
 
     const std::optional<CriteriaSetFault>& fault() const { return fault_; }
     std::size_t setCount() const { return setCount_; }
+    // The phone cells read with the trunk 0 a spreadsheet dropped, and the
+    // line of the first.
+    std::size_t restoredTrunkZeros() const { return restoredTrunkZeros_; }
+    std::size_t firstRestoredLine() const { return firstRestoredLine_; }
 
 private:
     void takeLine(std::string_view line, bool endedByLineFeed);
     void takeHeader(std::string_view line);
     void takeSet(std::string_view line);
+    bool takeCell(std::size_t row, const std::string& cell, CriterionTexts& texts);
     void failAt(std::string message);
 
     const CodePage& codePage_;
@@ -74,6 +86,10 @@ private:
     std::size_t lineNumber_ = 0;
     bool headerTaken_ = false;
     std::vector<std::size_t> columns_;  // per cell, its row of the criterion table
+    char delimiter_ = '\t';
+    std::optional<RecordEnds> recordEnds_;  // once the header is taken
+    std::size_t restoredTrunkZeros_ = 0;
+    std::size_t firstRestoredLine_ = 0;
     std::size_t setCount_ = 0;
     std::optional<CriteriaSetFault> fault_;
 };

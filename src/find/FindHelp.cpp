@@ -36,13 +36,17 @@ constexpr std::string_view help =
     "  --country-code CC   the directory's country (1 to 3 digits, 31 or 49):\n"
     "                      --phone takes +CC and 00CC numbers with it\n"
     "  --queries FILE      many searches in one pass: FILE (- for standard\n"
-    "                      input) is UTF-8 text, tab-separated; its first line\n"
-    "                      names the columns it uses, of\n"
+    "                      input) is UTF-8 text, its cells separated by tabs,\n"
+    "                      \";\" or \",\" as its first line has them, quoted or\n"
+    "                      not (as a spreadsheet saves it); that line names\n"
+    "                      the columns it uses, of\n"
     "@columns"
     "                      (the town and the street by number or name, phone\n"
-    "                      with --country-code); every further line is\n"
-    "                      one search. Patterns and distances are for one\n"
-    "                      search only, not for a queries file.\n"
+    "                      with --country-code: digits without their\n"
+    "                      leading 0 get it back); every further line is\n"
+    "                      one search, a blank line none. Patterns and\n"
+    "                      distances are for one search only, not for a\n"
+    "                      queries file.\n"
     "                      Each row is written after the number of its search\n"
     "                      (text and saved: the number and the separator; the\n"
     "                      others: a first column query)\n"
@@ -52,13 +56,19 @@ constexpr std::string_view help =
 
 // Behind the formats, whose texts are the table of namedRowFormats: the
 // columns, as resultColumns names them.
-constexpr std::string_view helpAfterColumns = ". Every cell is cut to 255 bytes, as the window's exports cut it.";
+constexpr std::string_view helpAfterColumns =
+    ". The phone is cut to 63 bytes, the name to 127 and every other cell to 255, as the window's exports cut "
+    "them.";
 
 constexpr std::string_view helpAfterFormats =
     "  -o, --output FILE   write to FILE instead of standard output: to a\n"
     "                      temporary file beside it, renamed over FILE when the\n"
     "                      run succeeds (FILE stays as it was when it fails);\n"
-    "                      never one of the data files or the settings file\n"
+    "                      never one of the data files or the settings file.\n"
+    "                      Without --format, FILE's name chooses the format:\n"
+    "                      .xlsx xlsx, .csv csv, .tsv tsv, .jsonl and .ndjson\n"
+    "                      jsonl, any other name text; a --format other than\n"
+    "                      the one such a name says is refused\n"
     "  --count             print only the number of matching records (with\n"
     "                      --queries: per search, its number, a tab, its count)\n"
     "  --list-towns        print the towns the town picker offers, in its order,\n"

@@ -204,11 +204,20 @@ std::string combinationFault(const FindOptions& options) {
     if (options.queriesFile && (options.anyCriterion() || listing || options.readOnlyPass)) {
         return "--queries takes no other search option, no listing and no --read-only-pass";
     }
-    if (options.count && options.format == RowFormat::xlsx) {
-        return "--count writes counts, not rows: it takes no --format xlsx";
+    if (const auto named = options.output ? rowFormatOfFileName(*options.output) : std::nullopt;
+        named && options.format && *options.format != *named) {
+        return "--format " + std::string(rowFormatName(*options.format)) + " contradicts the name of --output " +
+               *options.output + ", which says " + std::string(rowFormatName(*named));
+    }
+    if (options.count && options.rowFormat() == RowFormat::xlsx) {
+        return options.format ? "--count writes counts, not rows: it takes no --format xlsx"
+                              : "--count writes counts, not rows: it writes no workbook to " + *options.output;
     }
     if (options.readOnlyPass && (options.anyCriterion() || options.count || options.format)) {
         return "--read-only-pass takes no search option, no --count and no --format";
+    }
+    if (options.readOnlyPass && options.rowFormat() == RowFormat::xlsx) {
+        return "--read-only-pass writes a count, not rows: it writes no workbook to " + *options.output;
     }
     return {};
 }
@@ -318,6 +327,13 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
 
 bool FindOptions::anyCriterion() const {
     return std::any_of(criteria.begin(), criteria.end(), [](const auto& given) { return given.has_value(); });
+}
+
+RowFormat FindOptions::rowFormat() const {
+    if (format) {
+        return *format;
+    }
+    return output ? rowFormatOfFileName(*output).value_or(RowFormat::text) : RowFormat::text;
 }
 
 }  // namespace quorvale

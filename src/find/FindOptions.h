@@ -30,7 +30,7 @@ struct FindOptions {
     // index) or a name, as given.
     CriterionTexts criteria;
     CriterionParameters parameters;            // --distance, --country-code
-    std::optional<RowFormat> format;           // none given: text
+    std::optional<RowFormat> format;           // none given: as --output's name says (rowFormat)
     std::optional<std::string> output;         // -o, --output FILE: instead of standard output
     std::optional<std::string> listStreetsOf;  // --list-streets TOWN
     std::optional<std::string> queriesFile;    // --queries FILE: many searches in one pass
@@ -42,6 +42,9 @@ struct FindOptions {
     bool version = false;
 
     bool anyCriterion() const;
+    // The format written: --format, else the one --output's name says
+    // (rowFormatOfFileName), else text.
+    RowFormat rowFormat() const;
     // The value given for the criterion of that name in the criterion table.
     const std::optional<std::string>& criterion(std::string_view name) const {
         return criteria[*criterionNamed(name)];

@@ -58,6 +58,10 @@ bool readSets(const FindRun& run, Tables& tables, bool& tablesLoaded, bool& tabl
     }
     if (!read) {
         printError(name + ":" + std::to_string(parser.fault()->line) + ": " + parser.fault()->message);
+    } else if (const std::size_t restored = parser.restoredTrunkZeros(); restored != 0) {
+        printError(name + ":" + std::to_string(parser.firstRestoredLine()) + ": " + std::to_string(restored) +
+                   (restored == 1 ? " phone number" : " phone numbers") +
+                   " of digits without the leading 0 that a spreadsheet drops read with it");
     }
     return read;
 }
@@ -87,6 +91,7 @@ int runQueries(const FindRun& run, FormattedOutput& out) {
     QueryRangeWorkers workers(*index, *tables.towns, [&] { return makeRangeSink(run, true); });
     ParallelScanOptions options;
     options.threads = run.threads;
+    options.heldOutputLimit = run.testAids.heldOutput.value_or(options.heldOutputLimit);
     const ParallelScanResult scan = runParallelScan(
         run.subscriberPath, workers, [&](std::string_view bytes) { return out.write(bytes); }, options);
     const std::vector<std::uint64_t>& counts = workers.totals();

@@ -71,6 +71,7 @@ CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, co
     if (run.testAids.rangeSize) {
         options.rangeSize = *run.testAids.rangeSize;
     }
+    options.heldOutputLimit = run.testAids.heldOutput.value_or(options.heldOutputLimit);
     PauseForTest pause(run.testAids);
     if (pause.wanted()) {
         options.pauseBeforeRange = pause.at();

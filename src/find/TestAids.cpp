@@ -14,6 +14,9 @@ TestAids TestAids::fromEnvironment() {
     if (const char* rangeSize = std::getenv("QUORVALE_FIND_RANGE_SIZE")) {
         aids.rangeSize = std::strtoull(rangeSize, nullptr, 10);
     }
+    if (const char* heldOutput = std::getenv("QUORVALE_FIND_HELD_OUTPUT")) {
+        aids.heldOutput = std::strtoull(heldOutput, nullptr, 10);
+    }
     const char* rows = std::getenv("QUORVALE_FIND_SHEET_ROWS");
     const unsigned long long asked = rows != nullptr ? std::strtoull(rows, nullptr, 10) : 0;
     if (asked > 0 && asked < XlsxBook::sheetRowLimit) {

@@ -5,6 +5,9 @@
 //
 //   QUORVALE_FIND_RANGE_SIZE=BYTES  the size of the ranges a search on threads
 //                                   is split into (the scan's own unless set)
+//   QUORVALE_FIND_HELD_OUTPUT=BYTES the output that the ranges of a search on
+//                                   threads hold waiting for the writer (the
+//                                   scan's own bound unless set)
 //   QUORVALE_FIND_SHEET_ROWS=ROWS   the rows of an xlsx sheet, fewer than the
 //                                   1,048,575 a sheet holds
 //   QUORVALE_FIND_PAUSE_AT=N:FIFO   the search stops once, before it examines
@@ -25,6 +28,7 @@ namespace quorvale {
 
 struct TestAids {
     std::optional<std::size_t> rangeSize;
+    std::optional<std::size_t> heldOutput;
     std::optional<std::uint32_t> sheetRows;
     std::size_t pauseAt = 0;
     std::string pauseFifo;  // empty: no pause

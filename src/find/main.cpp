@@ -129,8 +129,8 @@ int run(int argc, char** argv) {
         return exitTrouble;
     }
     // The same text on a terminal and in a pipe: a program reading the output
-    // gets what a person sees.
-    const RowFormat format = options.format.value_or(RowFormat::text);
+    // gets what a person sees. A file named by what it holds gets that.
+    const RowFormat format = options.rowFormat();
     FindOutput output(testAids);
     std::string fault;
     switch (output.open(options, format, columnsOf(options),

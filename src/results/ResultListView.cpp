@@ -18,18 +18,6 @@ namespace {
 
 constexpr int listColumnCount = resultCellCount;
 
-// The display order is applied only when it names every column once.
-bool isColumnPermutation(const std::array<int, listColumnCount>& order) {
-    std::array<bool, listColumnCount> seen{};
-    for (const int column : order) {
-        if (column < 0 || column >= listColumnCount || seen[static_cast<std::size_t>(column)]) {
-            return false;
-        }
-        seen[static_cast<std::size_t>(column)] = true;
-    }
-    return true;
-}
-
 }  // namespace
 
 ResultListView::ResultListView(QTableView& view, ResultList& list) : view_(&view), list_(list) {
@@ -57,18 +45,17 @@ ResultListView::ResultListView(QTableView& view, ResultList& list) : view_(&view
 }
 
 void ResultListView::setUpColumns(const AppSettings& settings) {
-    std::array<int, listColumnCount> order{};
     QStringList titles;
     for (int column = 0; column < listColumnCount; ++column) {
         const ColumnSettings& setting = settings.columns[static_cast<std::size_t>(column)];
         titles.append(QString::fromStdString(setting.name));
-        order[static_cast<std::size_t>(column)] = readDecimalInt(setting.index);
         if (view_ != nullptr) {
             view_->horizontalHeader()->resizeSection(column, std::max(0, readDecimalInt(setting.size)));
         }
     }
     list_.setColumnTitles(titles);
-    if (view_ != nullptr && isColumnPermutation(order)) {
+    if (view_ != nullptr) {
+        const std::array<ResultCell, resultCellCount> order = columnDisplayOrder(settings);
         QHeaderView* header = view_->horizontalHeader();
         for (int position = 0; position < listColumnCount; ++position) {
             header->moveSection(header->visualIndex(order[static_cast<std::size_t>(position)]), position);

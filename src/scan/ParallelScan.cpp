@@ -4,11 +4,15 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <numeric>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "scan/RangeSizes.h"
 #include "scan/RecordBlocks.h"
 #include "search/RecordBoundary.h"
 
@@ -16,18 +20,9 @@ namespace quorvale {
 
 namespace {
 
-// Ranges of a few tens of megabytes: enough of them to keep every thread busy
-// to the end, few enough that each worker's set-up (its matcher plans on its
-// first block) costs nothing next to its scan.
-constexpr std::uint64_t smallestRange = std::uint64_t{4} << 20;
-constexpr std::uint64_t largestRange = std::uint64_t{64} << 20;
-constexpr std::uint64_t rangesPerThread = 4;
-// Ranges examined or waiting to be written, per thread: bounds the memory of
-// the buffers while one slow range holds up the writing.
+// Ranges examined or waiting to be written, per thread: few enough that a
+// range's worker never waits long for the writer to come to it.
 constexpr std::size_t rangesInFlightPerThread = 3;
-// The single range of a file that is not mapped is written as it goes, in
-// pieces of about this size.
-constexpr std::size_t outputPiece = 256 * 1024;
 // A split point is looked for in reads of this size, doubled up to 64 KiB.
 constexpr std::size_t firstProbeSize = 4096;
 constexpr std::size_t largestProbeSize = 64 * 1024;
@@ -35,21 +30,26 @@ constexpr std::size_t largestProbeSize = 64 * 1024;
 struct RangeState {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
+    std::uint64_t output = 0;  // the bytes of every piece handed on
     std::unique_ptr<RangeWorker> worker;
-    std::string out;
+    std::deque<std::string> pieces;  // handed on, not yet written: the front one is being written
     std::uint64_t skipped = 0;
     int readError = 0;
     bool changed = false;
     bool done = false;
 };
 
+// Takes a piece of a range's output; false stops the range.
+using PieceTaker = std::function<bool(std::string& piece)>;
+
 // The passes of the single scan without a host: next block, examine, consume.
-// With `flush`, output is handed on as it grows.
+// Output is handed on in pieces of about `pieceSize` bytes as it grows; what
+// is left at the end stays in `out`.
 // A block during which mapped bytes were found gone (the file was cut under
 // it) may have given rows of NUL bytes: its output is taken back, and the
 // range ends there (the reader then says that the file changed).
 bool scanBlocks(RecordBlocks& blocks, RangeWorker& worker, std::string& out, const std::atomic<bool>& stop,
-                const RangeOutput* flush) {
+                std::size_t pieceSize, const PieceTaker& handOn) {
     while (blocks.hasMore() && !stop.load(std::memory_order_relaxed)) {
         blocks.next();
         std::size_t complete = blocks.start();
@@ -63,8 +63,8 @@ bool scanBlocks(RecordBlocks& blocks, RangeWorker& worker, std::string& out, con
             }
         }
         blocks.consume(complete);
-        if (flush != nullptr && out.size() >= outputPiece) {
-            if (!(*flush)(out)) {
+        if (out.size() >= pieceSize) {
+            if (!handOn(out)) {
                 return false;
             }
             out.clear();
@@ -95,10 +95,6 @@ std::uint64_t splitPointFrom(int descriptor, std::uint64_t offset, std::uint64_t
     return length;
 }
 
-std::uint64_t chosenRangeSize(std::uint64_t size, unsigned threads) {
-    return std::clamp<std::uint64_t>(size / (std::max(threads, 1u) * rangesPerThread), smallestRange, largestRange);
-}
-
 ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory, const RangeOutput& write) {
     ParallelScanResult result;
     result.opened = true;
@@ -106,7 +102,9 @@ ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory
     const std::unique_ptr<RangeWorker> worker = factory.makeWorker();
     std::string out;
     const std::atomic<bool> never{false};
-    result.stopped = !scanBlocks(whole, *worker, out, never, &write) || (!out.empty() && !write(out));
+    const PieceTaker writePiece = [&write](std::string& piece) { return write(piece); };
+    result.stopped = !scanBlocks(whole, *worker, out, never, ParallelScanOptions::defaultOutputPiece, writePiece) ||
+                     (!out.empty() && !write(out));
     result.skippedRecords = whole.skippedRecords();
     result.readError = whole.readError();
     whole.close();
@@ -164,53 +162,108 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
     ParallelScanResult result;
     result.opened = true;
 
-    std::vector<std::uint64_t> near = options.splitNear;
-    if (near.empty()) {
-        const std::uint64_t step =
-            options.rangeSize != 0 ? options.rangeSize : chosenRangeSize(size, options.threads);
-        for (std::uint64_t offset = step; offset < size; offset += step) {
+    // The ranges end at fixed points where the caller says where to split,
+    // else each is made as long as RangeSizes says when a thread comes to it.
+    const bool fixed = !options.splitNear.empty() || options.rangeSize != 0;
+    std::vector<std::uint64_t> fixedEnds;
+    if (fixed) {
+        std::vector<std::uint64_t> near = options.splitNear;
+        for (std::uint64_t offset = options.rangeSize; options.splitNear.empty() && offset < size;
+             offset += options.rangeSize) {
             near.push_back(offset);
         }
+        fixedEnds = splitPointsNear(descriptor, size, near);
+        fixedEnds.push_back(size);
     }
-    std::vector<RangeState> ranges;
-    std::uint64_t begin = 0;
-    auto addRange = [&](std::uint64_t end) {
+    RangeSizes sizes(size, options.threads, options.heldOutputLimit);
+    std::deque<RangeState> ranges;  // stay where they are as ranges join
+    bool allMade = false;
+    // Under the lock: the range behind the last one made.
+    auto makeRange = [&] {
+        const std::uint64_t begin = ranges.empty() ? 0 : ranges.back().end;
+        std::uint64_t end = size;
+        if (fixed) {
+            end = fixedEnds[ranges.size()];
+        } else if (const std::uint64_t length = sizes.next(); length < size - begin) {
+            end = splitPointFrom(descriptor, begin + length, size);
+        }
         ranges.emplace_back();
         ranges.back().begin = begin;
         ranges.back().end = end;
-        begin = end;
+        allMade = end >= size;
     };
-    for (const std::uint64_t point : splitPointsNear(descriptor, size, near)) {
-        addRange(point);
-    }
-    addRange(size);
-    result.ranges = ranges.size();
 
-    const std::size_t threadCount = std::clamp<std::size_t>(options.threads, 1, ranges.size());
+    const std::size_t threadCount =
+        std::clamp<std::size_t>(options.threads, 1, fixed ? fixedEnds.size() : RangeSizes::mostRanges(size));
     const std::size_t inFlight = threadCount * rangesInFlightPerThread;
     std::mutex mutex;
     std::condition_variable changedState;
     std::size_t nextRange = 0;
-    std::size_t written = 0;
+    std::size_t written = 0;  // the range being written: the writer's head
+    std::size_t held = 0;     // the bytes of the pieces not yet written
+    std::vector<std::string> spareBuffers;
     std::atomic<bool> stop{false};
     // Set while the test hook waits for the ranges before its own: no range
     // after it begins meanwhile.
     bool pausing = false;
 
+    // A worker's piece joins its range's: at once while the bound leaves
+    // room for it, else, at the writer's head, once the range's pieces before
+    // it are written, so that the head always goes on.
+    auto handOnPiece = [&](std::size_t index, std::string& piece) {
+        std::unique_lock<std::mutex> lock(mutex);
+        RangeState& range = ranges[index];
+        const auto room = [&] {
+            return stop.load() || held + piece.size() <= options.heldOutputLimit ||
+                   (index == written && range.pieces.empty());
+        };
+        if (!room()) {
+            if (options.waitingForWriter) {
+                lock.unlock();
+                options.waitingForWriter();
+                lock.lock();
+            }
+            changedState.wait(lock, room);
+        }
+        if (stop.load()) {
+            return false;
+        }
+        held += piece.size();
+        range.output += piece.size();
+        result.mostHeld = std::max(result.mostHeld, held);
+        range.pieces.push_back(std::move(piece));
+        // The next piece goes into a buffer already written, as long as there
+        // is one: the same few buffers go round, and memory stays as it is.
+        piece.clear();
+        if (!spareBuffers.empty()) {
+            piece.swap(spareBuffers.back());
+            spareBuffers.pop_back();
+        }
+        lock.unlock();
+        piece.reserve(2 * options.outputPiece);
+        changedState.notify_all();
+        return true;
+    };
+
     auto examineRanges = [&] {
         for (;;) {
             std::size_t index = 0;
+            RangeState* taken = nullptr;
             bool pauseHere = false;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                changedState.wait(lock, [&] {
-                    return stop.load() || nextRange >= ranges.size() || (!pausing && nextRange < written + inFlight);
-                });
-                if (stop.load() || nextRange >= ranges.size()) {
+                const auto allTaken = [&] { return allMade && nextRange >= ranges.size(); };
+                changedState.wait(
+                    lock, [&] { return stop.load() || allTaken() || (!pausing && nextRange < written + inFlight); });
+                if (stop.load() || allTaken()) {
                     return;
                 }
+                if (nextRange == ranges.size()) {
+                    makeRange();
+                }
                 index = nextRange++;
-                ranges[index].worker = factory.makeWorker();
+                taken = &ranges[index];
+                taken->worker = factory.makeWorker();
                 pauseHere = options.pause && index == options.pauseBeforeRange;
                 if (pauseHere) {
                     pausing = true;
@@ -220,7 +273,7 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
                     });
                 }
             }
-            RangeState& range = ranges[index];
+            RangeState& range = *taken;
             RecordBlocks blocks(options.windowSize, FileAccess::mapped);
             const bool opened = blocks.openPart(descriptor, range.begin, range.end);
             if (pauseHere) {
@@ -232,7 +285,23 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
                 changedState.notify_all();
             }
             if (opened) {
-                scanBlocks(blocks, *range.worker, range.out, stop, nullptr);
+                const PieceTaker handOn = [&](std::string& piece) { return handOnPiece(index, piece); };
+                std::string out;
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    if (!spareBuffers.empty()) {
+                        out.swap(spareBuffers.back());
+                        spareBuffers.pop_back();
+                    }
+                }
+                if (scanBlocks(blocks, *range.worker, out, stop, options.outputPiece, handOn) && !out.empty()) {
+                    handOnPiece(index, out);
+                }
+                if (out.capacity() != 0) {
+                    out.clear();
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    spareBuffers.push_back(std::move(out));
+                }
                 range.skipped = blocks.skippedRecords();
                 range.readError = blocks.readError();
                 blocks.close();
@@ -248,6 +317,7 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 range.done = true;
+                sizes.examined(range.end - range.begin, range.output);
             }
             changedState.notify_all();
         }
@@ -257,20 +327,63 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
         threads.emplace_back(examineRanges);
     }
 
-    for (RangeState& range : ranges) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changedState.wait(lock, [&] { return range.done; });
+    // Writes the range's pieces as they come, to its end; false when the
+    // output failed. The range is done when this returns.
+    auto writeRange = [&](RangeState& range) {
+        for (;;) {
+            std::string* piece = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changedState.wait(lock, [&] { return range.done || !range.pieces.empty(); });
+                if (range.pieces.empty()) {
+                    return true;
+                }
+                piece = &range.pieces.front();  // stays where it is while pieces join behind it
+            }
+            const bool ok = write(*piece);
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                held -= piece->size();
+                piece->clear();
+                spareBuffers.push_back(std::move(*piece));
+                range.pieces.pop_front();
+                if (!ok) {
+                    stop.store(true);
+                    changedState.notify_all();
+                    changedState.wait(lock, [&] { return range.done; });
+                    held -=
+                        std::accumulate(range.pieces.begin(), range.pieces.end(), std::size_t{0},
+                                        [](std::size_t sum, const std::string& left) { return sum + left.size(); });
+                    range.pieces.clear();
+                }
+            }
+            changedState.notify_all();
+            if (!ok) {
+                return false;
+            }
         }
+    };
+
+    for (std::size_t index = 0;; ++index) {
+        RangeState* head = nullptr;
+        {
+            // The writer's head is made once a thread is free for it.
+            std::unique_lock<std::mutex> lock(mutex);
+            changedState.wait(lock, [&] { return index < ranges.size() || allMade; });
+            if (index >= ranges.size()) {
+                break;
+            }
+            head = &ranges[index];
+        }
+        RangeState& range = *head;
         // The range's records were examined whether or not its output
         // arrives, as in the single pass, which counts them as it goes.
-        result.stopped = !range.out.empty() && !write(range.out);
+        result.stopped = !writeRange(range);
         range.worker->finish();
         result.skippedRecords += range.skipped;
         result.readError = range.readError;
         result.changed = range.changed;
         range.worker.reset();
-        std::string().swap(range.out);
         const bool ended = result.stopped || result.readError != 0 || result.changed;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -287,6 +400,7 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
     for (std::thread& thread : threads) {
         thread.join();
     }
+    result.ranges = ranges.size();
     return result;
 }
 

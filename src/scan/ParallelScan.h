@@ -16,18 +16,26 @@
 //   once. A worker examines the blocks of its one range, on one thread, and
 //   appends its output bytes to the buffer it is given; workers of different
 //   ranges run at the same time and must share nothing they change.
-// - The ranges' buffers are passed to `write` in file order on the calling
-//   thread; after each, that range's worker->finish() is called there, so
-//   that counts are merged in file order without locks.
+// - The ranges' output is passed to `write` in file order on the calling
+//   thread, in pieces that each end with a block; once a range's last piece
+//   is written, that range's worker->finish() is called there, so that
+//   counts are merged in file order without locks.
 // - `write` returning false (the output failed) stops the run: no further
-//   buffer is written, and the result says so. The range whose buffer was
-//   refused is still finished, as the single pass counts what it examined.
+//   piece is written, and the result says so. The range whose piece was
+//   refused stops examining and is still finished, as the single pass
+//   counts what it examined.
+// - The ranges' lengths: as `splitNear` or `rangeSize` ask, else chosen as
+//   the threads come to them (scan/RangeSizes.h).
 // - The run stops behind the first range, in file order, whose reading found
 //   a read error or a changed file, as the single pass ends there.
 // - A file that cannot be mapped (empty, with holes, refused) is read as one
 //   range through the read path, on the calling thread.
-// Memory: a few ranges in flight per thread, each its output and the mapped
-// pages in use.
+// Memory: the output that examined ranges hold while they wait for the writer
+// is bounded in bytes (heldOutputLimit). A range's output goes on in pieces;
+// a worker whose next piece would pass the bound waits, so that the scan runs
+// at the writer's pace. The range the writer is at has its pieces written as
+// they come and always goes on once its earlier pieces are written, so one
+// range whose output alone passes the bound still streams through.
 
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +83,17 @@ struct ParallelScanOptions {
     // change the file at that point.
     std::size_t pauseBeforeRange = 0;
     std::function<void()> pause;
+    // The most output bytes the ranges hold waiting for the writer, passed
+    // by at most one piece of the range being written.
+    std::size_t heldOutputLimit = defaultHeldOutputLimit;
+    // A range hands its output on once it holds about this many bytes.
+    std::size_t outputPiece = defaultOutputPiece;
+    // A test hook: called, on the worker's thread and without the runner's
+    // lock, each time a worker begins waiting for the writer.
+    std::function<void()> waitingForWriter;
+
+    static constexpr std::size_t defaultHeldOutputLimit = std::size_t{16} << 20;
+    static constexpr std::size_t defaultOutputPiece = 256 * 1024;
 };
 
 struct ParallelScanResult {
@@ -85,6 +104,7 @@ struct ParallelScanResult {
     bool stopped = false;              // `write` refused a buffer
     std::uint64_t skippedRecords = 0;  // records longer than the window
     std::size_t ranges = 0;            // how many ranges the file was split into
+    std::size_t mostHeld = 0;          // the most output bytes held waiting for the writer at once
 };
 
 using RangeOutput = std::function<bool(std::string_view bytes)>;

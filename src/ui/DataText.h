@@ -29,11 +29,10 @@ public:
     bool holds(QChar character) const;
     // The first character of UTF-8 text that the code page has no byte for.
     std::optional<char32_t> firstLacking(std::string_view utf8) const;
-    // The code page in use; none when not even the default is known.
-    const CodePage* codePage() const { return codePage_ ? &*codePage_ : nullptr; }
-
     // The name of the code page in use.
     QString name() const;
+    // The code page in use; none when no table of one could be loaded.
+    const CodePage* codePage() const { return codePage_ ? &*codePage_ : nullptr; }
 
 private:
     std::optional<CodePage> codePage_;

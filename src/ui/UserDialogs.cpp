@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
 #include <QSettings>
 
 namespace quorvale {
@@ -13,26 +15,30 @@ namespace quorvale {
 namespace {
 
 // No question before an existing file is replaced, no extension added, and
-// the one filter, which matches .txt in any case of its letters. Qt's own
-// dialog rather than the desktop's, which may match the pattern by case.
-// It opens in `folder`, or the working folder, never in one that Qt's
-// dialog remembers from an earlier run.
-void setUpSaveDialog(QFileDialog& dialog, const QString& folder) {
+// the filters, which match their extensions in any case of the letters, the
+// first one chosen. Qt's own dialog rather than the desktop's, which may
+// match the patterns by case. It opens in `folder`, or the working folder,
+// never in one that Qt's dialog remembers from an earlier run.
+void setUpSaveDialog(QFileDialog& dialog, const QString& folder, const QStringList& nameFilters) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(QString());
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    dialog.setNameFilter(QStringLiteral("Delimited file (*.txt)"));
+    dialog.setNameFilters(nameFilters);
+    if (!nameFilters.isEmpty()) {
+        dialog.selectNameFilter(nameFilters.constFirst());
+    }
     dialog.setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
 }
 
 }  // namespace
 
-void UserDialogs::askForSaveFile(QWidget*, const QString& folder, std::function<void(const QString&)> chosen) {
-    const QString path = chooseSaveFile(folder);
-    if (!path.isEmpty()) {
-        chosen(path);
+void UserDialogs::askForSaveFile(QWidget*, const QString& folder, const QStringList& nameFilters,
+                                 std::function<void(const SaveFileChoice&)> chosen) {
+    const SaveFileChoice choice = chooseSaveFile(folder, nameFilters);
+    if (!choice.path.isEmpty()) {
+        chosen(choice);
     }
 }
 
@@ -50,24 +56,24 @@ void StandardDialogs::showMessage(QWidget* owner, const QString& caption, const 
     box.exec();
 }
 
-QString StandardDialogs::chooseSaveFile(const QString& folder) {
+SaveFileChoice StandardDialogs::chooseSaveFile(const QString& folder, const QStringList& nameFilters) {
     QFileDialog dialog;
-    setUpSaveDialog(dialog, folder);
+    setUpSaveDialog(dialog, folder, nameFilters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
-    return dialog.selectedFiles().constFirst();
+    return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
-void StandardDialogs::askForSaveFile(QWidget* owner, const QString& folder,
-                                     std::function<void(const QString&)> chosen) {
+void StandardDialogs::askForSaveFile(QWidget* owner, const QString& folder, const QStringList& nameFilters,
+                                     std::function<void(const SaveFileChoice&)> chosen) {
     if (saveDialog_ && saveDialog_->isVisible()) {
         saveDialog_->raise();
         saveDialog_->activateWindow();
         return;
     }
     auto* dialog = new QFileDialog(owner);
-    setUpSaveDialog(*dialog, folder);
+    setUpSaveDialog(*dialog, folder, nameFilters);
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, owner, chosen = std::move(chosen)] {
@@ -80,13 +86,29 @@ void StandardDialogs::askForSaveFile(QWidget* owner, const QString& folder,
         // handling, which may end in its deletion.
         QObject* receiver = owner != nullptr ? static_cast<QObject*>(owner) : QCoreApplication::instance();
         QMetaObject::invokeMethod(
-            receiver, [chosen, path = files.constFirst()] { chosen(path); }, Qt::QueuedConnection);
+            receiver,
+            [chosen, choice = SaveFileChoice{files.constFirst(), dialog->selectedNameFilter()}] { chosen(choice); },
+            Qt::QueuedConnection);
     });
     saveDialog_ = dialog;
     dialog->show();
     // Not modal, it would otherwise leave the keys with the main window.
     dialog->raise();
     dialog->activateWindow();
+}
+
+void StandardDialogs::showPrintPreview(QWidget* owner, const QString& caption,
+                                       const std::function<bool(QPrinter&)>& paint) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, owner);
+    preview.setWindowTitle(caption);
+    preview.setAccessibleName(caption);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&preview, &paint](QPrinter* shown) {
+        if (!paint(*shown)) {
+            QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+        }
+    });
+    preview.exec();
 }
 
 }  // namespace quorvale

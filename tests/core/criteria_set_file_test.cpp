@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -117,6 +118,51 @@ std::vector<SetFileCase> setFileCases() {
          ""},
         {"duplicate_sets_are_kept", "number\n345\n345\n", {{{numberSlot, "345"}}, {{numberSlot, "345"}}}, 0, ""},
         {"header_only_holds_no_set", "area\tnumber\n", {}, 0, ""},
+        {"blank_lines_are_skipped",
+         "area\n012\n\n\r\n013\n\n",
+         {{{areaCodeSlot, "012"}}, {{areaCodeSlot, "013"}}},
+         0,
+         ""},
+
+        // As spreadsheets save them.
+        {"semicolons_from_the_header",
+         "Surname;Postal code;Town\r\nBerg;1234AB;7\r\n;;12\r\n",
+         {{{surnameSlot, "Berg"}, {postalCodeSlot, "1234AB"}, {townSlot, "7"}}, {{townSlot, "12"}}},
+         0,
+         ""},
+        {"commas_from_the_header",
+         "\xEF\xBB\xBFsurname,postal\n\"Berg, van den\",1234AB\n",
+         {{{surnameSlot, "Berg, van den"}, {postalCodeSlot, "1234AB"}}},
+         0,
+         ""},
+        {"a_tab_goes_before_a_semicolon",
+         "surname\tpostal\nBerg;x\t1234AB\n",
+         {{{surnameSlot, "Berg;x"}, {postalCodeSlot, "1234AB"}}},
+         0,
+         ""},
+        {"quoted_cells_lose_their_quotes",
+         "surname\tarea\n\"M\xC3\xBCller\"\t\"012\"\n\"Mc\"\"Berg\"\"\"\n\"\"\t013\n",
+         {{{surnameSlot, "M\xFCller"}, {areaCodeSlot, "012"}},
+          {{surnameSlot, "Mc\"Berg\""}},
+          {{areaCodeSlot, "013"}}},
+         0,
+         ""},
+        {"a_quote_inside_an_unquoted_cell_is_a_character",
+         "surname\nO\"Brien\"\n",
+         {{{surnameSlot, "O\"Brien\""}}},
+         0,
+         ""},
+        {"a_quoted_cell_holds_the_delimiter_and_line_breaks",
+         "surname;area\n\"a;b\nc\r\nd\";012\n;013\n",
+         {{{surnameSlot, "a;b\nc\r\nd"}, {areaCodeSlot, "012"}}, {{areaCodeSlot, "013"}}},
+         0,
+         ""},
+        {"header_names_fold_blanks_and_hyphens",
+         "First name\tSOUNDS-LIKE\t postal_code \tSurName\n\t\t1234AB\tBerg\n",
+         {{{postalCodeSlot, "1234AB"}, {surnameSlot, "Berg"}}},
+         0,
+         ""},
+        {"quoted_header_names", "\"Surname\";\"Town\"\nBerg;7\n", {{{surnameSlot, "Berg"}, {townSlot, "7"}}}, 0, ""},
 
         // Faults, with the line they are on.
         {"empty_file", "", {}, 1, "the file is empty: its first line names the criteria columns (" + columns + ")"},
@@ -140,7 +186,29 @@ std::vector<SetFileCase> setFileCases() {
         {"empty_column_name", "area\t\n012\n", {}, 1, "unknown column \"\" (the columns are " + columns + ")"},
         {"repeated_column", "town\tnumber\ttown\n", {}, 1, "column \"town\" is named twice"},
         {"line_without_criterion", "area\tnumber\n012\t345\n\t\n", {}, 3, "no criterion in this set"},
-        {"empty_line", "area\n012\n\n013\n", {}, 3, "no criterion in this set"},
+        {"line_of_empty_quoted_cells", "area;number\n012;1\n\"\";\"\"\n", {}, 3, "no criterion in this set"},
+        {"line_counted_after_a_quoted_line_break",
+         "surname;town\n\"a\nb\";7\n;x\n",
+         {},
+         4,
+         "town takes a town number from 1 to 4999"},
+        {"quoted_cell_not_closed",
+         "surname\nBerg\n\"Berg\n\n",
+         {},
+         3,
+         "a quoted cell is not closed: its closing \" is missing"},
+        {"number_in_scientific_notation",
+         "area;phone\n012;3,42972913E+08\n",
+         {},
+         2,
+         "phone \"3,42972913E+08\" is a number in scientific notation: a spreadsheet kept the number as a number; "
+         "format the column as text and save the file again"},
+        {"number_in_scientific_notation_with_a_point",
+         "number\n3.4e5\n",
+         {},
+         2,
+         "number \"3.4e5\" is a number in scientific notation: a spreadsheet kept the number as a number; format "
+         "the column as text and save the file again"},
         {"more_cells_than_columns", "area\tnumber\n012\t345\t6\n", {}, 2, "3 cells, but the header names 2 columns"},
         {"more_cells_than_one_column", "area\n012\t\n", {}, 2, "2 cells, but the header names 1 column"},
         {"street_without_town", "town\tstreet\n7\t1\n\t1\n", {}, 3, "street needs town"},
@@ -181,7 +249,7 @@ std::vector<SetFileCase> setFileCases() {
          {},
          2,
          "line 2 is not UTF-8 (byte 0xFC at column 4); save the file as UTF-8"},
-        {"fault_after_good_sets_gives_no_set", "number\n1\n2\n\n", {}, 4, "no criterion in this set"},
+        {"fault_after_good_sets_gives_no_set", "number\tarea\n1\n2\n\t\n", {}, 4, "no criterion in this set"},
     };
 }
 
@@ -255,6 +323,60 @@ TEST(FormatCriteriaSets, WritesTheUsedColumnsInTheirOrder) {
     EXPECT_EQ(formatCriteriaSets(sets, windows1252()), "area\ttown\tsurname\n\t\tCaf\xC3\xA9\n012\t7\t\n");
     EXPECT_EQ(formatCriteriaSets({}, windows1252()),
               "area\tnumber\ttown\tstreet\tpostal\tsurname\tfirst_name\tsounds_like\tphone\n");
+}
+
+TEST(FormatCriteriaSets, QuotesACellThatWouldReadBackOtherwise) {
+    std::vector<SearchCriteria> sets(1);
+    sets[0].slots[surnameSlot] = "\"Berg\"\ta\nb";
+    sets[0].slots[areaCodeSlot] = "012";
+    const std::string printed = formatCriteriaSets(sets, windows1252());
+    EXPECT_EQ(printed, "area\tsurname\n012\t\"\"\"Berg\"\"\ta\nb\"\n");
+    EXPECT_EQ(slotsOf(parseCriteriaSets(printed, windows1252()).sets), slotsOf(sets));
+}
+
+// A set's slots and its loose criteria's texts, to compare sets by.
+std::string textsOf(const SearchCriteria& set) {
+    std::string texts;
+    for (const std::string& slot : set.slots) {
+        texts += slot + "|";
+    }
+    for (const LooseCriterion& loose : set.loose) {
+        texts += "loose " + std::to_string(static_cast<int>(loose.field)) + " " + loose.text + "|";
+    }
+    return texts;
+}
+
+// A phone cell of digits without its trunk 0 is read with it, and counted,
+// when the country code is known; never without one.
+TEST(CriteriaSetParser, GivesAPhoneBackTheZeroASpreadsheetDropped) {
+    const auto parsed = [](std::string_view text, std::optional<std::string> countryCode, std::size_t& restored,
+                           std::size_t& line) {
+        std::vector<SearchCriteria> sets;
+        CriterionParameters parameters;
+        parameters.countryCode = std::move(countryCode);
+        CriteriaSetParser parser(
+            windows1252(), [&](const SearchCriteria& set) { sets.push_back(set); }, parameters);
+        EXPECT_TRUE(parser.takeBytes(text) && parser.finish()) << parser.fault()->message;
+        restored = parser.restoredTrunkZeros();
+        line = parser.firstRestoredLine();
+        return sets;
+    };
+    std::size_t restored = 0;
+    std::size_t line = 0;
+    const std::vector<SearchCriteria> written = parsed("phone\n0342972913\n+31342972913\n", "31", restored, line);
+    EXPECT_EQ(restored, 0u);
+    const std::vector<SearchCriteria> dropped =
+        parsed("Phone;area\n;012\n342972913;\n342972913\n", "31", restored, line);
+    EXPECT_EQ(restored, 2u);
+    EXPECT_EQ(line, 3u);
+    ASSERT_EQ(dropped.size(), 3u);
+    EXPECT_EQ(textsOf(dropped[1]), textsOf(written[0]));
+    EXPECT_EQ(textsOf(dropped[2]), textsOf(written[0]));
+    EXPECT_EQ(textsOf(written[1]), textsOf(written[0]));
+    const std::vector<SearchCriteria> unknown = parsed("phone\n342972913\n", std::nullopt, restored, line);
+    EXPECT_EQ(restored, 0u);
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_NE(textsOf(unknown[0]), textsOf(written[0]));
 }
 
 TEST(FormatCriteriaSets, KeepsACrThatEndsTheLastCell) {

@@ -87,6 +87,69 @@ TEST(FindOutputFile, HoldsWhatStandardOutputGetsInEveryFormat) {
                                                              "rows.text", "rows.tsv", "towns.tsv"}));
 }
 
+// Without --format, the name of --output chooses the format; a --format
+// that the name contradicts is refused and leaves the file as it was.
+TEST(FindOutputFile, TheNameChoosesTheFormatAndAContradictionIsRefused) {
+    const testing::TempDir dir;
+    struct Named {
+        const char* name;
+        const char* format;  // what the file then holds
+    };
+    for (const Named& c : std::vector<Named>{{"rows.xlsx", "xlsx"},
+                                             {"rows.csv", "csv"},
+                                             {"ROWS.CSV", "csv"},
+                                             {"rows.tsv", "tsv"},
+                                             {"rows.jsonl", "jsonl"},
+                                             {"rows.ndjson", "jsonl"},
+                                             {"rows.txt", "text"},
+                                             {"rows", "text"},
+                                             {"csv", "text"},
+                                             {"rows.xlsx.bak", "text"}}) {
+        const std::string path = dir.file(c.name);
+        const Outcome written = runFind({"--area", "012", "-o", path});
+        EXPECT_EQ(written.exitCode, 0) << c.name << ": " << written.err;
+        if (std::string(c.format) == "xlsx") {
+            EXPECT_EQ(contentsOf(path).substr(0, 4), std::string("PK\x03\x04", 4)) << c.name;
+        } else {
+            EXPECT_EQ(contentsOf(path), runFind({"--area", "012", "--format", c.format}).out) << c.name;
+        }
+        std::filesystem::remove(path);
+    }
+    struct Given {
+        std::vector<std::string> arguments;  // the file last
+        std::string fault;                   // empty: allowed
+    };
+    for (const Given& c : std::vector<Given>{
+             {{"--format", "text", "-o", "x.csv"}, "--format text contradicts the name of --output "},
+             {{"--format", "csv", "-o", "x.tsv"}, "--format csv contradicts the name of --output "},
+             {{"--format", "xlsx", "-o", "x.csv"}, "--format xlsx contradicts the name of --output "},
+             {{"--format", "saved", "-o", "x.jsonl"}, "--format saved contradicts the name of --output "},
+             {{"--format", "tsv", "-o", "x.xlsx"}, "--format tsv contradicts the name of --output "},
+             {{"--count", "-o", "x.xlsx"}, "--count writes counts, not rows: it writes no workbook to "},
+             {{"--format", "saved", "-o", "x.txt"}, ""},
+             {{"--format", "jsonl", "-o", "x.ndjson"}, ""},
+             {{"--format", "xlsx", "-o", "x.XLSX"}, ""},
+             {{"--count", "-o", "x.csv"}, ""}}) {
+        std::vector<std::string> arguments = c.arguments;
+        const std::string path = dir.write(arguments.back(), "old contents\n");
+        arguments.back() = path;
+        arguments.insert(arguments.begin(), {"--area", "012"});
+        const Outcome outcome = runFind(arguments);
+        if (c.fault.empty()) {
+            EXPECT_EQ(outcome.exitCode, 0) << path << ": " << outcome.err;
+            EXPECT_NE(contentsOf(path), "old contents\n") << path;
+        } else {
+            EXPECT_EQ(outcome.exitCode, 2) << path;
+            EXPECT_EQ(outcome.err.rfind("quorvale-find: " + c.fault + path, 0), 0u) << outcome.err;
+            EXPECT_EQ(contentsOf(path), "old contents\n") << path;
+        }
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(contentsOf(dir.write("count.csv", "")), "");
+    EXPECT_EQ(runFind({"--area", "012", "--count", "-o", dir.file("count.csv")}).exitCode, 0);
+    EXPECT_EQ(contentsOf(dir.file("count.csv")), "10\n");
+}
+
 TEST(FindOutputFile, NoRowIsAWrittenFileAndAFailedRunLeavesTheOldOne) {
     const testing::TempDir dir;
     const std::string path = dir.write("rows.tsv", "old contents\n");

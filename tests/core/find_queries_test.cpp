@@ -410,8 +410,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "street, postal, surname, first_name, sounds_like, phone)\n"},
         QueryRefusal{
             "repeated_column", "area\tarea\n", {}, "quorvale-find: FILE:1: column \"area\" is named twice\n"},
-        QueryRefusal{
-            "line_without_criterion", "area\n012\n\n", {}, "quorvale-find: FILE:3: no criterion in this set\n"},
+        QueryRefusal{"line_without_criterion",
+                     "area\tnumber\n012\n\t\n",
+                     {},
+                     "quorvale-find: FILE:3: no criterion in this set\n"},
         QueryRefusal{"street_without_town", "town\tstreet\n\t1\n", {}, "quorvale-find: FILE:2: street needs town\n"},
         QueryRefusal{
             "too_many_cells", "area\n1\t2\n", {}, "quorvale-find: FILE:2: 2 cells, but the header names 1 column\n"},
@@ -430,6 +432,23 @@ INSTANTIATE_TEST_SUITE_P(
             {"--surname", "Berg"},
             "quorvale-find: --queries takes no other search option, no listing and no --read-only-pass\nusage: "}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A file as a spreadsheet saves it finds what the tab-separated file finds:
+// ";" cells, quotes, a blank last line, and phone numbers whose leading 0 the
+// spreadsheet dropped, read with it and said so once on standard error.
+TEST(FindQueries, ReadsAFileAsASpreadsheetSavesIt) {
+    const Outcome expected =
+        directory().findSets("surname\tphone\nberg\n\t0123456\n\t0133456\n", {"--country-code", "31"});
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+    EXPECT_EQ(expected.err, "");
+    const Outcome saved = directory().findSets("\xEF\xBB\xBFSurname;Phone\r\n\"berg\";\r\n;123456\r\n;133456\r\n\r\n",
+                                               {"--country-code", "31"});
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(saved.out, expected.out);
+    EXPECT_EQ(saved.err, "quorvale-find: " + directory().dir.file("sets.tsv") +
+                             ":3: 2 phone numbers of digits without the leading 0 that a spreadsheet drops read "
+                             "with it\n");
+}
 
 TEST(FindQueriesRefusal, AMissingSetFileIsAnError) {
     const std::string path = directory().dir.file("absent.tsv");

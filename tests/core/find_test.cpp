@@ -1025,6 +1025,30 @@ TEST(FindThreads, EveryThreadCountWritesWhatOneThreadWrites) {
     }
 }
 
+// With room for one byte of output held, every range waits for the writer to
+// come to it, and the rows are still those of one thread, none lost.
+TEST(FindThreads, OutputHeldToOneByteWritesWhatOneThreadWrites) {
+    const Directory directory("|", "", manySubscribers(12000));
+    const SmallRanges ranges("50000");
+    for (const char* format : {"text", "jsonl", "saved"}) {
+        const std::vector<std::string> query{"--surname-like", "*", "--format", format};
+        std::vector<std::string> one = query;
+        one.insert(one.end(), {"--threads", "1"});
+        const Outcome expected = directory.find(one);
+        ASSERT_EQ(expected.exitCode, 0) << expected.err;
+        ::setenv("QUORVALE_FIND_HELD_OUTPUT", "1", 1);
+        const Outcome outcome = directory.find(query);
+        std::vector<std::string> eight = query;
+        eight.insert(eight.end(), {"--threads", "8"});
+        const Outcome onEight = directory.find(eight);
+        ::unsetenv("QUORVALE_FIND_HELD_OUTPUT");
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, expected.err);
+        EXPECT_TRUE(outcome.out == expected.out) << format;
+        EXPECT_TRUE(onEight.out == expected.out) << format << " on 8 threads";
+    }
+}
+
 TEST(FindThreads, ACountThatIsNotANumberIsRefused) {
     const Directory directory("|");
     for (const char* threads : {"0", "x", "-1", "257", ""}) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -112,23 +114,37 @@ std::optional<std::vector<Sheet>> readWorkbook(const std::string& path) {
     return sheets;
 }
 
-// The text a spreadsheet shows for a stored string: every _xHHHH_ is the
-// character HHHH.
-std::string spreadsheetText(const std::string& stored) {
-    std::string text;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        const bool escape = stored.size() - i >= 7 && stored.compare(i, 2, "_x") == 0 && stored[i + 6] == '_' &&
-                            stored.substr(i + 2, 4).find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
-        if (!escape) {
-            text += stored[i];
-            continue;
+// A cell's text as a workbook stores it, which is what openpyxl and pandas
+// give: a line break as LF, whether CR LF, CR or LF; every other C0 control
+// but tab as _xHHHH_, and an underscore that would start such an escape as
+// _x005F_.
+std::string storedText(const std::string& text) {
+    std::string stored;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool escapeLike =
+            text.size() - i >= 7 && text.compare(i, 2, "_x") == 0 && text[i + 6] == '_' &&
+            text.substr(i + 2, 4).find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
+        if (byte == '\r') {
+            stored += i + 1 < text.size() && text[i + 1] == '\n' ? "" : "\n";
+        } else if (byte < 0x20 && byte != '\t' && byte != '\n') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "_x%04X_", byte);
+            stored += escape;
+        } else {
+            stored += escapeLike ? "_x005F_" : std::string(1, text[i]);
         }
-        const auto character = static_cast<char32_t>(std::stoi(stored.substr(i + 2, 4), nullptr, 16));
-        // Only ASCII-range characters are written so here.
-        text += static_cast<char>(character);
-        i += 6;
     }
-    return text;
+    return stored;
+}
+
+Table storedTexts(Table table) {
+    for (std::vector<std::string>& row : table) {
+        for (std::string& cell : row) {
+            cell = storedText(cell);
+        }
+    }
+    return table;
 }
 
 class FindXlsxRead : public ::testing::Test {
@@ -150,15 +166,15 @@ protected:
         return readWorkbook(path).value_or(std::vector<Sheet>{});
     }
 
-    // The fixture's saved rows, decoded.
-    Table decodedSavedRows(const std::vector<std::string>& criteria) {
+    // The fixture's saved rows, decoded, as a workbook stores them.
+    Table storedSavedRows(const std::vector<std::string>& criteria) {
         std::vector<std::string> arguments{"--config", hostileConfig, "--format", "saved"};
         arguments.insert(arguments.end(), criteria.begin(), criteria.end());
         const Outcome saved = runProgram(QUORVALE_FIND_EXE, arguments);
         EXPECT_EQ(saved.exitCode, 0) << saved.err;
         const std::optional<Table> rows = testing::readSavedRows(saved.out, '\xA4');
         EXPECT_TRUE(rows.has_value()) << saved.out;
-        return testing::decodedRows(rows.value_or(Table{}), *CodePage::named("windows-1252"));
+        return storedTexts(testing::decodedRows(rows.value_or(Table{}), *CodePage::named("windows-1252")));
     }
 
     testing::TempDir dir;
@@ -177,7 +193,7 @@ void expectHeader(const std::vector<Cell>& row, const std::vector<std::string>& 
 }
 
 // Data rows as texts: every cell a string or empty (an empty saved cell),
-// never a number or a formula, read as a spreadsheet reads it.
+// never a number or a formula, as openpyxl gives them.
 Table textsOf(const std::vector<std::vector<Cell>>& rows, std::size_t from) {
     Table texts;
     for (std::size_t r = from; r < rows.size(); ++r) {
@@ -185,7 +201,7 @@ Table textsOf(const std::vector<std::vector<Cell>>& rows, std::size_t from) {
         for (const Cell& cell : rows[r]) {
             EXPECT_TRUE(cell.type == 's' || cell.type == 'e') << "a cell of type " << cell.type << ": " << cell.value;
             EXPECT_FALSE(cell.bold) << cell.value;
-            cells.push_back(spreadsheetText(cell.value));
+            cells.push_back(cell.value);
         }
         texts.push_back(cells);
     }
@@ -196,7 +212,7 @@ TEST_F(FindXlsxRead, EveryCellIsTheSavedCellDecodedAsAString) {
     const std::vector<Sheet> sheets = workbookOf({"--area", "012"});
     ASSERT_EQ(sheets.size(), 1u);
     const Sheet& sheet = sheets.front();
-    const Table expected = decodedSavedRows({"--area", "012"});
+    const Table expected = storedSavedRows({"--area", "012"});
     ASSERT_EQ(expected.size(), 10u);
     ASSERT_EQ(sheet.rows.size(), expected.size() + 1);
     expectHeader(sheet.rows.front(), rowHeader);
@@ -212,6 +228,35 @@ TEST_F(FindXlsxRead, EveryCellIsTheSavedCellDecodedAsAString) {
     EXPECT_LT(sheet.widths[1], 81);
 }
 
+// The raw values a reader gets: a cell's line break is LF whatever the file
+// held (CR LF, LF, a lone CR), never _x000D_; other controls stay escaped.
+TEST_F(FindXlsxRead, ALineBreakIsStoredAsLfAndOtherControlsStayEscaped) {
+    const std::vector<Sheet> sheets = workbookOf({"--area", "012"});
+    ASSERT_EQ(sheets.size(), 1u);
+    struct Expected {
+        const char* phone;
+        std::string name;
+    };
+    for (const Expected& c : std::vector<Expected>{{"012-4", "Line\nsecond part  Two"},
+                                                   {"012-5", "First\nsecond  Lf"},
+                                                   {"012-6", "Cr\nInside"},
+                                                   {"012-3", "_x001B_]0 title_x0007_ @Berg"},
+                                                   {"012-9",
+                                                    "_x0000_nul\x7F"
+                                                    "del\xE2\x80\xA6nel  _x005F_x0041_ and _x00"}}) {
+        const auto row = std::find_if(sheets[0].rows.begin(), sheets[0].rows.end(),
+                                      [&](const std::vector<Cell>& cells) { return cells[0].value == c.phone; });
+        ASSERT_NE(row, sheets[0].rows.end()) << c.phone;
+        EXPECT_EQ((*row)[1].value, c.name) << c.phone;
+    }
+    for (const std::vector<Cell>& row : sheets[0].rows) {
+        for (const Cell& cell : row) {
+            EXPECT_EQ(cell.value.find('\r'), std::string::npos) << cell.value;
+            EXPECT_EQ(cell.value.find("_x000D_"), std::string::npos) << cell.value;
+        }
+    }
+}
+
 TEST_F(FindXlsxRead, TheQueryIsAFirstColumnOfNumbers) {
     const std::string queries = dir.write("queries.tsv", "area\tnumber\n012\t1\n\t2\n");
     const std::vector<Sheet> sheets = workbookOf({"--queries", queries});
@@ -221,7 +266,7 @@ TEST_F(FindXlsxRead, TheQueryIsAFirstColumnOfNumbers) {
     header.insert(header.begin(), "query");
     ASSERT_EQ(rows.size(), 3u);
     expectHeader(rows.front(), header);
-    const Table expected = decodedSavedRows({"--area", "012", "--number", "1"});
+    const Table expected = storedSavedRows({"--area", "012", "--number", "1"});
     for (std::size_t r = 1; r < rows.size(); ++r) {
         EXPECT_EQ(rows[r][0].type, 'n');
         EXPECT_EQ(rows[r][0].value, std::to_string(r));
@@ -244,7 +289,7 @@ TEST_F(FindXlsxRead, TheListingsGiveNumbersAndNames) {
     }
     // The picker's order: case ignored, the escape character first.
     EXPECT_EQ(rows[1][0].value, "41");
-    EXPECT_EQ(spreadsheetText(rows[1][1].value), "\x1B]0;owned\x07Town");
+    EXPECT_EQ(rows[1][1].value, "_x001B_]0;owned_x0007_Town");
     EXPECT_EQ(rows[2][0].value, "40");
     EXPECT_EQ(rows[2][1].value, "Comma, \"Quote\"\tTab;Semi|Pipe\\Back");
     const std::vector<Sheet> streets = workbookOf({"--list-streets", "12"});
@@ -270,7 +315,7 @@ TEST_F(FindXlsxRead, TheRowsGoOnInFurtherSheets) {
         const Table texts = textsOf(sheets[s].rows, 1);
         all.insert(all.end(), texts.begin(), texts.end());
     }
-    EXPECT_EQ(all, decodedSavedRows({"--area", "012"}));
+    EXPECT_EQ(all, storedSavedRows({"--area", "012"}));
 }
 
 TEST_F(FindXlsxRead, NoRowGivesTheHeaderAlone) {

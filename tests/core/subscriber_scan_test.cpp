@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -1134,6 +1136,114 @@ TEST(ParallelScan, AFileCutDuringTheRunEndsWithWholeRows) {
     EXPECT_LT(written.size(), all.text.size());
     EXPECT_EQ(all.text.compare(0, written.size(), written), 0);
 }
+
+// Without split points, the ranges' lengths follow what they write: a
+// search that writes much gets short ranges whose output fits the threads'
+// share of the bound, one that writes nothing ranges of a share of the file;
+// the output is the single pass's either way.
+TEST(ParallelScan, RangesFollowTheOutputTheyWrite) {
+    testing::TempDir dir;
+    std::string file;
+    for (int i = 0; i < 200000; ++i) {
+        file += "012-" + std::to_string(100000 + i) + ";7;1;;;;12AB;Smith;Anna\n";
+    }
+    const std::string path = dir.write("subscriber.txt", file);
+    for (const bool writes : {true, false}) {
+        const SearchCriteria criteria = criteriaOf({{7, writes ? "smith" : "nobody"}});
+        const ScanOutput expected = singlePass(path, criteria, LineBlockReader::defaultWindowSize);
+        SearchRangeWorkers workers(criteria, testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+        ParallelScanOptions options;
+        options.threads = 4;
+        options.heldOutputLimit = 64 * 1024;
+        ScanOutput output;
+        const ParallelScanResult result = runParallelScan(
+            path, workers,
+            [&](std::string_view bytes) {
+                output.text += bytes;
+                return true;
+            },
+            options);
+        output.matches = workers.matchCount();
+        output.skipped = result.skippedRecords;
+        EXPECT_TRUE(output == expected) << writes;
+        if (writes) {
+            EXPECT_GT(result.ranges, 10u);
+        } else {
+            EXPECT_GT(result.ranges, 1u);
+            EXPECT_LT(result.ranges, 10u);
+        }
+    }
+}
+
+struct HeldOutputCase {
+    const char* name;
+    std::size_t limit;
+    std::size_t piece;
+    unsigned threads;
+};
+
+class ParallelScanHeldOutput : public ::testing::TestWithParam<HeldOutputCase> {};
+
+// A writer slower than the ranges: its first write waits until a worker has
+// been made to wait for it. The output held meanwhile stays within the bound
+// (passed by at most the one piece of the range being written), even where
+// one range's output alone passes it, and every row arrives in file order.
+TEST_P(ParallelScanHeldOutput, WorkersWaitForTheWriterAndLoseNoRow) {
+    const HeldOutputCase& c = GetParam();
+    testing::TempDir dir;
+    const std::string file = awkwardFile(3, 2000, true);
+    const std::string path = dir.write("subscriber.txt", file);
+    const SearchCriteria criteria = criteriaOf({});
+    const ScanOutput expected = singlePass(path, criteria, 4096);
+    ASSERT_GT(expected.text.size(), 20 * c.limit);
+    std::vector<std::uint64_t> near;
+    for (std::uint64_t offset = 2000; offset < file.size(); offset += 2000) {
+        near.push_back(offset);
+    }
+    SearchRangeWorkers workers(criteria, testTowns(), [] { return std::make_unique<TextRangeSink>(); });
+    ParallelScanOptions options;
+    options.threads = c.threads;
+    options.windowSize = 4096;
+    options.splitNear = near;
+    options.heldOutputLimit = c.limit;
+    options.outputPiece = c.piece;
+    std::mutex mutex;
+    std::condition_variable waited;
+    std::size_t waits = 0;
+    options.waitingForWriter = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++waits;
+        waited.notify_all();
+    };
+    ScanOutput output;
+    std::size_t largestPiece = 0;
+    const ParallelScanResult result = runParallelScan(
+        path, workers,
+        [&](std::string_view bytes) {
+            if (output.text.empty()) {
+                std::unique_lock<std::mutex> lock(mutex);
+                waited.wait(lock, [&] { return waits > 0; });
+            }
+            largestPiece = std::max(largestPiece, bytes.size());
+            output.text += bytes;
+            return true;
+        },
+        options);
+    output.matches = workers.matchCount();
+    output.skipped = result.skippedRecords;
+    EXPECT_EQ(output, expected);
+    EXPECT_GT(result.ranges, 10u);
+    EXPECT_GT(waits, 0u);
+    EXPECT_GT(result.mostHeld, 0u);
+    EXPECT_LE(result.mostHeld, c.limit + largestPiece);
+    EXPECT_LT(largestPiece, expected.text.size() / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelScanHeldOutput,
+                         ::testing::Values(HeldOutputCase{"one_byte_every_block_a_piece", 1, 1, 4},
+                                           HeldOutputCase{"a_few_pieces", 3000, 1000, 3},
+                                           HeldOutputCase{"more_threads_than_room", 500, 200, 8}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace quorvale

@@ -126,6 +126,35 @@ TEST(TextFormat, TheSeparatorIsWrittenAsACell) {
     EXPECT_EQ(textOf(rowOf("1", "2"), ""), "12\n");
 }
 
+struct SeparatorCase {
+    const char* name;
+    std::string separator;
+    ResultRow row;
+    std::string expected;
+};
+
+class TextSeparator : public ::testing::TestWithParam<SeparatorCase> {};
+
+// A cell's occurrence of the separator's first character is escaped as
+// \xHH, so that a reader splitting at the separator gets one field a cell.
+TEST_P(TextSeparator, ACellHoldingTheSeparatorStaysOneField) {
+    EXPECT_EQ(textOf(GetParam().row, GetParam().separator), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextSeparator,
+    ::testing::Values(
+        SeparatorCase{"pipe", "|", rowOf("1", "Anna|Maria"), "1|Anna\\x7CMaria||||\n"},
+        SeparatorCase{"tab", "\t", rowOf("1", "a\tb"), "1\ta\\x09b\t\t\t\t\n"},
+        SeparatorCase{"latin_1_character", "\xA4", rowOf("x\xA4y"),
+                      "x\\xA4y\xC2\xA4\xC2\xA4\xC2\xA4\xC2\xA4\xC2\xA4\n"},
+        SeparatorCase{"past_latin_1_its_byte", "\x80", rowOf("5\x80"),
+                      "5\\x80\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\n"},
+        SeparatorCase{"first_character_only", ";|", rowOf("a;b|c"), "a\\x3Bb|c;|;|;|;|;|\n"},
+        SeparatorCase{"backslash_doubled_as_before", "\\", rowOf("a\\b"), "a\\\\b\\\\\\\\\\\\\\\\\\\\\n"},
+        SeparatorCase{"control_escaped_as_before", "\x1B", rowOf("a\x1B"), "a\\x1B\\x1B\\x1B\\x1B\\x1B\\x1B\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(TextFormat, TheQueryComesFirstWithTheSeparator) {
     std::string out = "kept:";
     TextRowSink sink(out, windows1252(), ";", queryRowColumns);

@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include "base/ResultCells.h"
 #include "common/DataDirectory.h"
 #include "common/TempFile.h"
+#include "results/ProgressWindow.h"
 #include "ui/UserDialogs.h"
 
 namespace quorvale::testing {
@@ -32,22 +34,41 @@ struct ShownMessage {
 };
 
 // Records every message box instead of showing it; answers the save dialog
-// with a path (empty: cancelled) and records the folder it was opened in.
+// with a path (empty: cancelled) and a file type (empty: the first one
+// offered), and records the folder it was opened in and the types offered.
 class RecordingDialogs : public UserDialogs {
 public:
     void showMessage(QWidget* owner, const QString& caption, const QString& text) override {
         messages.push_back({owner, caption, text});
     }
-    QString chooseSaveFile(const QString& folder) override {
+    SaveFileChoice chooseSaveFile(const QString& folder, const QStringList& nameFilters) override {
         ++saveDialogsShown;
         saveFolders.append(folder);
-        return saveAnswer;
+        offeredTypes = nameFilters;
+        return {saveAnswer, saveType.isEmpty() ? nameFilters.value(0) : saveType};
+    }
+    // The preview painted once onto a PDF printer writing `printFile` (none:
+    // the preview is only recorded); whether the paint went through.
+    void showPrintPreview(QWidget* owner, const QString& caption,
+                          const std::function<bool(QPrinter&)>& paint) override {
+        previews.push_back({owner, caption, QString()});
+        if (!printFile.isEmpty()) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printFile);
+            printed = paint(printer);
+        }
     }
 
     std::vector<ShownMessage> messages;
     int saveDialogsShown = 0;
     QStringList saveFolders;
+    QStringList offeredTypes;
     QString saveAnswer;
+    QString saveType;
+    std::vector<ShownMessage> previews;
+    QString printFile;
+    bool printed = false;
 };
 
 // Each message shown as "caption: text", marked when `owner` did not own it,
@@ -165,6 +186,33 @@ protected:
     std::unique_ptr<ProgramDirectory> directory_;
     RecordingDialogs dialogs_;
     std::unique_ptr<Program> program_;
+};
+
+// A progress window that records what an export asks of it; its Cancel is
+// pressed at the given call of cancelRequested (0: never).
+class CancellingProgress : public ProgressWindow {
+public:
+    using ProgressWindow::ProgressWindow;
+    void openProgress(const QString& caption) override {
+        events << QStringLiteral("open ") + caption;
+        ProgressWindow::openProgress(caption);
+    }
+    void openCancellableProgress(const QString& caption) override {
+        events << QStringLiteral("open with Cancel ") + caption;
+        ProgressWindow::openCancellableProgress(caption);
+    }
+    bool cancelRequested() override {
+        ++calls;
+        return (cancelAt != 0 && calls >= cancelAt) || ProgressWindow::cancelRequested();
+    }
+    void closeProgress() override {
+        events << QStringLiteral("close");
+        ProgressWindow::closeProgress();
+    }
+
+    QStringList events;
+    int calls = 0;
+    int cancelAt = 0;
 };
 
 // Runs `action` at every turn of event processing while a search runs: each

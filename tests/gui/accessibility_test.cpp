@@ -383,6 +383,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("bindings");
         QTest::newRow("new search") << int(newSearchCommand) << "New search" << QStringList({"N", "", "Ctrl+N"});
+        QTest::newRow("print") << int(printCommand) << "Print..." << QStringList({"P", "", "Ctrl+P"});
         QTest::newRow("exit") << int(exitCommand) << "Exit" << QStringList({"X", "", "Ctrl+Q"});
         QTest::newRow("copy") << int(copySelectionCommand) << "Copy selection to clipboard"
                               << QStringList({"C", "", "Ctrl+C"});

@@ -140,6 +140,7 @@ private Q_SLOTS:
         QTest::addColumn<QKeySequence>("keys");
         QTest::newRow("New search") << int(newSearchCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_N);
         QTest::newRow("Save search") << int(saveSearchCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_S);
+        QTest::newRow("Print") << int(printCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_P);
         QTest::newRow("Exit") << int(exitCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_Q);
         QTest::newRow("Copy") << int(copySelectionCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_C);
         QTest::newRow("Select all") << int(selectAllCommand) << QKeySequence(Qt::ControlModifier | Qt::Key_A);
@@ -164,6 +165,9 @@ private Q_SLOTS:
             case saveSearchCommand:
                 QCOMPARE(dialogs_.saveDialogsShown, 1);
                 break;
+            case printCommand:
+                QCOMPARE(dialogs_.previews.size(), std::size_t(1));
+                break;
             case exitCommand:
                 QVERIFY(program_->state().quitRequested);
                 break;
@@ -171,7 +175,7 @@ private Q_SLOTS:
     }
 
     void otherNumbersDoNothing() {
-        for (const int id : {0, int(streetPickerId), int(resultListId), 40000, 40006}) {
+        for (const int id : {0, int(streetPickerId), int(resultListId), 40000, 40007}) {
             program_->dispatchCommand(id, selectionChangeNotification);
         }
         QCOMPARE(list().rowCount(), 10);

@@ -533,7 +533,9 @@ private Q_SLOTS:
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         QVERIFY(dialog->defaultSuffix().isEmpty());
-        QCOMPARE(dialog->nameFilters(), QStringList({"Delimited file (*.txt)"}));
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList({"Delimited file (*.txt)", "Excel workbook (*.xlsx)", "CSV (*.csv)", "All files (*)"}));
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Delimited file (*.txt)"));
         auto* files = dialog->findChild<QListView*>(QStringLiteral("listView"));
         QVERIFY(files != nullptr);
         const auto shownNames = [files] {

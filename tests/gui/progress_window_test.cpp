@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 #include <QWidget>
 #include <QWindow>
@@ -84,6 +85,44 @@ private Q_SLOTS:
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
         QCOMPARE(iface->role(), QAccessible::ProgressBar);
         QCOMPARE(iface->text(QAccessible::Name), caption);
+        progress.closeProgress();
+    }
+
+    // The cancellable window: a named Cancel button under the bar, modal to
+    // the application; its press is what cancelRequested() then answers.
+    void cancellableWindowHasCancel() {
+        QWidget mainWindow;
+        mainWindow.show();
+        ProgressWindow progress(mainWindow);
+        QVERIFY(!progress.cancelRequested());
+        progress.openCancellableProgress(QStringLiteral("Preparing the print..."));
+        QWidget* window = progress.window();
+        QVERIFY(window != nullptr && window->isVisible());
+        QCOMPARE(window->size(), QSize(279, 61));
+        QCOMPARE(window->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(window->findChild<QProgressBar*>()->geometry(), QRect(5, 5, 269, 24));
+        QPushButton* cancel = progress.cancelButton();
+        QVERIFY(cancel != nullptr);
+        QCOMPARE(cancel->parentWidget(), window);
+        QCOMPARE(cancel->geometry(), QRect(199, 33, 75, 23));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(cancel);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Cancel"));
+        QVERIFY(!progress.cancelRequested());
+        cancel->click();
+        QVERIFY(progress.cancelRequested());
+        progress.closeProgress();
+        QVERIFY(progress.cancelButton() == nullptr);
+        QVERIFY(!progress.cancelRequested());
+
+        // Opened again, it starts uncancelled; the plain window has no button.
+        progress.openCancellableProgress(QStringLiteral("Saving search to disk..."));
+        QVERIFY(!progress.cancelRequested());
+        progress.closeProgress();
+        progress.openProgress(QStringLiteral("Saving search to disk..."));
+        QVERIFY(progress.cancelButton() == nullptr);
+        QVERIFY(progress.window()->findChild<QPushButton*>() == nullptr);
+        QCOMPARE(progress.window()->windowModality(), Qt::NonModal);
         progress.closeProgress();
     }
 

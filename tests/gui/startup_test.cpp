@@ -262,7 +262,7 @@ private Q_SLOTS:
             return items;
         };
         QCOMPARE(describe(menus[0]->menu()),
-                 QStringList({"&New search=40001", "&Save search=40002", "-", "E&xit=40003"}));
+                 QStringList({"&New search=40001", "&Save search=40002", "&Print...=40006", "-", "E&xit=40003"}));
         QCOMPARE(describe(menus[1]->menu()),
                  QStringList({"&Copy selection to clipboard=40004", "-", "Select &all=40005"}));
     }
