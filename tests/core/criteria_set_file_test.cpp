@@ -152,9 +152,10 @@ std::vector<SetFileCase> setFileCases() {
          {{{surnameSlot, "O\"Brien\""}}},
          0,
          ""},
+        // One cell: the delimiter kept, the line breaks blanks as in any value as typed.
         {"a_quoted_cell_holds_the_delimiter_and_line_breaks",
          "surname;area\n\"a;b\nc\r\nd\";012\n;013\n",
-         {{{surnameSlot, "a;b\nc\r\nd"}, {areaCodeSlot, "012"}}, {{areaCodeSlot, "013"}}},
+         {{{surnameSlot, "a;b c d"}, {areaCodeSlot, "012"}}, {{areaCodeSlot, "013"}}},
          0,
          ""},
         {"header_names_fold_blanks_and_hyphens",
@@ -331,7 +332,12 @@ TEST(FormatCriteriaSets, QuotesACellThatWouldReadBackOtherwise) {
     sets[0].slots[areaCodeSlot] = "012";
     const std::string printed = formatCriteriaSets(sets, windows1252());
     EXPECT_EQ(printed, "area\tsurname\n012\t\"\"\"Berg\"\"\ta\nb\"\n");
-    EXPECT_EQ(slotsOf(parseCriteriaSets(printed, windows1252()).sets), slotsOf(sets));
+    // One cell again, its quotes kept; the tab and the line break are read
+    // as blanks, as in any value as typed.
+    std::vector<SearchCriteria> read(1);
+    read[0].slots[surnameSlot] = "\"Berg\" a b";
+    read[0].slots[areaCodeSlot] = "012";
+    EXPECT_EQ(slotsOf(parseCriteriaSets(printed, windows1252()).sets), slotsOf(read));
 }
 
 // A set's slots and its loose criteria's texts, to compare sets by.
