@@ -21,6 +21,7 @@
 #include "scan/ParallelScan.h"
 #include "scan/SearchRanges.h"
 #include "scan/SubscriberScan.h"
+#include "search/NameText.h"
 
 namespace {
 
@@ -88,6 +89,11 @@ QUORVALE_FUZZ_NO_COVERAGE SearchCriteria pickCriteria(const std::vector<testing:
         std::transform(surname.begin(), surname.end(), surname.begin(),
                        [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
     }
+    // The texts as collectCriteria makes them for every search: the surname
+    // plain, the postal code without blanks.
+    std::string scratch;
+    surname = std::string(plainName(surname, scratch));
+    criteria.slots[postalCodeSlot] = postalCodeOf(criteria.slots[postalCodeSlot]);
     if ((flags & 0x08) != 0 && !criteria.slots[areaCodeSlot].empty()) {
         criteria.slots[areaCodeSlot] += '9';
     }

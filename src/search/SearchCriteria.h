@@ -66,6 +66,8 @@ struct LooseCriterion {
 };
 
 // An empty text is an empty slot: every filled slot holds at least one byte.
+// A slot holds its text as the search compares it: the surname a plain name
+// (NameText.h), the postal code without blanks, as collectCriteria makes them.
 // The loose criteria are kept in the order of their fields. Criteria on the
 // surname read the prefix field too: they are tested once both are cut.
 struct SearchCriteria {
