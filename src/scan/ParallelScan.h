@@ -124,9 +124,4 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
 // memory bus is used up.
 unsigned defaultScanThreads();
 
-// The split points of text[0, length) near the given offsets, in increasing
-// order without repeats, 0 and `length` left out: what runParallelScan uses.
-std::vector<std::uint64_t> splitPointsNear(int descriptor, std::uint64_t length,
-                                           const std::vector<std::uint64_t>& offsets);
-
 }  // namespace quorvale

@@ -877,6 +877,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 #include "scan/ParallelScan.h"
 #include "scan/SearchRanges.h"
+#include "scan/SplitPoints.h"
 
 namespace quorvale {
 namespace {
