@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/CollectedScans.h"
 #include "common/ReferenceBulk.h"
 #include "common/ReferenceLookups.h"
 #include "common/ReferenceScan.h"
@@ -26,10 +27,12 @@
 namespace quorvale {
 namespace {
 
+using testing::CollectingRangeSink;
 using testing::CollectingSink;
 using testing::GoOnHost;
 using testing::ReferenceRecord;
 using testing::Row;
+using testing::scanRows;
 using testing::testTowns;
 
 const CodePage& windows1252() {
@@ -203,30 +206,6 @@ std::vector<Row> modelRows(const std::vector<ReferenceRecord>& records, const Lo
     }
     return rows;
 }
-
-std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
-                          ScanMethod method) {
-    CollectingSink sink;
-    GoOnHost host;
-    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
-    scan.setMethod(method);
-    EXPECT_TRUE(scan.open(path));
-    while (scan.runPass(host)) {
-    }
-    return sink.rows;
-}
-
-class CollectingRangeSink : public RangeRowSink {
-public:
-    explicit CollectingRangeSink(std::vector<Row>& rows) : rows_(rows) {}
-    void appendRow(const ResultRow& row) override { kept_.push_back(testing::copyRow(row)); }
-    void blockDone() override {}
-    ~CollectingRangeSink() override { rows_.insert(rows_.end(), kept_.begin(), kept_.end()); }
-
-private:
-    std::vector<Row>& rows_;
-    std::vector<Row> kept_;
-};
 
 // The case's criterion alone, and the file in a folder of the test's own.
 class LooseCriteria : public ::testing::TestWithParam<LooseCase> {

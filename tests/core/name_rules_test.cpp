@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/TypedText.h"
+#include "common/CollectedScans.h"
 #include "common/ReferenceBulk.h"
 #include "common/ReferenceLookups.h"
 #include "common/ReferenceScan.h"
@@ -32,10 +33,12 @@
 namespace quorvale {
 namespace {
 
+using testing::CollectingRangeSink;
 using testing::CollectingSink;
 using testing::GoOnHost;
 using testing::ReferenceRecord;
 using testing::Row;
+using testing::scanRows;
 using testing::testTowns;
 
 const CodePage& windows1252() {
@@ -213,30 +216,6 @@ std::vector<Row> referenceRows(const std::string& file, const NameCase& c, const
     }
     return rows;
 }
-
-std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
-                          ScanMethod method) {
-    CollectingSink sink;
-    GoOnHost host;
-    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
-    scan.setMethod(method);
-    EXPECT_TRUE(scan.open(path));
-    while (scan.runPass(host)) {
-    }
-    return sink.rows;
-}
-
-class CollectingRangeSink : public RangeRowSink {
-public:
-    explicit CollectingRangeSink(std::vector<Row>& rows) : rows_(rows) {}
-    void appendRow(const ResultRow& row) override { kept_.push_back(testing::copyRow(row)); }
-    void blockDone() override {}
-    ~CollectingRangeSink() override { rows_.insert(rows_.end(), kept_.begin(), kept_.end()); }
-
-private:
-    std::vector<Row>& rows_;
-    std::vector<Row> kept_;
-};
 
 class NameRules : public ::testing::TestWithParam<NameCase> {
 protected:

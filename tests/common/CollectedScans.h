@@ -1,0 +1,44 @@
+#pragma once
+// The rows of a search collected whole, for the tests that compare them with
+// a model: a single scan read with read(2), and a range sink that hands its
+// rows to a shared list when its range is done.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/ReferenceBulk.h"
+#include "common/ReferenceScan.h"
+#include "common/ScanHelpers.h"
+#include "scan/SearchRanges.h"
+#include "scan/SubscriberScan.h"
+
+namespace quorvale::testing {
+
+inline std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
+                                 ScanMethod method) {
+    CollectingSink sink;
+    GoOnHost host;
+    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
+    scan.setMethod(method);
+    EXPECT_TRUE(scan.open(path));
+    while (scan.runPass(host)) {
+    }
+    return sink.rows;
+}
+
+class CollectingRangeSink : public RangeRowSink {
+public:
+    explicit CollectingRangeSink(std::vector<Row>& rows) : rows_(rows) {}
+    void appendRow(const ResultRow& row) override { kept_.push_back(copyRow(row)); }
+    void blockDone() override {}
+    ~CollectingRangeSink() override { rows_.insert(rows_.end(), kept_.begin(), kept_.end()); }
+
+private:
+    std::vector<Row>& rows_;
+    std::vector<Row> kept_;
+};
+
+}  // namespace quorvale::testing
