@@ -166,6 +166,19 @@ private:
     bool more_ = true;  // false once the last field has been split off
 };
 
+// The field `steps` fields behind `field` of a record that ends at `end`;
+// empty, at the end, when the record has fewer fields.
+std::string_view fieldAfter(std::string_view field, int steps, const char* end) {
+    const char* position = field.data() + field.size();  // at the ";" behind it, or the record's end
+    for (int i = 1; i < steps && position < end; ++i) {
+        position = findSeparator(position + 1, end);
+    }
+    if (position >= end) {
+        return {end, 0};
+    }
+    return {position + 1, static_cast<std::size_t>(findSeparator(position + 1, end) - (position + 1))};
+}
+
 }  // namespace
 
 bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields) {
@@ -245,16 +258,7 @@ bool surnamePasses(std::string_view record, const SearchCriteria& criteria) {
     if (fit == SurnameFit::whole && !loose) {
         return true;
     }
-    // The prefix is the field behind the one behind the surname.
-    const char* const end = record.data() + record.size();
-    const char* position = surname.data() + surname.size();
-    for (int skipped = 0; skipped < prefixField - surnameField - 1 && position < end; ++skipped) {
-        position = findSeparator(position + 1, end);
-    }
-    const std::string_view prefix =
-        position < end ? std::string_view(position + 1,
-                                          static_cast<std::size_t>(findSeparator(position + 1, end) - (position + 1)))
-                       : std::string_view();
+    const std::string_view prefix = fieldAfter(surname, prefixField - surnameField, record.data() + record.size());
     return (fit == SurnameFit::whole || prefixFits(slot, surname, prefix, criteria.letters)) &&
            (!loose || looseSurnamePasses(surname, prefix, criteria));
 }
@@ -284,15 +288,8 @@ std::string_view fieldBehind(const SubscriberRecord& fields, int index) {
     if (index < fields.splitCount) {
         return fields.fields[static_cast<std::size_t>(index)];
     }
-    const std::string_view last = fields.fields[static_cast<std::size_t>(fields.splitCount - 1)];
-    const char* position = last.data() + last.size();  // at the ";" behind it, or the record's end
-    for (int i = fields.splitCount; i < index && position < fields.end; ++i) {
-        position = findSeparator(position + 1, fields.end);
-    }
-    if (position >= fields.end) {
-        return {fields.end, 0};
-    }
-    return {position + 1, static_cast<std::size_t>(findSeparator(position + 1, fields.end) - (position + 1))};
+    return fieldAfter(fields.fields[static_cast<std::size_t>(fields.splitCount - 1)], index - fields.splitCount + 1,
+                      fields.end);
 }
 
 void splitRecord(std::string_view record, SubscriberRecord& fields) {
