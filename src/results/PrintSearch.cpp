@@ -41,11 +41,6 @@ QFont boldFont() {
     return font;
 }
 
-// Rows done of all the work: measuring the rows is the first half, painting them the second.
-int percentOf(int done, int total) {
-    return total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
-}
-
 // The measures of one print, for the device its pages are painted on.
 class PageTable {
 public:
@@ -159,6 +154,7 @@ PrintEnd paintPages(QPrinter& printer, const PrintedList& printed, const ResultL
     const int rows = static_cast<int>(printed.rows.size());
     std::vector<qreal> heights;
     heights.reserve(printed.rows.size());
+    // Measuring the rows is the first half of the progress, painting them the second.
     for (int row = 0; row < rows; ++row) {
         progress.setProgress(percentOf(row, 2 * rows));
         if (progress.cancelRequested()) {
