@@ -33,11 +33,6 @@ namespace {
 
 const QString messageCaption = QStringLiteral("Quorvale");
 
-// (done ÷ total) × 100 in double, dividing first, truncated: row 29 of 100 gives 28.
-int percentOf(int done, int total) {
-    return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
-}
-
 // Closes `output` on a thread of its own while the events are processed: the
 // workbook's zip of a million rows takes seconds, and meanwhile the windows
 // paint and the progress window's Cancel can be pressed.

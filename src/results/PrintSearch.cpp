@@ -41,11 +41,6 @@ QFont boldFont() {
     return font;
 }
 
-// Rows done of all the work: measuring the rows is the first half, painting them the second.
-int percentOf(int done, int total) {
-    return total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
-}
-
 // The measures of one print, for the device its pages are painted on.
 class PageTable {
 public:
@@ -66,7 +61,8 @@ public:
             space_.headingHeight += WrappedText(line, font_, &printer, page_.width()).height();
         }
         space_.headingHeight += metrics_.lineSpacing();
-        space_.titleHeight = rowHeight(printed.titles, bold_) + gap_;
+        titleRowHeight_ = rowHeight(printed.titles, bold_);
+        space_.titleHeight = titleRowHeight_ + gap_;
         space_.footerHeight = metrics_.lineSpacing() * 2;
         space_.pageHeight = page_.height();
     }
@@ -94,9 +90,8 @@ public:
         return height + 2 * gap_;
     }
 
-    // Paints a row's cells at `top`, cut at the page's foot; the height taken.
-    qreal paintRow(QPainter& painter, const QStringList& texts, const QFont& font, qreal top) const {
-        const qreal height = rowHeight(texts, font);
+    // Paints a row's cells at `top`, `height` high as rowHeight() measured it, cut at the page's foot.
+    void paintRow(QPainter& painter, const QStringList& texts, const QFont& font, qreal top, qreal height) const {
         painter.save();
         painter.setClipRect(QRectF(0, top, page_.width(), std::min(height, footerTop() - top)));
         qreal left = 0;
@@ -109,7 +104,6 @@ public:
         painter.setPen(QPen(QColor(170, 170, 170), 0));
         painter.drawLine(QPointF(0, top + height), QPointF(page_.width(), top + height));
         painter.setPen(Qt::black);
-        return height;
     }
 
     void paintHeading(QPainter& painter) const {
@@ -128,6 +122,7 @@ public:
     }
 
     const PageSpace& space() const { return space_; }
+    qreal titleRowHeight() const { return titleRowHeight_; }
     const QFont& font() const { return font_; }
     const QFont& bold() const { return bold_; }
 
@@ -148,6 +143,7 @@ private:
     qreal padding_ = 0;
     qreal gap_ = 0;
     std::vector<qreal> widths_;
+    qreal titleRowHeight_ = 0;
     PageSpace space_;
 };
 
@@ -158,6 +154,7 @@ PrintEnd paintPages(QPrinter& printer, const PrintedList& printed, const ResultL
     const int rows = static_cast<int>(printed.rows.size());
     std::vector<qreal> heights;
     heights.reserve(printed.rows.size());
+    // Measuring the rows is the first half of the progress, painting them the second.
     for (int row = 0; row < rows; ++row) {
         progress.setProgress(percentOf(row, 2 * rows));
         if (progress.cancelRequested()) {
@@ -180,7 +177,8 @@ PrintEnd paintPages(QPrinter& printer, const PrintedList& printed, const ResultL
             table.paintHeading(painter);
             top = table.space().headingHeight;
         }
-        top += table.paintRow(painter, printed.titles, table.bold(), top);
+        table.paintRow(painter, printed.titles, table.bold(), top, table.titleRowHeight());
+        top += table.titleRowHeight();
         const PageRows& onPage = pages[static_cast<std::size_t>(page)];
         for (int row = onPage.first; row < onPage.end; ++row) {
             progress.setProgress(percentOf(rows + row, 2 * rows));
@@ -193,7 +191,10 @@ PrintEnd paintPages(QPrinter& printer, const PrintedList& printed, const ResultL
                 painter.end();
                 return PrintEnd::cancelled;
             }
-            top += table.paintRow(painter, table.cells(row), table.font(), top);
+            // The height measured for the pagination: the row is not laid out twice to measure it.
+            const qreal height = heights[static_cast<std::size_t>(row)];
+            table.paintRow(painter, table.cells(row), table.font(), top, height);
+            top += height;
         }
         table.paintFooter(painter, page + 1, pageCount);
     }

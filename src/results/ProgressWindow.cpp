@@ -42,6 +42,10 @@ void waitUntilExposed(QWidget& window) {
 
 }  // namespace
 
+int percentOf(int done, int total) {
+    return total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
+}
+
 ProgressWindow::ProgressWindow(QWidget& mainWindow) : mainWindow_(mainWindow) {}
 
 ProgressWindow::~ProgressWindow() = default;

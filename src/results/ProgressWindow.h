@@ -18,6 +18,10 @@ class ProgressWindow;
 
 namespace quorvale {
 
+// The bar's position for `done` of `total`: (done ÷ total) × 100 in double,
+// dividing first, truncated (row 29 of 100 gives 28); 0 when total is 0.
+int percentOf(int done, int total);
+
 class ProgressWindow {
 public:
     // `mainWindow` gives the position at which the window opens.

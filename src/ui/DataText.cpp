@@ -14,6 +14,16 @@ std::optional<CodePage> codePageOrDefault(std::string_view name) {
     return page;
 }
 
+// Without a code page table the data is Latin-1: the first character it has no byte for.
+std::optional<char32_t> firstBeyondLatin1(const QString& text) {
+    for (const QChar character : text) {
+        if (character.unicode() > 0xFF) {
+            return character.unicode();
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 DataText::DataText(const AppSettings& settings) : codePage_(codePageOrDefault(dataCodepageName(settings))) {}
@@ -42,10 +52,8 @@ std::string DataText::decodeToUtf8(std::string_view bytes) const {
 
 bool DataText::encode(const QString& text, std::string& bytes) const {
     if (!codePage_) {
-        for (const QChar character : text) {
-            if (character.unicode() > 0xFF) {
-                return false;
-            }
+        if (firstBeyondLatin1(text)) {
+            return false;
         }
         bytes = text.toLatin1().toStdString();
         return true;
@@ -60,12 +68,7 @@ bool DataText::holds(QChar character) const {
 
 std::optional<char32_t> DataText::firstLacking(std::string_view utf8) const {
     if (!codePage_) {
-        for (const QChar character : QString::fromStdString(std::string(utf8))) {
-            if (character.unicode() > 0xFF) {
-                return character.unicode();
-            }
-        }
-        return std::nullopt;
+        return firstBeyondLatin1(QString::fromStdString(std::string(utf8)));
     }
     return firstUnwritable(utf8, *codePage_);
 }
