@@ -55,24 +55,6 @@ ByteResult convertByte(iconv_t converter, unsigned char byte, char32_t& characte
     return ByteResult::character;
 }
 
-void putUtf8(std::string& out, char32_t character) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else if (character < 0x10000) {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (character >> 18));
-        out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
-}
-
 // Reads one strictly valid UTF-8 character at `position` and moves past it.
 bool nextUtf8(std::string_view text, std::size_t& position, char32_t& character) {
     const auto lead = static_cast<unsigned char>(text[position]);
@@ -142,7 +124,23 @@ std::optional<std::u32string> utf8Characters(std::string_view text) {
     return characters;
 }
 
-void appendUtf8Character(char32_t character, std::string& out) { putUtf8(out, character); }
+void appendUtf8Character(char32_t character, std::string& out) {
+    if (character < 0x80) {
+        out += static_cast<char>(character);
+    } else if (character < 0x800) {
+        out += static_cast<char>(0xC0 | (character >> 6));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    } else if (character < 0x10000) {
+        out += static_cast<char>(0xE0 | (character >> 12));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (character >> 18));
+        out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    }
+}
 
 std::optional<CodePage> CodePage::named(std::string_view name) {
     // An empty name would mean the locale's charset to iconv, and a "//" suffix
@@ -208,7 +206,7 @@ std::string CodePage::toUtf8(std::string_view bytes) const {
 void CodePage::appendUtf8(std::string_view bytes, std::string& out) const {
     out.reserve(out.size() + bytes.size());
     for (const char byte : bytes) {
-        putUtf8(out, toUnicode(static_cast<unsigned char>(byte)));
+        appendUtf8Character(toUnicode(static_cast<unsigned char>(byte)), out);
     }
 }
 

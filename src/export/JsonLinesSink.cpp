@@ -13,6 +13,10 @@ JsonLinesSink::JsonLinesSink(std::string& out, const CodePage& codePage, const R
     }
     escapeCharacter(u'"', "\\\"");
     escapeCharacter(u'\\', "\\\\");
+    if (hasNumber()) {
+        appendJsonString(numberKey_, columns.numberColumn);
+        numberKey_ += ':';
+    }
     for (std::size_t i = 0; i < keys_.size(); ++i) {
         // A comma before every key but the first, or after the number. Not
         // assigned from a literal: GCC 12 at -O3 sees an overlapping copy
@@ -26,8 +30,7 @@ JsonLinesSink::JsonLinesSink(std::string& out, const CodePage& codePage, const R
 void JsonLinesSink::appendCells(std::span<const std::string_view> cells) {
     out_ += '{';
     if (hasNumber()) {
-        appendJsonString(out_, columns().numberColumn);
-        out_ += ':';
+        out_.append(numberKey_);
         out_.append(number());
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {

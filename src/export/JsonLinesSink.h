@@ -19,6 +19,7 @@ public:
     void appendCells(std::span<const std::string_view> cells) override;
 
 private:
+    std::string numberKey_;          // "number": when the columns have one, made once, not for every row
     std::vector<std::string> keys_;  // "phone":" and the like, a comma before all but the first
 };
 

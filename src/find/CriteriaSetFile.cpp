@@ -63,9 +63,13 @@ std::string fileCell(const std::string& cell) {
     }
     std::string quoted = "\"";
     for (const char c : cell) {
-        quoted += c == '"' ? "\"\"" : std::string(1, c);
+        if (c == '"') {
+            quoted += '"';  // doubled
+        }
+        quoted += c;
     }
-    return quoted + "\"";
+    quoted += '"';
+    return quoted;
 }
 
 std::string hexByte(unsigned char byte) {
