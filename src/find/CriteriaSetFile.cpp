@@ -8,6 +8,7 @@
 
 #include "base/AsciiCase.h"
 #include "base/HexByte.h"
+#include "base/TypedText.h"
 #include "find/CriteriaSetCells.h"
 
 namespace quorvale {
@@ -223,8 +224,10 @@ void CriteriaSetParser::takeSet(std::string_view line) {
 
 bool CriteriaSetParser::takeCell(std::size_t row, const std::string& cell, CriterionTexts& texts) {
     const std::string column = columnName(criterionTable[row]);
-    if (isScientificNumber(cell)) {
-        failAt(column + " \"" + cell + "\" is a number in scientific notation: a spreadsheet kept the number " +
+    // Judged as typed, blanks around it dropped, as the value is searched
+    // and as the file is written back.
+    if (const std::string typed = typedText(cell); isScientificNumber(typed)) {
+        failAt(column + " \"" + typed + "\" is a number in scientific notation: a spreadsheet kept the number " +
                "as a number; format the column as text and save the file again");
         return false;
     }

@@ -207,11 +207,12 @@ std::string combinationFault(const FindOptions& options) {
     if (const auto named = options.output ? rowFormatOfFileName(*options.output) : std::nullopt;
         named && options.format && *options.format != *named) {
         return "--format " + std::string(rowFormatName(*options.format)) + " contradicts the name of --output " +
-               *options.output + ", which says " + std::string(rowFormatName(*named));
+               quoted(*options.output) + ", which says " + std::string(rowFormatName(*named));
     }
     if (options.count && options.rowFormat() == RowFormat::xlsx) {
-        return options.format ? "--count writes counts, not rows: it takes no --format xlsx"
-                              : "--count writes counts, not rows: it writes no workbook to " + *options.output;
+        return options.format
+                   ? "--count writes counts, not rows: it takes no --format xlsx"
+                   : "--count writes counts, not rows: it writes no workbook to " + quoted(*options.output);
     }
     if (options.readOnlyPass && (options.anyCriterion() || options.count || options.format)) {
         return "--read-only-pass takes no search option, no --count and no --format";

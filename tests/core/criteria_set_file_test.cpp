@@ -210,6 +210,12 @@ std::vector<SetFileCase> setFileCases() {
          2,
          "number \"3.4e5\" is a number in scientific notation: a spreadsheet kept the number as a number; format "
          "the column as text and save the file again"},
+        {"number_in_scientific_notation_with_blanks_around_it",
+         "area\tnumber\n012\t  1e234 \n",
+         {},
+         2,
+         "number \"1e234\" is a number in scientific notation: a spreadsheet kept the number as a number; format "
+         "the column as text and save the file again"},
         {"more_cells_than_columns", "area\tnumber\n012\t345\t6\n", {}, 2, "3 cells, but the header names 2 columns"},
         {"more_cells_than_one_column", "area\n012\t\n", {}, 2, "2 cells, but the header names 1 column"},
         {"street_without_town", "town\tstreet\n7\t1\n\t1\n", {}, 3, "street needs town"},

@@ -140,7 +140,7 @@ TEST(FindOutputFile, TheNameChoosesTheFormatAndAContradictionIsRefused) {
             EXPECT_NE(contentsOf(path), "old contents\n") << path;
         } else {
             EXPECT_EQ(outcome.exitCode, 2) << path;
-            EXPECT_EQ(outcome.err.rfind("quorvale-find: " + c.fault + path, 0), 0u) << outcome.err;
+            EXPECT_EQ(outcome.err.rfind("quorvale-find: " + c.fault + "'" + path + "'", 0), 0u) << outcome.err;
             EXPECT_EQ(contentsOf(path), "old contents\n") << path;
         }
         std::filesystem::remove(path);
