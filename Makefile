@@ -20,6 +20,9 @@ FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_WORKERS ?= 1
 SMOKE_SECONDS ?= 10
+# The smoke runs' fixed seed: CI walks the same inputs each time; make fuzz
+# explores with new ones.
+SMOKE_SEED  ?= 1
 JOBS        ?= $(shell nproc)
 SAMPLE_DIR  ?= $(BUILD)/sample
 SAMPLE_RECORDS ?= 200000
@@ -92,7 +95,7 @@ build-fuzz: deps-test
 # after the other they took half as long again: each suite ends on a few long
 # tests while most cores wait.
 test: build-gcc build-clang build-asan build-fuzz
-	@smoke=; if [ -d $(FUZZ_BUILD)/fuzz ]; then fuzz/run $(FUZZ_BUILD) $(SMOKE_SECONDS) & smoke=$$!; fi; \
+	@smoke=; if [ -d $(FUZZ_BUILD)/fuzz ]; then FUZZ_SEED=$(SMOKE_SEED) fuzz/run $(FUZZ_BUILD) $(SMOKE_SECONDS) & smoke=$$!; fi; \
 	$(call run_suites,$(GCC_BUILD)) > $(GCC_BUILD)/suites.log 2>&1 & gcc=$$!; \
 	$(call run_suites,$(CLANG_BUILD)) > $(CLANG_BUILD)/suites.log 2>&1 & clang=$$!; \
 	$(call run_suites,$(ASAN_BUILD)) > $(ASAN_BUILD)/suites.log 2>&1 & asan=$$!; \
@@ -103,7 +106,7 @@ test: build-gcc build-clang build-asan build-fuzz
 	exit $$status
 
 fuzz-smoke: build-fuzz
-	fuzz/run $(FUZZ_BUILD) $(SMOKE_SECONDS)
+	FUZZ_SEED=$(SMOKE_SEED) fuzz/run $(FUZZ_BUILD) $(SMOKE_SECONDS)
 
 # Every fuzz target for FUZZ_SECONDS, all at once; FUZZ_WORKERS processes each.
 fuzz: build-fuzz

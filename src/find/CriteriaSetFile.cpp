@@ -224,9 +224,11 @@ void CriteriaSetParser::takeSet(std::string_view line) {
 
 bool CriteriaSetParser::takeCell(std::size_t row, const std::string& cell, CriterionTexts& texts) {
     const std::string column = columnName(criterionTable[row]);
-    // Judged as typed, blanks around it dropped, as the value is searched
-    // and as the file is written back.
-    if (const std::string typed = typedText(cell); isScientificNumber(typed)) {
+    // Judged as typed and without its blanks, as a postal code is searched
+    // and the file written back: a spreadsheet's number has none.
+    std::string typed = typedText(cell);
+    std::erase(typed, ' ');
+    if (isScientificNumber(typed)) {
         failAt(column + " \"" + typed + "\" is a number in scientific notation: a spreadsheet kept the number " +
                "as a number; format the column as text and save the file again");
         return false;

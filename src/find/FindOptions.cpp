@@ -218,7 +218,7 @@ std::string combinationFault(const FindOptions& options) {
         return "--read-only-pass takes no search option, no --count and no --format";
     }
     if (options.readOnlyPass && options.rowFormat() == RowFormat::xlsx) {
-        return "--read-only-pass writes a count, not rows: it writes no workbook to " + *options.output;
+        return "--read-only-pass writes a count, not rows: it writes no workbook to " + quoted(*options.output);
     }
     return {};
 }

@@ -216,6 +216,12 @@ std::vector<SetFileCase> setFileCases() {
          2,
          "number \"1e234\" is a number in scientific notation: a spreadsheet kept the number as a number; format "
          "the column as text and save the file again"},
+        {"postal_code_in_scientific_notation_with_blanks_inside",
+         "postal\n1234E\r-\r2\n",
+         {},
+         2,
+         "postal \"1234E-2\" is a number in scientific notation: a spreadsheet kept the number as a number; format "
+         "the column as text and save the file again"},
         {"more_cells_than_columns", "area\tnumber\n012\t345\t6\n", {}, 2, "3 cells, but the header names 2 columns"},
         {"more_cells_than_one_column", "area\n012\t\n", {}, 2, "2 cells, but the header names 1 column"},
         {"street_without_town", "town\tstreet\n7\t1\n\t1\n", {}, 3, "street needs town"},
