@@ -116,9 +116,27 @@ std::u32string composedForm(const std::u32string& text) {
     return out;
 }
 
+// Printable ASCII with single blanks inside, as most values are typed: the
+// value as typed already (no mark can follow a character to compose).
+bool isTypedAlready(std::string_view utf8) {
+    if (utf8.empty() || utf8.front() == ' ' || utf8.back() == ' ') {
+        return utf8.empty();
+    }
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c < ' ' || c >= 0x7F || (c == ' ' && utf8[i + 1] == ' ')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string typedText(std::string_view utf8) {
+    if (isTypedAlready(utf8)) {
+        return std::string(utf8);
+    }
     const std::optional<std::u32string> characters = utf8Characters(utf8);
     if (!characters) {
         return std::string(utf8);

@@ -4,11 +4,65 @@
 // group's keys, their look-ups, and the walk over a block's records.
 
 #include <algorithm>
+#include <cstring>
 
+#include "base/AsciiCase.h"
 #include "search/KeyHashing.h"
 #include "search/NameText.h"
 
 namespace quorvale {
+
+// Beside findSets, their one caller on a record's path, so that they are inlined there.
+bool CriteriaSetIndex::holds(const Entry& entry, const Texts& texts) const {
+    const Group& of = groups_[entry.group];
+    const char* key = keys_.data() + entry.keyOffset;
+    for (int i = 0; i < of.slotCount; ++i) {
+        const std::string_view text = texts.at(i);
+        std::size_t size = static_cast<unsigned char>(*key++);
+        if (size == longTextMark) {
+            std::uint32_t longSize;
+            std::memcpy(&longSize, key, sizeof longSize);
+            key += sizeof longSize;
+            size = longSize;
+        }
+        if (size != text.size()) {
+            return false;
+        }
+        // A folded key is compared with a view of ASCII text or a folded text.
+        const bool same = (of.foldedMask & (1u << i)) != 0
+                              ? std::equal(text.begin(), text.end(), key,
+                                           [](char c, char folded) { return asciiLower(c) == folded; })
+                              : std::memcmp(key, text.data(), size) == 0;
+        if (!same) {
+            return false;
+        }
+        key += size;
+    }
+    return true;
+}
+
+bool CriteriaSetIndex::maySurname(std::string_view surname) const {
+    const std::uint64_t hash = surnameHash(surname);
+    const std::uint64_t bits = filterBits(hash);
+    return (surnameFilter_[(hash >> 32) % surnameFilterWords] & bits) == bits;
+}
+
+bool CriteriaSetIndex::mayHold(std::uint64_t hash) const {
+    const std::uint64_t bits = filterBits(hash);
+    return (filter_[(hash >> 32) & (filter_.size() - 1)] & bits) == bits;
+}
+
+const CriteriaSetIndex::Entry* CriteriaSetIndex::lookUp(std::size_t group, const Texts& texts,
+                                                        std::uint64_t hash) const {
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t at = hash & mask; entries_[at].firstSet != 0; at = (at + 1) & mask) {
+        const Entry& entry = entries_[at];
+        if (entry.hash == hash && entry.group == group && holds(entry, texts)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd,
                                    Texts& texts, Scratch& scratch) const {
@@ -68,7 +122,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 scratch.madeFor |= 1u << surnameSlot;
                 // Most surnames are one word of ASCII: their own bytes, compared with A to Z folded.
                 const std::string_view surname = fields.fields[surnameField];
-                const bool asIs = isPlainAscii(surname);
+                const bool asIs = isPlainAscii(surname, readableEnd);
                 if (!asIs) {
                     letters_.fold(plainName(surname, scratch.plain), scratch.surname);
                 }
@@ -101,7 +155,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
             }
             case postalCodeSlot: {
                 const std::string_view code = fields.fields[postalCodeField];
-                if (isPlainAscii(code)) {
+                if (isPlainAscii(code, readableEnd)) {
                     texts.set(i, code);
                     break;
                 }
@@ -124,7 +178,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 }
                 scratch.madeFor |= 1u << firstNameKey;
                 const std::string_view name = fields.fields[firstNameField];
-                if (isPlainAscii(name) && !isInitialsWord(name)) {
+                if (isPlainAscii(name, readableEnd) && !isInitialsWord(name)) {
                     scratch.givenNameCount = 1;  // one word, its own run
                     scratch.givenNameText = name;
                     scratch.givenNameMade = false;
@@ -178,6 +232,10 @@ void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* read
     for (std::size_t group = 0; group < groups_.size(); ++group) {
         const Group& of = groups_[group];
         if (!recordTexts(of, fields, readableEnd, texts, scratch)) {
+            continue;
+        }
+        if (of.surnameAt < 0 && of.soundsAt < 0 && of.givenNameAt < 0 && of.initialAt < 0) {
+            lookUpSets(group);  // one text a key
             continue;
         }
         // A key may have several texts of the record: the surname is also

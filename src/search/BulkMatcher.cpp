@@ -21,7 +21,6 @@ constexpr std::size_t smallestTable = 64;
 // Table entries per filter word: between 16 and 32 filter bits per key at the
 // table's load of a quarter to a half, two bits set per key.
 constexpr std::size_t entriesPerFilterWord = 8;
-constexpr unsigned char longTextMark = 255;
 
 constexpr int phoneDigitsKey = CriteriaSetIndex::phoneDigitsKey;
 constexpr int firstNameKey = CriteriaSetIndex::firstNameKey;
@@ -56,16 +55,6 @@ int keyOfLoose(const LooseCriterion& criterion) {
         return soundsLikeKey;
     }
     return -1;
-}
-
-constexpr std::size_t surnameFilterWords = 4096;  // 32 KiB
-
-std::uint64_t surnameHash(std::string_view surname) {
-    return finalMix(hashText(0x5eed, surname, true, surname.data() + surname.size()));
-}
-
-std::uint64_t filterBits(std::uint64_t hash) {
-    return (std::uint64_t{1} << ((hash >> 20) & 63)) | (std::uint64_t{1} << ((hash >> 26) & 63));
 }
 
 void appendKeyText(std::string& keys, std::string_view text) {
@@ -159,6 +148,9 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
         added.testsPhone = (mask & phoneSlots) != 0;
         for (int slot = 0; slot < keyCount; ++slot) {
             if ((mask & (1u << slot)) != 0) {
+                if (foldedSlot(slot)) {
+                    added.foldedMask = static_cast<std::uint16_t>(added.foldedMask | (1u << added.slotCount));
+                }
                 added.slots[static_cast<std::size_t>(added.slotCount++)] = static_cast<std::uint8_t>(slot);
                 fieldsNeeded_ = std::max(fieldsNeeded_, CriteriaSetIndex::fieldOfKey(slot) + 1);
                 const int at = added.slotCount - 1;
@@ -233,62 +225,10 @@ std::uint64_t CriteriaSetIndex::hashOf(std::size_t group, const Texts& texts, co
     std::uint64_t hash = group;
     for (int i = 0; i < of.slotCount; ++i) {
         const std::string_view text = texts.at(i);
-        const int slot = of.slots[static_cast<std::size_t>(i)];
-        hash = hashText(hash, text, foldedSlot(slot),
+        hash = hashText(hash, text, (of.foldedMask & (1u << i)) != 0,
                         readableEnd != nullptr && !texts.made[i] ? readableEnd : text.data() + text.size());
     }
     return finalMix(hash);
-}
-
-bool CriteriaSetIndex::holds(const Entry& entry, const Texts& texts) const {
-    const Group& of = groups_[entry.group];
-    const char* key = keys_.data() + entry.keyOffset;
-    for (int i = 0; i < of.slotCount; ++i) {
-        const std::string_view text = texts.at(i);
-        std::size_t size = static_cast<unsigned char>(*key++);
-        if (size == longTextMark) {
-            std::uint32_t longSize;
-            std::memcpy(&longSize, key, sizeof longSize);
-            key += sizeof longSize;
-            size = longSize;
-        }
-        if (size != text.size()) {
-            return false;
-        }
-        // A folded key is compared with a view of ASCII text or a folded text.
-        const bool same = foldedSlot(of.slots[static_cast<std::size_t>(i)])
-                              ? std::equal(text.begin(), text.end(), key,
-                                           [](char c, char folded) { return asciiLower(c) == folded; })
-                              : std::memcmp(key, text.data(), size) == 0;
-        if (!same) {
-            return false;
-        }
-        key += size;
-    }
-    return true;
-}
-
-bool CriteriaSetIndex::maySurname(std::string_view surname) const {
-    const std::uint64_t hash = surnameHash(surname);
-    const std::uint64_t bits = filterBits(hash);
-    return (surnameFilter_[(hash >> 32) % surnameFilterWords] & bits) == bits;
-}
-
-bool CriteriaSetIndex::mayHold(std::uint64_t hash) const {
-    const std::uint64_t bits = filterBits(hash);
-    return (filter_[(hash >> 32) & (filter_.size() - 1)] & bits) == bits;
-}
-
-const CriteriaSetIndex::Entry* CriteriaSetIndex::lookUp(std::size_t group, const Texts& texts,
-                                                        std::uint64_t hash) const {
-    const std::size_t mask = entries_.size() - 1;
-    for (std::size_t at = hash & mask; entries_[at].firstSet != 0; at = (at + 1) & mask) {
-        const Entry& entry = entries_[at];
-        if (entry.hash == hash && entry.group == group && holds(entry, texts)) {
-            return &entry;
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace quorvale

@@ -86,11 +86,13 @@ public:
     static constexpr int keyCount = criterionSlotCount + 5;
 
 private:
+    static constexpr std::size_t surnameFilterWords = 4096;  // 32 KiB
     struct Group {
         std::uint16_t slotMask = 0;  // bit i: key i is filled
         bool testsPhone = false;     // slot 0 or 10 or the phone digits: field 0 needs its "-"
         int slotCount = 0;
         std::array<std::uint8_t, keyCount> slots{};  // the filled keys, in key order
+        std::uint16_t foldedMask = 0;                // bit i: text i is compared with its case folded
         // Where the keys whose record has several texts are among them, or -1.
         int surnameAt = -1;
         int soundsAt = -1;

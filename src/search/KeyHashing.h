@@ -10,6 +10,9 @@
 
 namespace quorvale {
 
+// A key text's size byte that says four size bytes follow: the text is longer.
+inline constexpr unsigned char longTextMark = 255;
+
 inline std::uint64_t repeatedByte(unsigned char byte) { return 0x0101010101010101ULL * byte; }
 
 // The letters A to Z of eight bytes turned to a to z, every other byte kept.
@@ -64,6 +67,15 @@ inline std::uint64_t hashText(std::uint64_t hash, std::string_view text, bool fo
     }
     const std::uint64_t word = loadTail(at, left, readableEnd);
     return mixWord(hash, fold ? foldAsciiLetters(word) : word);
+}
+
+inline std::uint64_t surnameHash(std::string_view surname) {
+    return finalMix(hashText(0x5eed, surname, true, surname.data() + surname.size()));
+}
+
+// The two bits of a filter word that a hash sets.
+inline std::uint64_t filterBits(std::uint64_t hash) {
+    return (std::uint64_t{1} << ((hash >> 20) & 63)) | (std::uint64_t{1} << ((hash >> 26) & 63));
 }
 
 // The length of the text before its first "-", or npos when it has none.

@@ -21,13 +21,21 @@ bool equalFrom(std::string_view text, std::size_t at, std::string_view part, con
 
 }  // namespace
 
+// Made once: every set of criteria holds a LetterCase, and a queries file
+// makes many sets.
 LetterCase::LetterCase() {
-    for (int b = 0; b < 256; ++b) {
-        const bool upper = b >= 'A' && b <= 'Z';
-        const bool small = b >= 'a' && b <= 'z';
-        lower_[static_cast<std::size_t>(b)] = static_cast<unsigned char>(upper ? b + ('a' - 'A') : b);
-        bits_[static_cast<std::size_t>(b)] = upper || small ? 0x20 : 0;
-    }
+    static const auto tables = [] {
+        std::pair<std::array<unsigned char, 256>, std::array<unsigned char, 256>> made{};
+        for (int b = 0; b < 256; ++b) {
+            const bool upper = b >= 'A' && b <= 'Z';
+            const bool small = b >= 'a' && b <= 'z';
+            made.first[static_cast<std::size_t>(b)] = static_cast<unsigned char>(upper ? b + ('a' - 'A') : b);
+            made.second[static_cast<std::size_t>(b)] = upper || small ? 0x20 : 0;
+        }
+        return made;
+    }();
+    lower_ = tables.first;
+    bits_ = tables.second;
 }
 
 LetterCase::LetterCase(const CodePage& codePage) {
@@ -161,10 +169,6 @@ std::string_view surnameText(std::string_view surname, std::string_view prefix, 
 char initialOf(std::string_view value, const LetterCase& letters) {
     const bool initial = (value.size() == 1 || (value.size() == 2 && value[1] == '.')) && letters.isLetter(value[0]);
     return initial ? letters.lower(value[0]) : '\0';
-}
-
-bool isPlainAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
 
 bool isInitialsWord(std::string_view word) {

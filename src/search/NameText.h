@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/CodePage.h"
+#include "search/KeyHashing.h"
 
 namespace quorvale {
 
@@ -76,8 +77,27 @@ bool isGivenName(std::string_view value, std::string_view field, const LetterCas
 // The letter an initial stands for, or 0 when the value is no initial.
 char initialOf(std::string_view value, const LetterCase& letters);
 // Whether the text is ASCII without blanks or control characters: a plain
-// name and postal code as it stands, whose case is that of A to Z.
-bool isPlainAscii(std::string_view text);
+// name and postal code as it stands, whose case is that of A to Z. Asked of
+// a field of every record on the bulk path, so eight bytes at a time; bytes
+// up to readableEnd may be read behind the text.
+inline bool isPlainAscii(std::string_view text, const char* readableEnd) {
+    // A byte's high bit set when it is 0x20 or below, 0x7F or of eight bits;
+    // exact for whether any is, which is all that is asked.
+    const auto unplain = [](std::uint64_t word) {
+        return (word | (word + repeatedByte(1)) | ((word - repeatedByte(0x21)) & ~word)) & repeatedByte(0x80);
+    };
+    const char* at = text.data();
+    std::size_t left = text.size();
+    std::uint64_t found = 0;
+    for (; left >= 8; at += 8, left -= 8) {
+        found |= unplain(load64(at));
+    }
+    if (left > 0) {
+        const std::uint64_t above = ~std::uint64_t{0} << (8 * left);  // the bytes past the text, made plain
+        found |= unplain(loadTail(at, left, readableEnd) | (above & repeatedByte('a')));
+    }
+    return found == 0;
+}
 // Whether a word is initials with dots: a letter and a "." each, two or more.
 bool isInitialsWord(std::string_view word);
 // The words of a plain first name, initials split off.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,37 @@ INSTANTIATE_TEST_SUITE_P(
                       SurnameCase{"accent_kept", "muller", "M\xFCller", "", false},
                       SurnameCase{"surname_longer", "vries", "Vriesen", "", false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Eight bytes at a time: every byte at every place of texts longer and
+// shorter than a word, with the bytes behind the text readable or not.
+TEST(NameText, PlainAsciiIsPrintableAsciiWithoutBlanksWhereverTheOddByteStands) {
+    const auto bytewise = [](std::string_view text) {
+        for (const char c : text) {
+            if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::size_t size = 0; size <= 17; ++size) {
+        for (std::size_t at = 0; at < std::max<std::size_t>(size, 1); ++at) {
+            for (const int odd : {0x00, 0x09, 0x1F, 0x20, 0x21, 0x41, 0x7E, 0x7F, 0x80, 0xA0, 0xDC, 0xFF}) {
+                // Behind the text: a blank, which must not be taken for one of it.
+                std::string buffer(size + 8, ' ');
+                std::fill_n(buffer.begin(), size, 'k');
+                if (size > 0) {
+                    buffer[at] = static_cast<char>(odd);
+                }
+                const std::string_view text(buffer.data(), size);
+                const bool expected = bytewise(text);
+                EXPECT_EQ(isPlainAscii(text, buffer.data() + buffer.size()), expected)
+                    << "size " << size << ", byte " << odd << " at " << at << ", readable behind";
+                EXPECT_EQ(isPlainAscii(text, text.data() + text.size()), expected)
+                    << "size " << size << ", byte " << odd << " at " << at;
+            }
+        }
+    }
+}
 
 TEST(NameText, PostalCodesAreComparedWithoutBlanksAndCase) {
     const LetterCase letters(*CodePage::named("windows-1252"));
