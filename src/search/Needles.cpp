@@ -136,10 +136,27 @@ void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std
                 addWordNeedle(longestGivenName(loose.text), letters, needles);
             }
             break;
-        case LooseRule::wholePattern:
+        case LooseRule::wholePattern: {
             // The longest literal holds the literal prefix when that is longer.
             addWordNeedle(loose.pattern->longestLiteral(), letters, needles);
+            // A literal prefix's first word stands at its field's start, behind
+            // the ";" and any blanks: far rarer there than anywhere, as names
+            // share their beginnings with other names' middles. A record with a
+            // tab or CR, which may stand among those blanks, is let through:
+            // one needle byte stands for both, as they differ in one bit.
+            const std::string& prefix = loose.pattern->literalPrefix();
+            const std::string_view lead = std::string_view(prefix).substr(0, prefix.find(' '));
+            if (!lead.empty()) {
+                std::string anchoredText(";");
+                anchoredText.append(lead);
+                Needle anchored = caseFoldedNeedle(anchoredText, letters);
+                anchored.spaced = true;
+                static_assert(('\t' ^ '\r') == 0x04);
+                Needle tabOrCr{std::string(1, '\r'), std::string(1, '\x04'), true, false};
+                needles.push_back({std::move(anchored), std::move(tabOrCr)});
+            }
             break;
+        }
         case LooseRule::withinDistance: {
             // distance + 1 pieces with one byte between neighbours: an edit
             // touches one piece at most, so one piece stays whole, and so

@@ -29,6 +29,7 @@
 #include "scan/SearchRanges.h"
 #include "scan/SubscriberScan.h"
 #include "search/NameText.h"
+#include "search/Needles.h"
 
 namespace quorvale {
 namespace {
@@ -74,7 +75,10 @@ const std::string nameFile =
     "010-18;7;0;;18;;2000BB;Jansen-Vries;Anna;\n"
     "010-19;7;0;;19;;2000BB;Pfeijffer;Sander Niels ;\n"
     "010-20;7;0;;20;;2000BB;Bakker;Jan Anna Cornelis;\n"
-    "010-21;7;0;;21;;2000BB;Smit;J.P.;\n";
+    "010-21;7;0;;21;;2000BB;Smit;J.P.;\n"
+    "010-22;7;0;;22;;4000CC;Hanssen; \tAnnelies ;\n"
+    "010-23;7;0;;23;;4000CC;Hanssen;\rAnneke;\n"
+    "010-24;7;0;;24;;4000CC;Hanssen;  ANNEMARIE  Els;\n";
 
 // Cyrillic surnames, upper and lower case.
 const std::string cyrillicFile =
@@ -149,6 +153,9 @@ std::vector<NameCase> nameCases() {
         {"first_name_initials_with_blanks", "first-name", "M. I.", "M. I.", 1},
         {"first_name_initial_of_joined_initials", "first-name", "P.", "p.", 3},
         {"first_name_like", "first-name-like", "wilhelmina*", "wilhelmina*", 2},
+        {"first_name_like_behind_blanks_tabs_and_crs", "first-name-like", "ann*", "ann*", 6},
+        {"first_name_like_two_words", "first-name-like", "annemarie e*", "annemarie e*", 1},
+        {"surname_like_behind_a_tab", "surname-like", "JAN*", "jan*", 2},
     };
 }
 
@@ -238,6 +245,36 @@ TEST_P(NameRules, FindWhatTheReferenceFindsEveryWayTheFileIsExamined) {
         const std::vector<Row> all = scanRows(path, criteria, LineBlockReader::defaultWindowSize, method);
         ASSERT_EQ(all, referenceRows(file(), c, codePage(), LineBlockReader::defaultWindowSize));
         EXPECT_EQ(all.size(), c.expected);
+    }
+}
+
+// The block search looks for one needle of a choice, whichever is cheapest
+// on the block: every record found must hold one of every choice.
+TEST_P(NameRules, EveryRecordFoundHoldsANeedleOfEveryChoice) {
+    const NameCase& c = GetParam();
+    const SearchCriteria criteria = criteriaOf(c, codePage());
+    const std::vector<NeedleChoice> choices = needlesOf(criteria);
+    for (const ReferenceRecord& record : testing::referenceRecords(file())) {
+        SubscriberRecord fields;
+        splitRecord(record.text, fields);
+        if (!referenceAccepts(c, fields, codePage())) {
+            continue;
+        }
+        std::array<std::uint64_t, 256> counts{};
+        for (const char byte : record.text) {
+            ++counts[static_cast<unsigned char>(byte)];
+        }
+        for (std::size_t choice = 0; choice < choices.size(); ++choice) {
+            bool standing = false;
+            for (const Needle& needle : choices[choice]) {
+                for (const RareByteFilter& filter : filtersOf(needle, counts)) {
+                    for (std::size_t at = 0; at < record.text.size() && !standing; ++at) {
+                        standing = needleAt(needle, filter, record.text.data(), at, record.text.size());
+                    }
+                }
+            }
+            EXPECT_TRUE(standing) << "choice " << choice << " in " << record.text;
+        }
     }
 }
 
