@@ -55,12 +55,27 @@ bool fieldMatches(int index, std::string_view field, const SearchCriteria& crite
 thread_local std::string plainScratch;
 thread_local std::string foldedScratch;
 
+// Whether the name's first letter, behind any blanks, may begin a text the
+// pattern matches: most records that a pattern's needle finds fail on it,
+// told here before a plain and folded text is made.
+bool mayBeginPattern(const NamePattern& pattern, std::string_view name, const LetterCase& letters) {
+    const std::string& literal = pattern.literalPrefix();
+    if (literal.empty()) {
+        return true;
+    }
+    const auto first = std::find_if_not(name.begin(), name.end(), isNameBlank);
+    return first != name.end() && letters.lower(*first) == letters.lower(literal.front());
+}
+
 // A loose criterion on a field other than the surname.
 bool looseMatches(const LooseCriterion& criterion, std::string_view field, const LetterCase& letters) {
     switch (criterion.rule) {
         case LooseRule::givenNamesOrInitial:
             return isGivenName(criterion.text, field, letters);
         case LooseRule::wholePattern:
+            if (!mayBeginPattern(*criterion.pattern, field, letters)) {
+                return false;
+            }
             letters.fold(plainName(field, plainScratch), foldedScratch);
             return criterion.pattern->matches(foldedScratch);
         case LooseRule::withinDistance:
@@ -116,6 +131,10 @@ bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const
             if (!soundsLike(loose, surname, prefix)) {
                 return false;
             }
+        } else if (loose.field == surnameField && loose.rule == LooseRule::wholePattern &&
+                   !mayBeginPattern(*loose.pattern, surname, criteria.letters) &&
+                   !mayBeginPattern(*loose.pattern, prefix, criteria.letters)) {
+            return false;  // neither the surname nor "prefix surname" begins so
         } else if (loose.field == surnameField &&
                    !anySurnameText(surname, prefix, criteria.letters, [&](std::string_view text) {
                        return surnameTextMatches(loose, text, criteria.letters);
