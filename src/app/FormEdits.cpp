@@ -4,8 +4,10 @@
 #include <optional>
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWidget>
 
 #include "base/TypedText.h"
 #include "search/PhoneNumber.h"
@@ -54,7 +56,23 @@ qsizetype insertedLength(const QString& before, const QString& after) {
     return after.size() - prefix - suffix;
 }
 
+class FocusForward : public QObject {
+public:
+    FocusForward(QWidget& field, QObject* parent) : QObject(parent), field_(field) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            field_.setFocus(static_cast<QFocusEvent*>(event)->reason());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& field_;
+};
+
 }  // namespace
+
+void forwardFocus(QWidget& from, QWidget& field) { from.installEventFilter(new FocusForward(field, &from)); }
 
 QValidator::State PostalCodeValidator::validate(QString& input, int& position) const {
     for (QChar& character : input) {

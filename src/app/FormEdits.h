@@ -12,6 +12,7 @@
 #include <QValidator>
 
 class QLineEdit;
+class QWidget;
 
 namespace quorvale {
 
@@ -67,5 +68,9 @@ private:
     std::string countryCode_;
     QString before_;
 };
+
+// Gives the focus that `from` takes to `field`, and leaves `from` out of the
+// tab chain, as a focus proxy would not.
+void forwardFocus(QWidget& from, QWidget& field);
 
 }  // namespace quorvale

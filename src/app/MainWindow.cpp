@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -12,8 +11,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFocusEvent>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -23,6 +20,7 @@
 #include "app/FormEdits.h"
 #include "app/MenuAccessible.h"
 #include "app/PickerAccessible.h"
+#include "app/Pickers.h"
 #include "app/Pictures.h"
 #include "app/StatusAccessible.h"
 #include "app/SurnameMatch.h"
@@ -64,37 +62,6 @@ void dropCachedInterface(QWidget& widget) {
     if (made != nullptr) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
-}
-
-// Gives the focus that its widget takes to `field`, and keeps the widget
-// out of the tab chain, as a focus proxy would not.
-class FocusForward : public QObject {
-public:
-    FocusForward(QWidget& field, QObject* parent) : QObject(parent), field_(field) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
-            field_.setFocus(static_cast<QFocusEvent*>(event)->reason());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget& field_;
-};
-
-// A picker and its drop-down list are 154 dialog units high in the template.
-constexpr int pickerDropDownHeight = 250;
-
-// The picker drops a list below it, down to the template's drop-down height,
-// rather than a menu over the whole screen; a list holding more entries than
-// fit shows a vertical scroll bar.
-void setUpDropDown(QComboBox& picker) {
-    picker.setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    // The list view kept the policy of the menu style it was made for.
-    picker.view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // An entry is as high as a line of its text, rounded up.
-    const int rowHeight = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(picker.font()).height())));
-    picker.setMaxVisibleItems(std::max(1, (pickerDropDownHeight - picker.height()) / rowHeight));
 }
 
 }  // namespace
@@ -173,7 +140,7 @@ void MainWindow::setUpFields(const DataText& dataText, std::string countryCode) 
                                                           {ui_->postalCodePanel, ui_->postalCodeEdit}};
     for (const auto& [panel, field] : throughPanels) {
         panel->setFocusPolicy(Qt::ClickFocus);
-        panel->installEventFilter(new FocusForward(*field, panel));
+        forwardFocus(*panel, *field);
     }
     ui_->phoneLabel->setBuddy(ui_->phonePanel);
     ui_->postalCodeLabel->setBuddy(ui_->postalCodePanel);
