@@ -111,7 +111,7 @@ AreaCodeField::AreaCodeField(QLineEdit& areaCode, QLineEdit& number, std::string
 
 void AreaCodeField::settle() {
     const QString text = areaCode_.text();
-    if (digitsOnly(text)) {
+    if (digitsOnly(text.trimmed())) {
         return;
     }
     const std::optional<PhoneParts> parts = splitPhoneNumber(typedText(text.toStdString()), countryCode_);
@@ -123,7 +123,8 @@ void AreaCodeField::settle() {
 }
 
 bool AreaCodeField::holdsWholeNumber() const {
-    const QString text = areaCode_.text();
+    // Blanks around an area code do not make it a number written whole.
+    const QString text = areaCode_.text().trimmed();
     return !digitsOnly(text) || text.size() > areaCodeTypingLimit;
 }
 

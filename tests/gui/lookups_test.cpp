@@ -230,41 +230,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("areaCode");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QStringList>("phones");
+        const auto row = [](const char* name, const char* countryCode, const char* pasted, const char* areaCode,
+                            const char* number, const QStringList& phones) {
+            QTest::newRow(name) << QString::fromUtf8(countryCode) << QString::fromUtf8(pasted)
+                                << QString::fromUtf8(areaCode) << QString::fromUtf8(number) << phones;
+        };
         const QStringList one{QStringLiteral("0186-996690")};
-        QTest::newRow("area code in brackets") << ""
-                                               << "(0186) 996 690"
-                                               << "0186"
-                                               << "996690" << one;
-        QTest::newRow("a dash") << ""
-                                << "0186-996690"
-                                << "0186"
-                                << "996690" << one;
-        QTest::newRow("plus and country code") << "31"
-                                               << "+31 186 996690"
-                                               << "0186"
-                                               << "996690" << one;
-        QTest::newRow("00, country code and trunk") << "31"
-                                                    << "0031 (0)186 996690"
-                                                    << "0186"
-                                                    << "996690" << one;
-        QTest::newRow("a local number") << ""
-                                        << "99 66 90"
-                                        << ""
-                                        << "996690" << one;
-        QTest::newRow("digits that fit the area code") << ""
-                                                       << "0186"
-                                                       << "0186"
-                                                       << "" << QStringList{"0186-996690", "0186-996691"};
+        const QStringList area{QStringLiteral("0186-996690"), QStringLiteral("0186-996691")};
+        row("area code in brackets", "", "(0186) 996 690", "0186", "996690", one);
+        row("a dash", "", "0186-996690", "0186", "996690", one);
+        row("plus and country code", "31", "+31 186 996690", "0186", "996690", one);
+        row("00, country code and trunk", "31", "0031 (0)186 996690", "0186", "996690", one);
+        row("a local number", "", "99 66 90", "", "996690", one);
+        row("digits that fit the area code", "", "0186", "0186", "", area);
+        row("an area code with blanks around it", "", " 0186 ", " 0186 ", "", area);
         // Split nowhere, searched as --phone searches: wherever the record
         // puts its "-".
-        QTest::newRow("digits that do not fit") << ""
-                                                << "0186996692"
-                                                << "0186996692"
-                                                << "" << QStringList{"01869-96692"};
-        QTest::newRow("no separator behind the area code") << "31"
-                                                           << "+31186996692"
-                                                           << "+31186996692"
-                                                           << "" << QStringList{"01869-96692"};
+        row("digits that do not fit", "", "0186996692", "0186996692", "", {"01869-96692"});
+        row("no separator behind the area code", "31", "+31186996692", "+31186996692", "", {"01869-96692"});
     }
     void aNumberPastedWholeIsSplit() {
         QFETCH(QString, countryCode);
