@@ -5,8 +5,11 @@
 //
 //   gui_search_bench --dir PROGRAM_DIR [--area CODE] [--number DIGITS]
 //                    [--town NUMBER] [--street POSITION] [--postal CODE]
-//                    [--surname TEXT] [--keep] [--threads N]
+//                    [--surname TEXT] [--match ENTRY] [--first-name TEXT]
+//                    [--keep] [--threads N]
 //
+// --area takes a phone number written whole too, split when Find is
+// pressed; --match the entry of the surname's match choice ("sounds like").
 // --threads: the threads of the search's ranges, 0 for the search's own
 // passes examining every block (the program's default otherwise).
 
@@ -42,8 +45,8 @@ long statusKilobytes(const std::string& key) {
 int usage() {
     std::fputs(
         "usage: gui_search_bench --dir PROGRAM_DIR [--area CODE] [--number DIGITS] [--town NUMBER]\n"
-        "                        [--street POSITION] [--postal CODE] [--surname TEXT] [--keep]\n"
-        "                        [--threads N]\n",
+        "                        [--street POSITION] [--postal CODE] [--surname TEXT] [--match ENTRY]\n"
+        "                        [--first-name TEXT] [--keep] [--threads N]\n",
         stderr);
     return 2;
 }
@@ -57,7 +60,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     QString directory;
-    QString area, number, postal, surname;
+    QString area, number, postal, surname, match, firstName;
     int town = 0;
     int street = 0;
     bool keep = false;
@@ -86,6 +89,10 @@ int main(int argc, char* argv[]) {
             postal = value;
         } else if (option == "--surname") {
             surname = value;
+        } else if (option == "--match") {
+            match = value;
+        } else if (option == "--first-name") {
+            firstName = value;
         } else if (option == "--threads") {
             options.scanRanges.threads = value.toUInt();
         } else {
@@ -122,6 +129,15 @@ int main(int argc, char* argv[]) {
     window.numberEdit().setText(number);
     window.postalCodeEdit().setText(postal);
     window.surnameEdit().setText(surname);
+    if (!match.isEmpty()) {
+        const int entry = window.surnameMatchPicker().findText(match);
+        if (entry < 0) {
+            std::fprintf(stderr, "gui_search_bench: the surname's match has no entry %s\n", qPrintable(match));
+            return 1;
+        }
+        window.surnameMatchPicker().setCurrentIndex(entry);
+    }
+    window.firstNameEdit().setText(firstName);
     window.keepResultsBox().setChecked(keep);
     QApplication::processEvents();
     const long baselineKilobytes = statusKilobytes("VmRSS");

@@ -3,7 +3,7 @@
 
 Starts the program on a small directory of its own, finds the surname edit by
 its accessible name, types a surname into it, presses Find and reads the rows
-of the list "Results" (cells and column headers) back over AT-SPI, as Orca
+of the list "Results" (then again with a first name beside the surname) (cells and column headers) back over AT-SPI, as Orca
 would, the columns titled and sized as in the settings that the sample
 generator writes. Checks the names of every form control, that the status
 panel is the window's status bar, whose new count reaches the bus as a name
@@ -58,6 +58,8 @@ CONTROL_NAMES = {
     "Phone number": pyatspi.ROLE_TEXT,
     "Postal code": pyatspi.ROLE_TEXT,
     "Surname": pyatspi.ROLE_TEXT,
+    "Surname match": pyatspi.ROLE_COMBO_BOX,
+    "First name": pyatspi.ROLE_TEXT,
     "Keep results": pyatspi.ROLE_CHECK_BOX,
     "Results": pyatspi.ROLE_TABLE,
     "Search progress": pyatspi.ROLE_PROGRESS_BAR,
@@ -226,7 +228,12 @@ def check_program(program_file, generator_file):
         for name, role in CONTROL_NAMES.items():
             check(named(nodes, name, role) is not None, f'a {pyatspi.Role(role)} named "{name}"')
 
+        match = named(nodes, "Surname match", pyatspi.ROLE_COMBO_BOX)
+        if check(match is not None, "the surname's match choice"):
+            value = match.queryText().getText(0, -1)
+            check(value == "exactly", f'the match choice reads "exactly" (saw {value!r})')
         surname = named(nodes, "Surname", pyatspi.ROLE_TEXT)
+        first_name = named(nodes, "First name", pyatspi.ROLE_TEXT)
         find = named(nodes, "Find", pyatspi.ROLE_PUSH_BUTTON)
         table = named(nodes, "Results", pyatspi.ROLE_TABLE)
         if not (check(surname is not None, "the surname edit") and check(find is not None, "the Find button")
@@ -264,6 +271,16 @@ def check_program(program_file, generator_file):
         for row, expected in enumerate(EXPECTED_ROWS[: cells.nRows]):
             seen = [cells.getAccessibleAt(row, column).name for column in range(6)]
             check(seen == expected, f"row {row} {expected} (saw {seen})")
+
+        # A first name beside the surname: one of the record's given names.
+        if check(first_name is not None, "the first-name edit"):
+            first_name.queryEditableText().setTextContents("Elisabeth")
+            action.doAction(press[0] if press else 0)
+            one = "1 records matching your search criteria"
+            check(wait_for(lambda: named(descendants(app), one, pyatspi.ROLE_STATUS_BAR)) is not None,
+                  f'with the first name "Elisabeth", the status panel reads "{one}"')
+            seen = [table.queryTable().getAccessibleAt(0, column).name for column in range(6)]
+            check(seen == EXPECTED_ROWS[1], f"with the first name, the row {EXPECTED_ROWS[1]} (saw {seen})")
     finally:
         if program is not subprocess.Popen:
             program.terminate()

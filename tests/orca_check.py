@@ -3,14 +3,18 @@
 
 Starts Orca and the program on a directory of its own (5,000 towns, or the
 directory given with --data), drives the window with keys as a person would
-(Tab through the form, Down on the town picker, a surname, Enter, into the
-list, Down, Select all, Copy, the File menu) and checks what Orca says, read
+(Down on the town picker, Tab through the form, a surname, Down and Up on
+its match, Enter, into the list, Down, Select all, Copy, the File menu) and checks what Orca says, read
 from Orca's debug log ("SPEECH OUTPUT" lines):
 
-- the window is spoken within 2 seconds of appearing;
+- the window is spoken within 2 seconds of appearing, the focus on the town
+  picker;
 - the town picker is spoken with its value, "(Search in all towns)", and the
   town that Down picks is spoken;
-- "Phone area code", "Phone number" and "Surname" are spoken on their first visits;
+- "Phone area code", "Phone number", "Surname" and "First name" are spoken on
+  their first visits;
+- the surname's match choice is spoken with its value, "exactly", and the
+  entries that Down and Up pick;
 - "N records matching your search criteria" once after Enter, and nothing of
   the count before;
 - Orca's status-bar command reads the count;
@@ -251,12 +255,10 @@ def run_session(program, data, work):
             check(delay <= 2.0, f"the window spoken within 2 s of appearing (after {delay:.2f} s)",
                   f"{log.text(frame)} ({delay:.2f} s after the window appeared, "
                   f"{appeared - started:.2f} s after the start)")
-        check(log.wait_for(r"^Find push button", 0) is not None, "the focus on Find is spoken")
-
-        say.key("Tab", r"table with 0 rows 6 columns", "Tab to the empty list")
-        start, _ = say.key("Tab", r"^Town combo box", "Tab to Town")
-        check(log.wait_for(r"^\(Search in all towns\)$", start) is not None,
-              "the town picker's value on reaching it", "(Search in all towns)")
+        town = log.wait_for(r"^Town combo box", 0)
+        check(town is not None, "the focus on Town is spoken", log.text(town))
+        check(town is not None and log.wait_for(r"^\(Search in all towns\)$", town) is not None,
+              "the town picker's value at the start", "(Search in all towns)")
         # The picker's second entry: the first town in sorted order.
         start, picked = say.key("Down", re.escape(town_name(PICKED_TOWN)) if data is None else r"[^ ]$",
                                 "Down on Town")
@@ -270,6 +272,11 @@ def run_session(program, data, work):
         typed = log.mark()
         xdotool("type", "--delay", "20", SURNAME)
         check(log.wait_for(r"^n $", typed) is not None, "the surname typed, its last letter echoed")
+        start, _ = say.key("Tab", r"^Surname match combo box", "Tab to the surname's match")
+        check(log.wait_for(r"^exactly\.?$", start) is not None, "the match's value on reaching it", "exactly")
+        say.key("Down", r"^with \* and \?", "Down on the match")
+        say.key("Up", r"^exactly", "Up on the match")
+        say.key("Tab", r"^First name", "first visit of the first name")
         start, found = say.key("Return", r"(\d+) records matching your search criteria", "Find by Enter")
         count = None
         if found is not None:

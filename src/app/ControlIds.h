@@ -27,6 +27,9 @@ enum ControlId : int {
     townPanelId = 1015,
     keepPanelId = 1016,
     keepResultsBoxId = 1017,
+    surnameMatchPickerId = 1018,
+    firstNamePanelId = 1019,
+    firstNameEditId = 1020,
 };
 
 enum CommandId : int {

@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -12,72 +11,28 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QSvgRenderer>
-#include <QValidator>
 
 #include "app/ControlIds.h"
+#include "app/FormEdits.h"
 #include "app/MenuAccessible.h"
 #include "app/PickerAccessible.h"
+#include "app/Pickers.h"
+#include "app/Pictures.h"
 #include "app/StatusAccessible.h"
+#include "app/SurnameMatch.h"
 #include "search/CriterionTable.h"
 #include "ui/DataText.h"
 #include "ui/FocusMark.h"
 #include "ui/WindowColours.h"
 #include "ui_mainDialog.h"
 
-// The pictures are compiled into the static library: register them by hand.
-static void registerPictures() { Q_INIT_RESOURCE(quorvale); }
-
 namespace quorvale {
 
 namespace {
-
-const QSize logoSize(87, 56);
-
-QPixmap renderPicture(const QString& resource, const QSize& size) {
-    QPixmap picture(size);
-    picture.fill(Qt::transparent);
-    QSvgRenderer renderer(resource);
-    QPainter painter(&picture);
-    renderer.render(&painter);
-    return picture;
-}
-
-QIcon programIcon() {
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64}) {
-        icon.addPixmap(renderPicture(QStringLiteral(":/icon.svg"), QSize(side, side)));
-    }
-    return icon;
-}
-
-// Letters show in upper case as they are typed or pasted, where the data
-// code page has the upper-case letter: "µ" stays "µ" in windows-1252, which
-// has no Greek capital mu, so that a legal character stays searchable.
-class UpperCaseValidator : public QValidator {
-public:
-    UpperCaseValidator(const DataText& dataText, QObject* parent) : QValidator(parent), dataText_(dataText) {}
-    State validate(QString& input, int&) const override {
-        for (QChar& character : input) {
-            const QChar upper = character.toUpper();
-            if (upper != character && dataText_.holds(upper)) {
-                character = upper;
-            }
-        }
-        return Acceptable;
-    }
-
-private:
-    const DataText& dataText_;
-};
 
 // The template's font is an 8-point sans serif whose dialog base units are
 // 6 x 13 pixels at 96 dpi, the ×1.5 / ×1.625 the geometry was converted
@@ -109,52 +64,24 @@ void dropCachedInterface(QWidget& widget) {
     }
 }
 
-// A picker and its drop-down list are 154 dialog units high in the template.
-constexpr int pickerDropDownHeight = 250;
-
-// The picker drops a list below it, down to the template's drop-down height,
-// rather than a menu over the whole screen; a list holding more entries than
-// fit shows a vertical scroll bar.
-void setUpDropDown(QComboBox& picker) {
-    picker.setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    // The list view kept the policy of the menu style it was made for.
-    picker.view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // An entry is as high as a line of its text, rounded up.
-    const int rowHeight = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(picker.font()).height())));
-    picker.setMaxVisibleItems(std::max(1, (pickerDropDownHeight - picker.height()) / rowHeight));
-}
-
 }  // namespace
 
-MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
+MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText, std::string countryCode)
     : handler_(handler), ui_(std::make_unique<Ui::MainDialog>()) {
-    registerPictures();
     installPickerAccessible();
     ui_->setupUi(this);
-    // Each control that gives a criterion, with its row and its label: the
-    // form is read, cleared and set up from this list.
-    const auto row = [](std::string_view name) { return *criterionNamed(name); };
-    criterionControls_ = {
-        {ui_->surnameEdit, row("surname"), ui_->surnameLabel},
-        {ui_->postalCodeEdit, row("postal"), ui_->postalCodeLabel},
-        {ui_->areaCodeEdit, row("area"), ui_->phoneLabel},
-        {ui_->numberEdit, row("number"), ui_->phoneLabel},
-        {ui_->townPicker, row("town"), ui_->townLabel},
-        {ui_->streetPicker, row("street"), ui_->streetLabel},
-    };
     setFont(dialogFont(font()));
+    // The menus are windows of their own, which take no font from the window.
+    for (QMenu* menu : {ui_->fileMenu, ui_->editMenu}) {
+        menu->setFont(font());
+    }
     // A caption with a system menu, a minimise box and a close box; no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(programIcon());
-    ui_->logo->setPixmap(renderPicture(QStringLiteral(":/logo.svg"), logoSize));
+    ui_->logo->setPixmap(logoPicture(devicePixelRatioF()));
+    setUpFields(dataText, std::move(countryCode));
 
-    const QRegularExpression digits(QStringLiteral("[0-9]*"));
-    ui_->areaCodeEdit->setValidator(new QRegularExpressionValidator(digits, ui_->areaCodeEdit));
-    ui_->numberEdit->setValidator(new QRegularExpressionValidator(digits, ui_->numberEdit));
-    ui_->postalCodeEdit->setMaxLength(6);
-    ui_->postalCodeEdit->setValidator(new UpperCaseValidator(dataText, ui_->postalCodeEdit));
-    ui_->postalCodeEdit->installEventFilter(this);
     ui_->resultView->installEventFilter(this);
     // Enter in a form field presses Find.
     for (QWidget* field : formFields()) {
@@ -166,7 +93,7 @@ MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
     // A text too long for the status panel is cut at its end.
     ui_->statusText->setIndent(0);
 
-    for (QComboBox* picker : {ui_->townPicker, ui_->streetPicker}) {
+    for (QComboBox* picker : {ui_->townPicker, ui_->streetPicker, ui_->surnameMatchPicker}) {
         setUpDropDown(*picker);
     }
 
@@ -185,6 +112,40 @@ MainWindow::MainWindow(MainWindowHandler& handler, const DataText& dataText)
     setFixedSize(sizeHint());
 }
 
+// Each control that gives a criterion, with its row and its label: the form
+// is read, cleared and set up from this list.
+void MainWindow::setUpFields(const DataText& dataText, std::string countryCode) {
+    const auto row = [](std::string_view name) { return [at = *criterionNamed(name)] { return at; }; };
+    listSurnameMatches(*ui_->surnameMatchPicker);
+    areaCodeField_ = new AreaCodeField(*ui_->areaCodeEdit, *ui_->numberEdit, std::move(countryCode));
+    criterionControls_ = {
+        {ui_->surnameEdit, [this] { return *criterionNamed(surnameMatch().row); }, ui_->surnameLabel},
+        {ui_->firstNameEdit, row("first-name"), ui_->firstNameLabel},
+        {ui_->postalCodeEdit, row("postal"), ui_->postalCodeLabel},
+        {ui_->areaCodeEdit, [this] { return *criterionNamed(areaCodeField_->holdsWholeNumber() ? "phone" : "area"); },
+         ui_->phoneLabel},
+        {ui_->numberEdit, row("number"), ui_->phoneLabel},
+        {ui_->townPicker, row("town"), ui_->townLabel},
+        {ui_->streetPicker, row("street"), ui_->streetLabel},
+    };
+    ui_->numberEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui_->numberEdit));
+    ui_->postalCodeEdit->setValidator(new PostalCodeValidator(dataText, ui_->postalCodeEdit));
+    ui_->postalCodeEdit->installEventFilter(this);
+    // A label whose buddy is a field gives the field its text as the name a
+    // screen reader says ("Phone", "Postalcode"), where the field's own
+    // ("Phone area code", "Postal code") tells more: these two labels move
+    // to their fields through the panels behind them.
+    const std::pair<QLabel*, QWidget*> throughPanels[] = {{ui_->phonePanel, ui_->areaCodeEdit},
+                                                          {ui_->postalCodePanel, ui_->postalCodeEdit}};
+    for (const auto& [panel, field] : throughPanels) {
+        panel->setFocusPolicy(Qt::ClickFocus);
+        forwardFocus(*panel, *field);
+    }
+    ui_->phoneLabel->setBuddy(ui_->phonePanel);
+    ui_->postalCodeLabel->setBuddy(ui_->postalCodePanel);
+}
+
 MainWindow::~MainWindow() = default;
 
 void MainWindow::applyColours() {
@@ -201,7 +162,8 @@ void MainWindow::applyColours() {
     for (const CriterionControl& control : criterionControls_) {
         keepDefaultColours(*control.widget);
     }
-    for (QWidget* widget : std::initializer_list<QWidget*>{ui_->findButton, ui_->resultView}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{ui_->findButton, ui_->resultView, ui_->surnameMatchPicker}) {
         keepDefaultColours(*widget);
     }
 }
@@ -222,7 +184,7 @@ void MainWindow::setUpShortcuts() {
 }
 
 void MainWindow::setUpAccessibility() {
-    for (QComboBox* picker : {ui_->townPicker, ui_->streetPicker}) {
+    for (QComboBox* picker : {ui_->townPicker, ui_->streetPicker, ui_->surnameMatchPicker}) {
         announcePickedEntries(*picker);
     }
     // An edit reports the first position of its caret the first time it is
@@ -239,7 +201,8 @@ void MainWindow::setUpAccessibility() {
     for (QMenu* menu : {ui_->fileMenu, ui_->editMenu}) {
         describeMenuItems(*menu);
     }
-    for (QWidget* widget : std::initializer_list<QWidget*>{ui_->townPicker, ui_->streetPicker, ui_->statusText}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui_->townPicker, ui_->streetPicker,
+                                                           ui_->surnameMatchPicker, ui_->statusText}) {
         dropCachedInterface(*widget);
     }
 }
@@ -251,6 +214,7 @@ std::vector<QWidget*> MainWindow::formFields() const {
     for (const CriterionControl& control : criterionControls_) {
         fields.push_back(control.widget);
     }
+    fields.push_back(ui_->surnameMatchPicker);
     fields.push_back(ui_->keepResultsBox);
     return fields;
 }
@@ -307,6 +271,14 @@ void MainWindow::centreOnScreen() {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
+}
+
+bool MainWindow::event(QEvent* event) {
+    // On a screen of another device pixel ratio the logo is drawn anew.
+    if (event->type() == QEvent::ScreenChangeInternal) {
+        ui_->logo->setPixmap(logoPicture(devicePixelRatioF()));
+    }
+    return QMainWindow::event(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -366,6 +338,10 @@ QLineEdit& MainWindow::areaCodeEdit() const { return *ui_->areaCodeEdit; }
 QLineEdit& MainWindow::numberEdit() const { return *ui_->numberEdit; }
 QLineEdit& MainWindow::postalCodeEdit() const { return *ui_->postalCodeEdit; }
 QLineEdit& MainWindow::surnameEdit() const { return *ui_->surnameEdit; }
+QComboBox& MainWindow::surnameMatchPicker() const { return *ui_->surnameMatchPicker; }
+QLineEdit& MainWindow::firstNameEdit() const { return *ui_->firstNameEdit; }
+const SurnameMatch& MainWindow::surnameMatch() const { return pickedSurnameMatch(*ui_->surnameMatchPicker); }
+void MainWindow::settleAreaCode() { areaCodeField_->settle(); }
 QCheckBox& MainWindow::keepResultsBox() const { return *ui_->keepResultsBox; }
 QTableView& MainWindow::resultView() const { return *ui_->resultView; }
 QProgressBar& MainWindow::progressBar() const { return *ui_->progressBar; }

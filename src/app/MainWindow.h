@@ -4,7 +4,9 @@
 // their numbers and close requests; what they do is the handler's.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QMainWindow>
@@ -25,13 +27,18 @@ class MainDialog;
 
 namespace quorvale {
 
+class AreaCodeField;
 class DataText;
+struct SurnameMatch;
 
 // A control of the search form that gives a criterion: an edit, the town
 // picker or the street picker.
 struct CriterionControl {
     QWidget* widget;
-    std::size_t row;      // its row of the criterion table (search/CriterionTable.h)
+    // Its row of the criterion table (search/CriterionTable.h) now: the
+    // surname's follows its match choice, the area code's is the phone's
+    // while it holds a number written whole.
+    std::function<std::size_t()> row;
     const QLabel* label;  // the form's label that names it in a message
 };
 
@@ -49,8 +56,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The postal code's upper case keeps to what `dataText`'s code page holds.
-    MainWindow(MainWindowHandler& handler, const DataText& dataText);
+    // The postal code's upper case keeps to what `dataText`'s code page holds;
+    // a phone number written whole is split with `countryCode` (empty: none).
+    MainWindow(MainWindowHandler& handler, const DataText& dataText, std::string countryCode = {});
     ~MainWindow() override;
 
     // Centred on the screen it opens on.
@@ -65,12 +73,18 @@ public:
     QLineEdit& numberEdit() const;
     QLineEdit& postalCodeEdit() const;
     QLineEdit& surnameEdit() const;
+    QComboBox& surnameMatchPicker() const;
+    QLineEdit& firstNameEdit() const;
     QCheckBox& keepResultsBox() const;
     QTableView& resultView() const;
     QProgressBar& progressBar() const;
     QLabel& statusText() const;
     // The search form's criterion controls, in the order the form is read.
     const std::vector<CriterionControl>& criterionControls() const { return criterionControls_; }
+    // How the surname is compared, as its match choice shows.
+    const SurnameMatch& surnameMatch() const;
+    // Splits a phone number typed whole into the area code, as a paste is.
+    void settleAreaCode();
 
     // The Find button reads "Cancel" and cancels as soon as it is pressed,
     // or reads "Find" and acts when clicked.
@@ -90,6 +104,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -97,6 +112,7 @@ private:
     void connectCommands();
     void setUpShortcuts();
     void setUpAccessibility();
+    void setUpFields(const DataText& dataText, std::string countryCode);
     // The pickers, edits and the check box of the search form.
     std::vector<QWidget*> formFields() const;
     // Enter in a form field or on the Find button.
@@ -105,6 +121,7 @@ private:
     MainWindowHandler& handler_;
     std::unique_ptr<Ui::MainDialog> ui_;
     std::vector<CriterionControl> criterionControls_;
+    AreaCodeField* areaCodeField_ = nullptr;
     bool closeAccepted_ = false;
     bool findButtonCancels_ = false;
     // The click that ends a press which has cancelled already.

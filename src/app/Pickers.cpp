@@ -1,8 +1,11 @@
 #include "app/Pickers.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QList>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -73,6 +76,22 @@ void listStreets(QComboBox& streetPicker, const StringList& streets, const DataT
     }
     streetPicker.insertItems(1, names);
     streetPicker.setCurrentIndex(0);
+}
+
+namespace {
+
+// A picker and its drop-down list are 154 dialog units high in the template.
+constexpr int pickerDropDownHeight = 250;
+
+}  // namespace
+
+void setUpDropDown(QComboBox& picker) {
+    picker.setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    // The list view kept the policy of the menu style it was made for.
+    picker.view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // An entry is as high as a line of its text, rounded up.
+    const int rowHeight = std::max(1, static_cast<int>(std::ceil(QFontMetricsF(picker.font()).height())));
+    picker.setMaxVisibleItems(std::max(1, (pickerDropDownHeight - picker.height()) / rowHeight));
 }
 
 }  // namespace quorvale

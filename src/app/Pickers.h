@@ -1,6 +1,6 @@
 #pragma once
 // The town and street pickers of the search form, as the town loader and the
-// town change see them.
+// town change see them, and the drop-down every picker of the form has.
 
 #include <string_view>
 #include <vector>
@@ -62,5 +62,10 @@ int pickedTownNumber(const QComboBox& townPicker);
 // Leaves the first entry, then lists `streets` in their order, street i at
 // position i + 1, and picks the first entry.
 void listStreets(QComboBox& streetPicker, const StringList& streets, const DataText& dataText);
+
+// The picker drops a list below it, down to the template's drop-down height,
+// rather than a menu over the whole screen; a list holding more entries than
+// fit shows a vertical scroll bar.
+void setUpDropDown(QComboBox& picker);
 
 }  // namespace quorvale

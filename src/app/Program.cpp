@@ -17,7 +17,7 @@
 
 #include "app/ControlIds.h"
 #include "app/Pickers.h"
-#include "base/TypedText.h"
+#include "app/SearchForm.h"
 #include "results/Exports.h"
 #include "results/PrintSearch.h"
 #include "results/ProgressWindow.h"
@@ -25,7 +25,7 @@
 #include "results/ResultList.h"
 #include "results/ResultListView.h"
 #include "scan/SubscriberScan.h"
-#include "search/CriterionTable.h"
+#include "search/PhoneNumber.h"
 #include "ui/UserDialogs.h"
 #include "ui/WindowExposure.h"
 
@@ -38,34 +38,6 @@ const QString captionText = QStringLiteral("Quorvale");
 // How long start-up waits for the window to be exposed before it loads the
 // tables anyway (a window started minimised is not exposed at all).
 constexpr std::chrono::milliseconds exposeWaitLimit(1000);
-
-// A picker's encoded criterion text: the picked town's number, or the street
-// index of the picked street; none for the first entry.
-std::optional<std::string> pickedText(const QComboBox& picker, CriterionValue value) {
-    if (value == CriterionValue::townNumber) {
-        return townNumberText(pickedTownNumber(picker));
-    }
-    return streetPositionText(std::max(0, picker.currentIndex()));
-}
-
-// The criteria the form holds, as a printed list names its search:
-// "Surname: Smith; Town: zeta", each filled control by its label.
-QString formCriteriaText(const MainWindow& window) {
-    QStringList criteria;
-    for (const CriterionControl& control : window.criterionControls()) {
-        QString value;
-        if (const auto* edit = qobject_cast<const QLineEdit*>(control.widget)) {
-            value = edit->text();
-        } else if (const auto* picker = qobject_cast<const QComboBox*>(control.widget)) {
-            // The first entry picks none.
-            value = picker->currentIndex() > 0 ? picker->currentText() : QString();
-        }
-        if (!value.isEmpty()) {
-            criteria << control.label->text().remove(QLatin1Char('&')) + QStringLiteral(": ") + value;
-        }
-    }
-    return criteria.join(QStringLiteral("; "));
-}
 
 }  // namespace
 
@@ -101,8 +73,11 @@ void Program::startUp() {
         std::fprintf(stderr, "quorvale: %s\n", settingsProblems.notWellFormed.c_str());
     }
     dataText_ = DataText(state_.settings);
+    const std::optional<std::string> countryCodeProblem =
+        state_.settings.countryCode.empty() ? std::nullopt : countryCodeFault(state_.settings.countryCode);
+    countryCode_ = countryCodeProblem ? std::string() : state_.settings.countryCode;
 
-    window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this), dataText_);
+    window_ = std::make_unique<MainWindow>(static_cast<MainWindowHandler&>(*this), dataText_, countryCode_);
     progressWindow_ = std::make_unique<ProgressWindow>(*window_);
     resultList_ = std::make_unique<ResultList>(dataText_);
     resultListView_ = std::make_unique<ResultListView>(window_->resultView(), *resultList_);
@@ -112,7 +87,7 @@ void Program::startUp() {
     window_->show();
     // Now with its frame.
     window_->centreOnScreen();
-    window_->findButton().setFocus();
+    window_->townPicker().setFocus();
     // The window reads "Loading Town and Street tables..." while they load,
     // which handles no events: under a window manager it is exposed only
     // some time after show().
@@ -129,6 +104,13 @@ void Program::startUp() {
     setStatusText(QString::fromLatin1(notSearchingText));
     if (!settingsProblems.undecodable.empty()) {
         dialogs().showMessage(window_.get(), captionText, QString::fromStdString(settingsProblems.undecodable));
+    }
+    if (countryCodeProblem) {
+        dialogs().showMessage(window_.get(), captionText,
+                              QStringLiteral("The country code \"%1\" in %2 (phone/country-code) is not used: it %3.")
+                                  .arg(QString::fromStdString(state_.settings.countryCode),
+                                       QString::fromStdString(state_.settingsLocation.file),
+                                       QString::fromStdString(*countryCodeProblem)));
     }
 }
 
@@ -225,6 +207,8 @@ void Program::newSearch() {
     setStatusText(QString::fromLatin1(notSearchingText));
     window_->progressBar().setValue(0);
     resetSearchForm();
+    // What is typed next goes to the form's first field.
+    window_->townPicker().setFocus();
 }
 
 void Program::resetSearchForm() {
@@ -234,6 +218,7 @@ void Program::resetSearchForm() {
             edit->clear();
         }
     }
+    window_->surnameMatchPicker().setCurrentIndex(0);
     {
         const QSignalBlocker blocker(window_->townPicker());
         window_->townPicker().setCurrentIndex(0);
@@ -276,38 +261,9 @@ UserDialogs& Program::dialogs() {
     return *standardDialogs_;
 }
 
-bool Program::readSearchForm(CriterionTexts& texts) {
-    for (const CriterionControl& control : window_->criterionControls()) {
-        if (const auto* edit = qobject_cast<const QLineEdit*>(control.widget)) {
-            const std::string typed = typedText(edit->text().toStdString());
-            if (!dataText_.encode(QString::fromStdString(typed), texts[control.row].emplace())) {
-                // No record can hold such a character: searching for something
-                // else instead would be a wrong result.
-                const std::optional<char32_t> lacking = dataText_.firstLacking(typed);
-                dialogs().showMessage(
-                    window_.get(), captionText,
-                    QStringLiteral("The %1 field holds the character %2, which the directory's "
-                                   "code page (%3) does not have, so no entry can match it.")
-                        .arg(control.label->text(),
-                             QString::fromStdString(lacking ? describeCharacter(*lacking) : "?"), dataText_.name()));
-                return false;
-            }
-        } else if (const auto* picker = qobject_cast<const QComboBox*>(control.widget)) {
-            texts[control.row] = pickedText(*picker, criterionTable[control.row].value);
-        }
-    }
-    return true;
-}
-
 void Program::startSearch() {
-    CriterionTexts texts;
-    if (!readSearchForm(texts)) {
-        return;
-    }
-    const CodePage* codePage = dataText_.codePage();
-    state_.criteria.letters = codePage != nullptr ? LetterCase(*codePage) : LetterCase();
-    if (!collectCriteria(texts, state_.criteria)) {
-        dialogs().showMessage(window_.get(), captionText, QString::fromLatin1(noCriterionMessage));
+    if (const std::optional<QString> refusal = readSearchForm(*window_, dataText_, countryCode_, state_.criteria)) {
+        dialogs().showMessage(window_.get(), captionText, *refusal);
         return;
     }
     state_.searchActive = 1;

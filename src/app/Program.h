@@ -106,9 +106,6 @@ private:
     void startSearch();
     // True when the run stopped because the result list reached its limit.
     bool runSearch();
-    // The form's criterion texts by row; false, with a message, when an edit
-    // holds a character that the data code page does not have.
-    bool readSearchForm(CriterionTexts& texts);
     void newSearch();
     void resetSearchForm();
     void showStreetsOfPickedTown();
@@ -121,6 +118,8 @@ private:
     ProgramOptions options_;
     ResultLimit resultLimit_;
     DataText dataText_;
+    // The settings' country code when it is one; empty otherwise.
+    std::string countryCode_;
     std::unique_ptr<UserDialogs> standardDialogs_;
     std::unique_ptr<ResultList> resultList_;
     std::unique_ptr<ResultListView> resultListView_;

@@ -17,6 +17,7 @@ inline constexpr std::size_t pathLimit = 255;
 inline constexpr std::size_t columnNameLimit = 255;
 inline constexpr std::size_t columnNumberLimit = 5;
 inline constexpr std::size_t codepageLimit = 255;
+inline constexpr std::size_t countryCodeLimit = 255;
 
 inline constexpr std::string_view defaultDataCodepage = "windows-1252";
 
@@ -34,6 +35,9 @@ struct AppSettings {
     std::string subscriberFile;
     std::array<ColumnSettings, resultCellCount> columns;
     std::string dataCodepage;  // quorvale/data/codepage; empty means windows-1252
+    // quorvale/phone/country-code: the directory's country, for a phone number
+    // written with "+" or "00"; empty means none. Checked where it is used.
+    std::string countryCode;
 };
 
 // The code page of the data files: the configured one, or windows-1252.

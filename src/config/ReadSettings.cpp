@@ -59,6 +59,7 @@ void readSettings(const XmlConfig& config, AppSettings& settings) {
         config.lookup(column + "/index", settingsOfColumn.index, columnNumberLimit);
     }
     config.lookup("quorvale/data/codepage", settings.dataCodepage, codepageLimit);
+    config.lookup("quorvale/phone/country-code", settings.countryCode, countryCodeLimit);
 }
 
 }  // namespace quorvale

@@ -7,7 +7,6 @@
 #include "directory/TownTable.h"
 #include "search/NameText.h"
 #include "search/NearSpelling.h"
-#include "search/PhoneNumber.h"
 
 namespace quorvale {
 
@@ -72,47 +71,19 @@ const LetterCase& letterCaseOf(const CodePage& codePage) {
 std::optional<std::string> looseOf(const CriterionRow& row, const std::string& given,
                                    const CriterionParameters& parameters, const CodePage& codePage,
                                    std::string_view prefix, LooseCriterion& criterion) {
-    criterion.rule = row.target.rule;
-    criterion.field = row.target.field;
+    std::string value;
     if (row.value == CriterionValue::phoneNumber) {
-        std::string fault;
-        const std::optional<std::string> digits =
-            phoneDigits(typedText(given), parameters.countryCode.value_or(""), fault);
-        if (!digits) {
-            return named(prefix, row) + " " + fault;
-        }
-        criterion.text = *digits;
-        return std::nullopt;
-    }
-    if (auto fault = encodeTyped(row, given, codePage, prefix, criterion.text)) {
+        value = typedText(given);
+    } else if (auto fault = encodeTyped(row, given, codePage, prefix, value)) {
         return fault;
     }
-    switch (row.value) {
-        case CriterionValue::pattern: {
-            // Compared with the plain field folded (NameText.h).
-            std::string fault;
-            criterion.pattern = NamePattern::parse(letterCaseOf(codePage).folded(criterion.text), fault);
-            if (!criterion.pattern) {
-                return named(prefix, row) + ": " + fault;
-            }
-            break;
-        }
-        case CriterionValue::nearName:
-            if (criterion.text.empty()) {
-                return named(prefix, row) + " takes a name, not an empty text";
-            }
-            criterion.distance = parameters.distance ? *parseNonNegative(*parameters.distance, highestNearDistance)
-                                                     : defaultNearDistance;
-            break;
-        case CriterionValue::phoneticName:
-            criterion.coder = std::make_shared<const PhoneticCoder>(codePage);
-            criterion.key = criterion.coder->code(criterion.text);
-            if (criterion.key.empty()) {
-                return named(prefix, row) + ": the name has no letter to compare the sound of";
-            }
-            break;
-        default:
-            break;
+    const int distance = row.value == CriterionValue::nearName && parameters.distance
+                             ? *parseNonNegative(*parameters.distance, highestNearDistance)
+                             : defaultNearDistance;
+    const std::string countryCode = parameters.countryCode.value_or("");
+    const LooseContext context{codePage, letterCaseOf(codePage), distance, countryCode};
+    if (const std::optional<LooseFault> fault = makeLooseCriterion(row, value, context, criterion)) {
+        return named(prefix, row) + std::string(fault->joint) + fault->reason;
     }
     return std::nullopt;
 }

@@ -35,6 +35,7 @@ constexpr std::string_view help =
     "                      (default 1)\n"
     "  --country-code CC   the directory's country (1 to 3 digits, 31 or 49):\n"
     "                      --phone takes +CC and 00CC numbers with it\n"
+    "                      (default: phone/country-code in config.xml)\n"
     "  --queries FILE      many searches in one pass: FILE (- for standard\n"
     "                      input) is UTF-8 text, its cells separated by tabs,\n"
     "                      \";\" or \",\" as its first line has them, quoted or\n"

@@ -1,6 +1,7 @@
 #include "find/FindSettings.h"
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include "config/ProgramDirectory.h"
 #include "config/SettingsLocation.h"
 #include "find/ErrorMessages.h"
+#include "search/PhoneNumber.h"
 
 namespace quorvale {
 
@@ -56,6 +58,19 @@ bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& se
     if (!problems.notWellFormed.empty()) {
         printError(problems.notWellFormed);
     }
+    return true;
+}
+
+bool takeCountryCode(const AppSettings& settings, const std::string& settingsFile, FindOptions& options) {
+    const bool needed = options.criterion("phone") || options.queriesFile;
+    if (options.parameters.countryCode || settings.countryCode.empty() || !needed) {
+        return true;
+    }
+    if (const std::optional<std::string> fault = countryCodeFault(settings.countryCode)) {
+        printError(settingsFile + ": phone/country-code " + *fault + ", not \"" + settings.countryCode + "\"");
+        return false;
+    }
+    options.parameters.countryCode = settings.countryCode;
     return true;
 }
 

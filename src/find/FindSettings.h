@@ -17,4 +17,10 @@ namespace quorvale {
 bool takeSettings(const FindOptions& options, const char* argv0, AppSettings& settings, std::string& dataDirectory,
                   std::string& settingsFile);
 
+// --country-code, or else the settings' country code (quorvale/phone/
+// country-code) when a phone number or a queries file may need it, into
+// `options`; false, with the reason reported, when the settings' one is not a
+// country code.
+bool takeCountryCode(const AppSettings& settings, const std::string& settingsFile, FindOptions& options);
+
 }  // namespace quorvale

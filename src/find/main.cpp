@@ -114,7 +114,7 @@ int run(int argc, char** argv) {
     if (!commandLine.options) {
         return usageError(commandLine.fault);
     }
-    const FindOptions& options = *commandLine.options;
+    FindOptions options = *commandLine.options;
     if (options.help || options.version) {
         ExportFile out;
         out.adopt(STDOUT_FILENO);
@@ -125,7 +125,8 @@ int run(int argc, char** argv) {
     AppSettings settings;
     std::string dataDirectory;
     std::string settingsFile;
-    if (!takeSettings(options, argv[0], settings, dataDirectory, settingsFile)) {
+    if (!takeSettings(options, argv[0], settings, dataDirectory, settingsFile) ||
+        !takeCountryCode(settings, settingsFile, options)) {
         return exitTrouble;
     }
     // The same text on a terminal and in a pipe: a program reading the output

@@ -1,7 +1,10 @@
 #include "search/CriterionTable.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "search/PhoneNumber.h"
 
 namespace quorvale {
 
@@ -47,6 +50,49 @@ bool collectCriteria(std::span<const CriterionRow> rows, std::span<const std::op
         }
     }
     return true;
+}
+
+std::optional<LooseFault> makeLooseCriterion(const CriterionRow& row, const std::string& value,
+                                             const LooseContext& context, LooseCriterion& criterion) {
+    criterion.rule = row.target.rule;
+    criterion.field = row.target.field;
+    std::string fault;
+    switch (row.value) {
+        case CriterionValue::phoneNumber: {
+            const std::optional<std::string> digits = phoneDigits(value, context.countryCode, fault);
+            if (!digits) {
+                return LooseFault{" ", fault};
+            }
+            criterion.text = *digits;
+            return std::nullopt;
+        }
+        case CriterionValue::pattern:
+            criterion.text = value;
+            // Compared with the plain field folded (NameText.h).
+            criterion.pattern = NamePattern::parse(context.letters.folded(value), fault);
+            if (!criterion.pattern) {
+                return LooseFault{": ", fault};
+            }
+            return std::nullopt;
+        case CriterionValue::nearName:
+            if (value.empty()) {
+                return LooseFault{" ", "takes a name, not an empty text"};
+            }
+            criterion.text = value;
+            criterion.distance = context.distance;
+            return std::nullopt;
+        case CriterionValue::phoneticName:
+            criterion.text = value;
+            criterion.coder = std::make_shared<const PhoneticCoder>(context.codePage);
+            criterion.key = criterion.coder->code(value);
+            if (criterion.key.empty()) {
+                return LooseFault{": ", "the name has no letter to compare the sound of"};
+            }
+            return std::nullopt;
+        default:
+            criterion.text = value;
+            return std::nullopt;
+    }
 }
 
 std::optional<std::string> townNumberText(int townNumber) {

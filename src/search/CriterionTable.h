@@ -115,6 +115,31 @@ inline bool collectCriteria(const CriterionTexts& texts, SearchCriteria& criteri
     return collectCriteria(criterionTable, texts, criteria);
 }
 
+// What the loose criteria take beside their values: the data code page and
+// its letter case (a pattern is folded with it, a sound coded in it), the
+// distance of a near name, and the directory's country code for a phone
+// number written with "+" or "00" (empty: none).
+struct LooseContext {
+    const CodePage& codePage;
+    const LetterCase& letters;
+    int distance;
+    std::string_view countryCode;
+};
+
+// Why a value cannot be searched for, as it reads after the criterion's
+// name: `joint` (" " or ": "), then `reason` ("holds no digit").
+struct LooseFault {
+    std::string_view joint;
+    std::string reason;
+};
+
+// The loose criterion of `row`, one that fills no slot, from `value`: as
+// typed (TypedText.h) and encoded in the data code page, except a phone
+// number, which is as typed in UTF-8 (PhoneNumber.h). Every search takes
+// this path from a loose row's text to its criterion.
+std::optional<LooseFault> makeLooseCriterion(const CriterionRow& row, const std::string& value,
+                                             const LooseContext& context, LooseCriterion& criterion);
+
 // The encoded texts of the town and street rows from the window's pickers:
 // the town number (none for 0, every town) and the street picker's position,
 // one more than the street index (none for 0, every street).

@@ -1,6 +1,7 @@
 #include "search/PhoneNumber.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/CodePage.h"
 #include "base/HexByte.h"
@@ -87,7 +88,7 @@ std::optional<std::string> phoneDigits(std::string_view written, std::string_vie
     }
     const std::string_view number = std::string_view(digits).substr(plus ? 0 : 2);
     if (countryCode.empty()) {
-        fault = "is international (+ or 00 first): give the directory's country with --country-code";
+        fault = noCountryCodeFault;
         return std::nullopt;
     }
     if (!number.starts_with(countryCode)) {
@@ -106,6 +107,40 @@ std::optional<std::string> phoneDigits(std::string_view written, std::string_vie
     std::string trunkDialled(1, '0');
     trunkDialled.append(national);
     return trunkDialled;
+}
+
+std::optional<PhoneParts> splitPhoneNumber(std::string_view written, std::string_view countryCode) {
+    std::string fault;
+    const std::optional<std::string> national = phoneDigits(written, countryCode, fault);
+    if (!national) {
+        return std::nullopt;
+    }
+    if (isLocalNumber(*national)) {
+        return PhoneParts{{}, *national};
+    }
+    // The digits as written, and where each group of them ends.
+    std::string digits;
+    std::vector<std::size_t> groupEnds;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (isDigit(written[i])) {
+            digits.push_back(written[i]);
+        } else if (!digits.empty() && (groupEnds.empty() || groupEnds.back() != digits.size())) {
+            groupEnds.push_back(digits.size());
+        }
+    }
+    // The national digits begin behind the country code and its trunk 0, or
+    // behind the trunk 0 of a number written without one.
+    std::size_t start = 1;
+    if (written.starts_with('+') || digits.starts_with("00")) {
+        start = (written.starts_with('+') ? 0 : 2) + countryCode.size();
+        start += digits.compare(start, 1, "0") == 0 ? 1 : 0;
+    }
+    for (const std::size_t end : groupEnds) {
+        if (end > start && end < digits.size()) {
+            return PhoneParts{"0" + digits.substr(start, end - start), digits.substr(end)};
+        }
+    }
+    return std::nullopt;
 }
 
 bool phoneFieldHolds(std::string_view field, std::string_view digits) {

@@ -21,10 +21,29 @@ namespace quorvale {
 // names neither the option nor the value.
 std::optional<std::string> countryCodeFault(std::string_view countryCode);
 
+// phoneDigits's fault for a number written with "+" or "00" when no country
+// code is given.
+inline constexpr std::string_view noCountryCodeFault =
+    "is international (+ or 00 first): give the directory's country with --country-code";
+
 // The national digits of `written`, or nothing with `fault` set. An empty
 // `countryCode` is none given; one given must have passed countryCodeFault.
 // Faults name no option: "holds no digit", "...".
 std::optional<std::string> phoneDigits(std::string_view written, std::string_view countryCode, std::string& fault);
+
+// A number written whole, split where its writer split it: the area code
+// (with its trunk 0) is the first group of digits behind the country code
+// and a trunk "(0)", the number every digit after it. A local number has no
+// area code.
+struct PhoneParts {
+    std::string areaCode;
+    std::string number;
+};
+
+// The parts of `written` (UTF-8, as typed), whose digits are those
+// phoneDigits gives; nothing when it gives none or no separator ends the
+// area code ("0201234567", "+31201234567").
+std::optional<PhoneParts> splitPhoneNumber(std::string_view written, std::string_view countryCode);
 
 // Whether digits that phoneDigits gave are a local number.
 inline bool isLocalNumber(std::string_view digits) { return !digits.empty() && digits.front() != '0'; }

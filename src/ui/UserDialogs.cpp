@@ -53,6 +53,10 @@ StandardDialogs::~StandardDialogs() { delete saveDialog_.data(); }
 
 void StandardDialogs::showMessage(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
+    // A window of its own takes no font from its owner: the owner's face, not the desktop's.
+    if (owner != nullptr) {
+        box.setFont(owner->font());
+    }
     box.exec();
 }
 

@@ -37,6 +37,7 @@ Fields nonEmptyFields(const AppSettings& settings) {
         add(column + "index", settings.columns[i].index);
     }
     add("dataCodepage", settings.dataCodepage);
+    add("countryCode", settings.countryCode);
     return fields;
 }
 
@@ -193,6 +194,13 @@ std::vector<SettingsCase> settingsCases() {
         {"codepage_only_under_the_first_data",
          quorvale(locations("/t", "", "") + "<data><codepage>KOI8-R</codepage></data>"),
          {{"townFile", "/t"}}},
+        {"country_code_under_phone",
+         quorvale("<phone><country-code>31</country-code></phone>"),
+         {{"countryCode", "31"}}},
+        {"country_code_kept_as_written_for_its_user_to_check",
+         quorvale("<phone><country-code>0031x</country-code></phone>"),
+         {{"countryCode", "0031x"}}},
+        {"country_code_not_under_data", quorvale("<data><phone><country-code>31</country-code></phone></data>"), {}},
         {"first_of_two_seperators_wins",
          quorvale("<export><file><seperator>;</seperator><seperator>,</seperator></file></export>"),
          {{"fileSeparator", ";"}}},

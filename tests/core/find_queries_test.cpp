@@ -244,6 +244,42 @@ TEST(FindLookups, EachLooserOptionFindsWhatItsExactEquivalentFinds) {
     EXPECT_EQ(directory().find({"--surname-like", "smi*", "--count"}).out, "2\n");
 }
 
+// config.xml's phone/country-code is --country-code's default, for --phone
+// and a queries file; the command line's wins, and a bad one is refused only
+// where it would be used.
+TEST(FindLookups, TheSettingsCountryCodeIsTheDefault) {
+    const auto directoryWith = [](std::string_view countryCode) {
+        // The element beside <data>, inside which the settings are written.
+        return testing::DataDirectory(
+            {towns, streets, subscribers}, "|",
+            "</data><phone><country-code>" + std::string(countryCode) + "</country-code></phone><data>");
+    };
+    const auto find = [](const testing::DataDirectory& data, std::vector<std::string> arguments) {
+        return runProgram(QUORVALE_FIND_EXE, data.withConfig(std::move(arguments)));
+    };
+    const testing::DataDirectory netherlands = directoryWith("31");
+    const Outcome expected = directory().find({"--area", "013", "--number", "3456"});
+    ASSERT_EQ(expected.exitCode, 0) << expected.err;
+    EXPECT_EQ(find(netherlands, {"--phone", "+31 (0)13/3456"}).out, expected.out);
+    EXPECT_EQ(find(netherlands, {"--phone", "0031 13 3456"}).out, expected.out);
+    const Outcome sets =
+        find(netherlands, {"--queries", netherlands.dir.write("sets.tsv", "phone\n+31 13 3456\n"), "--count"});
+    EXPECT_EQ(sets.exitCode, 0) << sets.err;
+    EXPECT_EQ(sets.out, "1\t1\n");
+    const Outcome overridden = find(netherlands, {"--phone", "+31 13 3456", "--country-code", "49"});
+    EXPECT_EQ(overridden.exitCode, 2);
+    EXPECT_NE(overridden.err.find("--phone is not a number of country 49"), std::string::npos) << overridden.err;
+
+    const testing::DataDirectory bad = directoryWith("0031");
+    const Outcome refused = find(bad, {"--phone", "013 3456"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "quorvale-find: " + bad.configPath +
+                               ": phone/country-code takes a country code of 1 to 3 digits, the first not 0 (31, "
+                               "49), not \"0031\"\n");
+    EXPECT_EQ(find(bad, {"--area", "013", "--number", "3456"}).out, expected.out);
+    EXPECT_EQ(find(bad, {"--phone", "013 3456", "--country-code", "31"}).out, expected.out);
+}
+
 TEST(FindLookups, RefusesWhatIsNoPatternNameOrNumberAndSaysWhy) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> refusals{
         {{"--surname-like", ""}, "--surname-like: an empty pattern"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,53 @@ TEST(PhoneDigits, TakesCountryCodesOfOneToThreeDigits) {
     }
     for (const char* bad : {"", "0", "031", "1234", "3a", "+31", " 31"}) {
         EXPECT_TRUE(countryCodeFault(bad)) << bad;
+    }
+}
+
+struct SplitCase {
+    const char* written;
+    const char* countryCode;
+    bool split;
+    const char* areaCode;
+    const char* number;
+};
+
+TEST(SplitPhoneNumber, TakesTheAreaCodeAsItsWriterSeparatedIt) {
+    const std::vector<SplitCase> cases{
+        {"(0186) 996 690", "", true, "0186", "996690"},
+        {"0186-996690", "", true, "0186", "996690"},
+        {"0186/99 66 90", "", true, "0186", "996690"},
+        {"020 123 45 67", "", true, "020", "1234567"},
+        {"(0)20 1234567", "", true, "020", "1234567"},
+        {"+31 186 996690", "31", true, "0186", "996690"},
+        {"+31 (0)186 996690", "31", true, "0186", "996690"},
+        {"0031 (0)186 996690", "31", true, "0186", "996690"},
+        {"0031 186-996690", "31", true, "0186", "996690"},
+        {"+3120 1234567", "31", true, "020", "1234567"},
+        {"+352 47 11", "352", true, "047", "11"},
+        {"020\xE2\x80\x93"
+         "1234567",
+         "", true, "020", "1234567"},
+        {"97 29 13", "", true, "", "972913" /* a local number has no area code */},
+        {"972913", "", true, "", "972913"},
+        {"0186996690", "", false, "", "" /* no separator */},
+        {"+31186996690", "31", false, "", ""},
+        {"+31 186996690", "31", false, "", "" /* the only separator is before the area code */},
+        {"0186 ", "", false, "", ""},
+        {"+31 186 996690", "", false, "", "" /* international without a country code */},
+        {"+49 30 123456", "31", false, "", ""},
+        {"0186-99x", "", false, "", ""},
+        {"( )", "", false, "", ""},
+    };
+    for (const SplitCase& c : cases) {
+        const std::optional<PhoneParts> parts = splitPhoneNumber(c.written, c.countryCode);
+        ASSERT_EQ(parts.has_value(), c.split) << c.written;
+        if (parts) {
+            EXPECT_EQ(parts->areaCode, c.areaCode) << c.written;
+            EXPECT_EQ(parts->number, c.number) << c.written;
+            std::string fault;
+            EXPECT_EQ(parts->areaCode + parts->number, phoneDigits(c.written, c.countryCode, fault)) << c.written;
+        }
     }
 }
 

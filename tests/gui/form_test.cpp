@@ -1,5 +1,5 @@
 // The search form: the town and street pickers, the postal-code filter and
-// the digits-only phone edits, through the real widgets.
+// the phone edits, through the real widgets.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -123,11 +123,34 @@ private Q_SLOTS:
         QCOMPARE(postalCode.text(), QStringLiteral("AB12CD"));
     }
 
-    void pastedPostalCodeKeepsItsSpacesButTheLimitAndUpperCase() {
+    // A paste keeps its blanks and is upper case; the limit counts the
+    // characters besides the blanks, so that "3854 VJ" keeps its last letter,
+    // and what is beyond it goes from the end of the paste.
+    void pastedPostalCodeKeepsItsBlanksAndEveryCharacterUpToTheLimit_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a code with its blank") << QString() << 0 << "3854 vj"
+                                               << "3854 VJ";
+        QTest::newRow("blanks around and inside") << QString() << 0 << " 1 2 3 4 "
+                                                  << " 1 2 3 4 ";
+        QTest::newRow("one character too many") << QString() << 0 << "1a b2cd9"
+                                                << "1A B2CD";
+        QTest::newRow("into the middle of a code") << "1234" << 2 << "ab cd"
+                                                   << "12AB 34";
+    }
+    void pastedPostalCodeKeepsItsBlanksAndEveryCharacterUpToTheLimit() {
+        QFETCH(QString, before);
+        QFETCH(int, caret);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
         QLineEdit& postalCode = program_->window().postalCodeEdit();
-        QGuiApplication::clipboard()->setText(QStringLiteral("1a b2cd9"));
+        postalCode.setText(before);
+        postalCode.setCursorPosition(caret);
+        QGuiApplication::clipboard()->setText(pasted);
         postalCode.paste();
-        QCOMPARE(postalCode.text(), QStringLiteral("1A B2C"));
+        QCOMPARE(postalCode.text(), shown);
     }
 
     // Upper case only where the data code page has the capital: Greek "Μ"
@@ -153,19 +176,32 @@ private Q_SLOTS:
         QVERIFY(program_->dataText().encode(postalCode.text(), bytes));
     }
 
-    void phoneEditsTakeDigitsOnly_data() {
+    // The number takes digits only; the area code takes a number written
+    // whole too (lookups_test), but no letter.
+    void phoneEditsTakeNoLetter_data() {
         QTest::addColumn<bool>("areaCode");
-        QTest::newRow("area code") << true;
-        QTest::newRow("number") << false;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("area code") << true << "0a2 -x0+9"
+                                   << "02 -09";
+        QTest::newRow("number") << false << "0a2 -x0+9"
+                                << "0209";
     }
-    void phoneEditsTakeDigitsOnly() {
+    void phoneEditsTakeNoLetter() {
         QFETCH(bool, areaCode);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
         QLineEdit& edit = areaCode ? program_->window().areaCodeEdit() : program_->window().numberEdit();
-        QTest::keyClicks(&edit, "0a2 -x0+9");
-        QCOMPARE(edit.text(), QStringLiteral("0209"));
-        QGuiApplication::clipboard()->setText(QStringLiteral("12-34"));
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.text(), pasted);
+        QGuiApplication::clipboard()->setText(QStringLiteral("12-3x"));
         edit.paste();
-        QCOMPARE(edit.text(), QStringLiteral("0209"));
+        QCOMPARE(edit.text(), pasted);
+        if (!areaCode) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("12-34"));
+            edit.paste();
+            QCOMPARE(edit.text(), pasted);
+        }
     }
 
     void surnameIsTakenAsTyped() {

@@ -1,7 +1,8 @@
 // How the main window looks: the dialog font and its metrics, every text of
 // the template whole in its control, the status panel's cut, the controls
-// that keep the platform's colours, the focus at start and its mark, and the
-// list's one-line cells.
+// that keep the platform's colours, the focus at start and its mark, the
+// menus' and message boxes' face, the logo's pixels, and the list's one-line
+// cells.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,12 +11,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
 #include "app/ControlIds.h"
+#include "app/Pictures.h"
 #include "GuiFixture.h"
 #include "results/ResultList.h"
 #include "ui/WindowColours.h"
@@ -66,7 +70,9 @@ private Q_SLOTS:
                 continue;
             }
             const QFontMetrics metrics(label->font());
-            QVERIFY2(metrics.horizontalAdvance(label->text()) <= roomFor(*label), qPrintable(label->text()));
+            // Shown without the "&" of its shortcut.
+            const QString shown = QString(label->text()).remove(QLatin1Char('&'));
+            QVERIFY2(metrics.horizontalAdvance(shown) <= roomFor(*label), qPrintable(label->text()));
             QVERIFY2(metrics.height() <= label->contentsRect().height(), qPrintable(label->text()));
         }
         for (const QString& text : {QStringLiteral("Loading Town and Street tables..."),
@@ -80,6 +86,11 @@ private Q_SLOTS:
         }
         QComboBox& streets = window().streetPicker();
         QVERIFY(streets.fontMetrics().horizontalAdvance(streets.itemText(0)) < streets.width() - 24);
+        QComboBox& match = window().surnameMatchPicker();
+        for (int entry = 0; entry < match.count(); ++entry) {
+            QVERIFY2(match.fontMetrics().horizontalAdvance(match.itemText(entry)) < match.width() - 24,
+                     qPrintable(match.itemText(entry)));
+        }
         // The check box shows its whole indicator.
         QCheckBox& keep = window().keepResultsBox();
         QStyleOptionButton option;
@@ -126,7 +137,8 @@ private Q_SLOTS:
     void editsPickersButtonAndListKeepTheDefaultColours() {
         for (QWidget* widget : std::initializer_list<QWidget*>{
                  &window().townPicker(), &window().streetPicker(), &window().areaCodeEdit(), &window().numberEdit(),
-                 &window().postalCodeEdit(), &window().surnameEdit(), &window().findButton(), &window().resultView(),
+                 &window().postalCodeEdit(), &window().surnameEdit(), &window().surnameMatchPicker(),
+                 &window().firstNameEdit(), &window().findButton(), &window().resultView(),
                  window().resultView().horizontalHeader()}) {
             const QPalette standard = QApplication::palette(widget);
             for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base,
@@ -146,10 +158,44 @@ private Q_SLOTS:
         QCOMPARE(beyond, header.palette().color(QPalette::Button));
     }
 
-    void findHasTheFocusAtStart() {
+    void theTownHasTheFocusAtStart() {
         window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window()));
-        QCOMPARE(QApplication::focusWidget(), &window().findButton());
+        QCOMPARE(QApplication::focusWidget(), &window().townPicker());
+    }
+
+    // The menus and the message boxes are windows of their own: they take
+    // the dialog's face all the same.
+    void menusAndMessageBoxesUseTheDialogFont() {
+        const QFont dialog = window().font();
+        for (QAction* menu : window().menuBar()->actions()) {
+            QCOMPARE(menu->menu()->font(), dialog);
+        }
+        QFont shown;
+        QMetaObject::invokeMethod(
+            this,
+            [&shown] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box != nullptr);
+                shown = box->font();
+                box->close();
+            },
+            Qt::QueuedConnection);
+        StandardDialogs().showMessage(&window(), QStringLiteral("Quorvale"), QStringLiteral("A message"));
+        QCOMPARE(shown, dialog);
+    }
+
+    // Drawn for the screen's device pixel ratio, the logo keeps its size in
+    // the window and is sharp: twice the pixels at 2x.
+    void theLogoIsDrawnForTheDevicePixelRatio() {
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QPixmap logo = logoPicture(ratio);
+            QCOMPARE(logo.devicePixelRatio(), ratio);
+            QCOMPARE(logo.deviceIndependentSize(), QSizeF(87, 56));
+            QCOMPARE(logo.size(), QSize(qRound(87 * ratio), qRound(56 * ratio)));
+        }
+        const QPixmap shown = window().centralWidget()->findChild<QLabel*>(QStringLiteral("logo"))->pixmap();
+        QCOMPARE(shown.devicePixelRatio(), window().devicePixelRatioF());
     }
 
     // The focused control has a ring in the dialog's colours around it: a

@@ -2,6 +2,7 @@
 // the main loop and shutdown.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -194,8 +195,8 @@ private Q_SLOTS:
         program.startUp();
         MainWindow& window = program.window();
 
-        // 373 x 287 dialog units, fixed, the menu bar on top.
-        QCOMPARE(window.centralWidget()->size(), QSize(560, 466));
+        // 373 x 287 dialog units and a column of 100 pixels, fixed, the menu bar on top.
+        QCOMPARE(window.centralWidget()->size(), QSize(660, 466));
         QCOMPARE(window.minimumSize(), window.maximumSize());
         QCOMPARE(window.height(), 466 + window.menuBar()->height());
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -211,15 +212,16 @@ private Q_SLOTS:
             QRect geometry;
         };
         const Placement placements[] = {
-            {findButtonId, {461, 72, 89, 21}},     {resultListId, {2, 102, 554, 335}},
-            {townPanelId, {9, 16, 267, 23}},       {progressBarId, {3, 442, 320, 21}},
-            {statusTextId, {329, 442, 228, 20}},   {phonePanelId, {9, 44, 267, 23}},
-            {surnamePanelId, {281, 44, 173, 23}},  {postalCodePanelId, {281, 16, 173, 23}},
-            {streetPanelId, {9, 70, 267, 23}},     {keepPanelId, {281, 70, 173, 23}},
-            {townPickerId, {65, 16, 207, 21}},     {areaCodeEditId, {65, 44, 41, 20}},
-            {numberEditId, {123, 44, 95, 20}},     {streetPickerId, {65, 70, 207, 21}},
-            {postalCodeEditId, {345, 16, 66, 20}}, {surnameEditId, {345, 44, 105, 20}},
-            {keepResultsBoxId, {345, 73, 15, 13}},
+            {findButtonId, {561, 72, 89, 21}},      {resultListId, {2, 102, 654, 335}},
+            {townPanelId, {9, 16, 267, 23}},        {progressBarId, {3, 442, 420, 21}},
+            {statusTextId, {429, 442, 228, 20}},    {phonePanelId, {9, 44, 267, 23}},
+            {surnamePanelId, {281, 44, 272, 23}},   {postalCodePanelId, {281, 16, 173, 23}},
+            {streetPanelId, {9, 70, 267, 23}},      {keepPanelId, {458, 70, 95, 23}},
+            {townPickerId, {65, 16, 207, 21}},      {areaCodeEditId, {65, 44, 41, 20}},
+            {numberEditId, {123, 44, 95, 20}},      {streetPickerId, {65, 70, 207, 21}},
+            {postalCodeEditId, {345, 16, 66, 20}},  {surnameEditId, {345, 44, 105, 20}},
+            {keepResultsBoxId, {530, 73, 15, 13}},  {surnameMatchPickerId, {454, 44, 96, 21}},
+            {firstNamePanelId, {281, 70, 173, 23}}, {firstNameEditId, {345, 70, 105, 20}},
         };
         for (const Placement& placement : placements) {
             QWidget* control = window.control(placement.id);
@@ -231,10 +233,12 @@ private Q_SLOTS:
 
         const auto* logo = window.centralWidget()->findChild<QLabel*>(QStringLiteral("logo"));
         QVERIFY(logo != nullptr);
-        QCOMPARE(logo->pixmap().size(), QSize(87, 56));
-        QCOMPARE(logo->pos(), QPoint(461, 15));
+        QCOMPARE(logo->pixmap().deviceIndependentSize(), QSizeF(87, 56));
+        QCOMPARE(logo->pixmap().devicePixelRatio(), window.devicePixelRatioF());
+        QCOMPARE(logo->pos(), QPoint(561, 15));
 
-        const QStringList labels = {"-", "Surname", "Postalcode", "Street", "Phone", "Town", "Keep results"};
+        const QStringList labels = {"-",      "S&urname", "Postal&code",   "&Street",
+                                    "&Phone", "&Town",    "&Keep results", "First &name"};
         for (const QString& text : labels) {
             bool found = false;
             for (const QLabel* label : window.centralWidget()->findChildren<QLabel*>()) {
@@ -298,17 +302,57 @@ private Q_SLOTS:
         MainWindow& window = program.window();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.findButton().setFocus();
+        // The focus starts on the town picker.
+        QCOMPARE(QApplication::focusWidget(), &window.townPicker());
 
-        const QList<QWidget*> order = {&window.resultView(),  &window.townPicker(),     &window.areaCodeEdit(),
-                                       &window.numberEdit(),  &window.streetPicker(),   &window.postalCodeEdit(),
-                                       &window.surnameEdit(), &window.keepResultsBox(), &window.findButton()};
+        const QList<QWidget*> order = {
+            &window.areaCodeEdit(), &window.numberEdit(),         &window.streetPicker(),  &window.postalCodeEdit(),
+            &window.surnameEdit(),  &window.surnameMatchPicker(), &window.firstNameEdit(), &window.keepResultsBox(),
+            &window.findButton(),   &window.resultView(),         &window.townPicker()};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), &window.keepResultsBox());
+        QCOMPARE(QApplication::focusWidget(), &window.resultView());
+    }
+
+    // Every label's Alt shortcut moves to its field: a letter of its own,
+    // none the menu bar's (File, Edit).
+    void everyLabelsShortcutMovesToItsField() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        program.startUp();
+        MainWindow& window = program.window();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString taken;
+        for (const QAction* menu : window.menuBar()->actions()) {
+            taken += menu->text().at(menu->text().indexOf(QLatin1Char('&')) + 1).toLower();
+        }
+        int labelled = 0;
+        for (QLabel* label : window.centralWidget()->findChildren<QLabel*>()) {
+            if (label->buddy() == nullptr) {
+                QVERIFY2(!label->text().contains(QLatin1Char('&')), qPrintable(label->text()));
+                continue;
+            }
+            const qsizetype amp = label->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0, qPrintable(label->text()));
+            const QChar letter = label->text().at(amp + 1).toLower();
+            QVERIFY2(!taken.contains(letter), qPrintable(label->text()));
+            taken += letter;
+            window.resultView().setFocus();
+            QTest::keyClick(QApplication::focusWidget(), letter.toLatin1(), Qt::AltModifier);
+            // Through the panel behind it, for the phone and the postal code.
+            const std::map<QWidget*, QWidget*> throughPanels = {
+                {window.control(phonePanelId), &window.areaCodeEdit()},
+                {window.control(postalCodePanelId), &window.postalCodeEdit()}};
+            const auto panel = throughPanels.find(label->buddy());
+            QCOMPARE(QApplication::focusWidget(), panel != throughPanels.end() ? panel->second : label->buddy());
+            ++labelled;
+        }
+        QCOMPARE(labelled, 7);
+        QCOMPARE(window.control(keepPanelId)->findChildren<QLabel*>().size(), 0);
     }
 
     // Enter presses Find in a form field and on the focused button (with an
@@ -332,9 +376,10 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
         QVERIFY(!program.state().quitRequested);
 
-        const QList<QWidget*> fields = {&window.townPicker(),     &window.areaCodeEdit(),   &window.numberEdit(),
-                                        &window.streetPicker(),   &window.postalCodeEdit(), &window.surnameEdit(),
-                                        &window.keepResultsBox(), &window.findButton()};
+        const QList<QWidget*> fields = {
+            &window.townPicker(),     &window.areaCodeEdit(), &window.numberEdit(),         &window.streetPicker(),
+            &window.postalCodeEdit(), &window.surnameEdit(),  &window.surnameMatchPicker(), &window.firstNameEdit(),
+            &window.keepResultsBox(), &window.findButton()};
         std::size_t pressed = 0;
         for (QWidget* field : fields) {
             for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QtTest>
 #include <QWindow>
@@ -84,6 +85,26 @@ private Q_SLOTS:
         QVERIFY2(framed, "the window manager gave the window no title bar");
         QCOMPARE(program.window().statusText().text(), QStringLiteral("Not searching"));
         QCOMPARE(program.window().townPicker().count(), 6);
+    }
+
+    // Its size is fixed and no maximise box is asked for: the window manager
+    // offers no maximising (openbox still draws its button, disabled).
+    void theWindowManagerOffersNoMaximising() {
+        ProgramDirectory directory;
+        Program program(directory.path());
+        program.startUp();
+        QVERIFY(program.window().windowHandle()->isExposed());
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(program.window().winId()),
+                                              QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+        if (!xprop.waitForFinished() || xprop.exitCode() != 0) {
+            QSKIP("needs xprop (x11-utils) to read what the window manager allows");
+        }
+        const QString allowed = QString::fromLatin1(xprop.readAllStandardOutput());
+        QVERIFY2(allowed.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")), qPrintable(allowed));
+        QVERIFY2(allowed.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(allowed));
+        QVERIFY2(!allowed.contains(QStringLiteral("MAXIMIZE")), qPrintable(allowed));
+        QVERIFY2(!allowed.contains(QStringLiteral("_NET_WM_ACTION_RESIZE")), qPrintable(allowed));
     }
 };
 
