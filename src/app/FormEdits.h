@@ -21,8 +21,9 @@ class DataText;
 // The characters of a postal code, blanks not counted: a pasted "3854 VJ"
 // keeps every letter.
 inline constexpr int postalCodeLimit = 6;
-// The digits the area code takes key by key while it holds no separator.
-inline constexpr int areaCodeTypingLimit = 5;
+// The digits the area code takes key by key while it holds no separator:
+// the longest area codes with their trunk 0 (Germany's 03xxxx) have six.
+inline constexpr int areaCodeTypingLimit = 6;
 
 // Letters show in upper case as they are typed or pasted, where the data
 // code page has the upper-case letter ("µ" stays "µ" in windows-1252, which

@@ -271,7 +271,7 @@ private Q_SLOTS:
     void aNumberTypedWholeIsSplitAtFind() {
         QLineEdit& area = window().areaCodeEdit();
         QTest::keyClicks(&area, "0186996");
-        QCOMPARE(area.text(), QStringLiteral("01869"));
+        QCOMPARE(area.text(), QStringLiteral("018699"));
         area.clear();
         QTest::keyClicks(&area, "(0186) 996 690x");
         QCOMPARE(area.text(), QStringLiteral("(0186) 996 690"));
