@@ -83,13 +83,17 @@ bool LineBlockReader::openPart(int descriptor, std::uint64_t begin, std::uint64_
     if (own < 0) {
         return false;
     }
-    auto mapped = std::make_unique<MappedSource>();
-    if (!mapped->map(own, begin, end)) {
-        ::close(own);
-        return false;
+    if (wantedAccess_ == FileAccess::read) {
+        source_ = std::make_unique<ReadSource>(own, windowSize_, begin, end);
+    } else {
+        auto mapped = std::make_unique<MappedSource>();
+        if (!mapped->map(own, begin, end)) {
+            ::close(own);
+            return false;
+        }
+        mapping_ = mapped->mapping();
+        source_ = std::move(mapped);
     }
-    mapping_ = mapped->mapping();
-    source_ = std::move(mapped);
     descriptor_ = own;
     fileSize_ = static_cast<std::int64_t>(end - begin);
     sizeAtOpen_ = static_cast<std::int64_t>(status.st_size);

@@ -36,9 +36,10 @@ public:
     // file; openError() then gives the reason (an errno value).
     bool open(const std::string& path);
     int openError() const { return openError_; }
-    // The part [begin, end) of the regular file open on `descriptor`, mapped,
-    // read as if it were the whole file (sizes, remaining, atEnd() and the
-    // final block are the part's). False when it cannot be mapped.
+    // The part [begin, end) of the regular file open on `descriptor`, read as
+    // if it were the whole file (sizes, remaining, atEnd() and the final block
+    // are the part's): with pread() for FileAccess::read, else mapped. False
+    // when it cannot be opened so (mapped: when it cannot be mapped).
     bool openPart(int descriptor, std::uint64_t begin, std::uint64_t end);
     // The open file's descriptor, -1 when none is open (for openPart).
     int descriptor() const { return descriptor_; }

@@ -47,7 +47,11 @@ CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, co
     CountOnlySink countSink;
     PauseForTest pause(run.testAids);
     BatchHost host(output.out, pause);
-    SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer);
+    // Read into the window, not mapped: the window stays in the core's cache
+    // while it is searched, and no page of the file is mapped or given back
+    // (measured on 870 MB, one core: 0.155 s read, 0.180 s mapped).
+    SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer,
+                        LineBlockReader::defaultWindowSize, FileAccess::read);
     CountedScan counted;
     counted.outcome.opened = scan.open(run.subscriberPath);
     counted.outcome.openError = scan.openError();
@@ -135,7 +139,7 @@ int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria c
 }
 
 int readOnlyPass(const std::string& path, FormattedOutput& out) {
-    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
+    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::read);
     if (!blocks.open(path)) {
         printError("cannot open " + path + ": " + describeError(blocks.openError()));
         return exitTrouble;

@@ -92,13 +92,13 @@ ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory
 
 ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& factory, const RangeOutput& write,
                                    const ParallelScanOptions& options) {
-    RecordBlocks whole(options.windowSize, FileAccess::mapped);
+    RecordBlocks whole(options.windowSize, FileAccess::read);
     if (!whole.open(path)) {
         ParallelScanResult result;
         result.openError = whole.openError();
         return result;
     }
-    if (whole.access() != FileAccess::mapped) {
+    if (whole.fileSize() == 0) {
         return scanOneRange(whole, factory, write);
     }
     ParallelScanResult result =
@@ -230,7 +230,12 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
                 }
             }
             RangeState& range = *taken;
-            RecordBlocks blocks(options.windowSize, FileAccess::mapped);
+            // Read into the range's window rather than mapped: the threads
+            // that map and unmap ranges of one process wait for each other in
+            // the kernel (measured with 8 threads: the whole file in 0.14 s
+            // mapped, 0.05 s read), and a window that stays in the core's
+            // cache is searched faster than the mapped pages.
+            RecordBlocks blocks(options.windowSize, FileAccess::read);
             const bool opened = blocks.openPart(descriptor, range.begin, range.end);
             if (pauseHere) {
                 options.pause();
@@ -263,7 +268,7 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
                 blocks.close();
                 range.changed = blocks.changed() || blocks.bytesLost();
             } else {
-                // The part could not be mapped: cut off by a file that
+                // The part could not be opened: cut off by a file that
                 // shrank, or the system refused.
                 struct stat status {};
                 range.changed =
