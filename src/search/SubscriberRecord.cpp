@@ -52,6 +52,14 @@ bool fieldMatches(int index, std::string_view field, const SearchCriteria& crite
     return false;
 }
 
+// Whether field `index` has a criterion of its slot: one that has none
+// passes without a call.
+bool slotTests(int index, const SearchCriteria& criteria) {
+    const auto at = static_cast<std::size_t>(index);
+    return !criteria.slots[at].empty() ||
+           (fieldRules[at] == FieldRule::phoneParts && !criteria.slots[areaCodeSlot].empty());
+}
+
 thread_local std::string plainScratch;
 thread_local std::string foldedScratch;
 
@@ -145,15 +153,20 @@ const char* findSeparator(const char* position, const char* end) {
     return position;
 }
 
-// Cuts a record's fields one after the other; behind the last, every field is empty.
+// Cuts a record's fields one after the other; behind the last, every field
+// is empty. The separators are found 16 bytes at a time and taken from the
+// mask one per field, so that each byte is looked at once however short the
+// fields: matching a record of the sample took about 650 instructions, 990
+// with a search per field.
 class FieldCutter {
 public:
-    explicit FieldCutter(std::string_view record) : position_(record.data()), end_(record.data() + record.size()) {}
+    explicit FieldCutter(std::string_view record)
+        : begin_(record.data()), position_(begin_), scanned_(begin_), end_(begin_ + record.size()) {}
     std::string_view next() {
         if (!more_) {
             return {end_, 0};
         }
-        const char* separator = findSeparator(position_, end_);
+        const char* separator = nextSeparator();
         const std::string_view field(position_, static_cast<std::size_t>(separator - position_));
         more_ = separator != end_;
         position_ = separator + 1;
@@ -161,9 +174,56 @@ public:
     }
 
 private:
-    const char* position_;
+    // The first ";" not yet taken, or end_.
+    const char* nextSeparator() {
+        while (separators_ == 0) {
+            if (scanned_ == end_) {
+                return end_;
+            }
+            scanNext();
+        }
+        const char* separator = chunk_ + __builtin_ctz(separators_);
+        separators_ &= separators_ - 1;
+        return separator;
+    }
+
+    // The separators of the next bytes behind scanned_, at most 16.
+    void scanNext() {
+        const auto left = static_cast<std::size_t>(end_ - scanned_);
+        chunk_ = scanned_;
+#ifdef __SSE2__
+        const __m128i separator = _mm_set1_epi8(';');
+        if (left >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scanned_));
+            separators_ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)));
+            scanned_ += 16;
+            return;
+        }
+        if (end_ - begin_ >= 16) {
+            // The last 16 bytes of the record, of which those already scanned
+            // are shifted out.
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end_ - 16));
+            separators_ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator))) >> (16 - left);
+            scanned_ = end_;
+            return;
+        }
+#endif
+        const std::size_t count = left < 16 ? left : 16;
+        unsigned found = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            found |= static_cast<unsigned>(scanned_[i] == ';') << i;
+        }
+        separators_ = found;
+        scanned_ += count;
+    }
+
+    const char* begin_;     // the record's first byte
+    const char* position_;  // where the next field begins
+    const char* scanned_;   // the bytes before it have been scanned for separators
     const char* end_;
-    bool more_ = true;  // false once the last field has been split off
+    const char* chunk_ = nullptr;  // bit i of separators_ stands for chunk_[i]
+    unsigned separators_ = 0;      // the separators scanned and not yet taken
+    bool more_ = true;             // false once the last field has been split off
 };
 
 // The field `steps` fields behind `field` of a record that ends at `end`;
@@ -198,7 +258,7 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
             if (fit == SurnameFit::none) {
                 return false;
             }
-        } else if (!fieldMatches(i, field, criteria)) {
+        } else if (slotTests(i, criteria) && !fieldMatches(i, field, criteria)) {
             return false;
         }
         for (; loose != looseEnd && loose->field == i; ++loose) {
