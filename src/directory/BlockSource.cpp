@@ -22,11 +22,14 @@ ReadSource::ReadSource(int descriptor, std::size_t windowSize, const FileReadCal
 
 ReadSource::ReadSource(int descriptor, std::size_t windowSize, std::uint64_t begin, std::uint64_t end)
     : descriptor_(descriptor),
-      window_(std::make_unique<char[]>(windowSize + copyAlignment + 1)),
+      // Not filled: a range's window is made for every range of a parallel
+      // scan, and every byte of it is read into before it is looked at.
+      window_(std::make_unique_for_overwrite<char[]>(windowSize + copyAlignment + 1)),
       position_(begin),
       partEnd_(end),
       part_(true) {
     start_ = alignedStart(0);
+    window_[start_] = '\0';
 }
 
 ssize_t ReadSource::readInto(void* target, std::size_t count) const {

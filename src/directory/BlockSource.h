@@ -25,6 +25,9 @@ enum class FileAccess {
     // As mapped, for a caller that looks at a few bytes of each block only:
     // the pages touched come in one by one, none is read ahead.
     mappedSparse,
+    // Mapped where the file's pages map cheaply, else read(): whichever
+    // brings the bytes in sooner (FileMapping::mapsCheaply).
+    quicker,
 };
 
 // The call that reads from a file; ::read when empty.
@@ -111,6 +114,8 @@ public:
     // Maps [begin, end) of the file open on `descriptor`, sparse or not
     // (FileMapping::map); false when it cannot be mapped.
     bool map(int descriptor, std::uint64_t begin, std::uint64_t end, bool sparse = false);
+    // FileMapping::mapsCheaply of the mapping.
+    bool mapsCheaply(double pageCostLimit) { return mapping_.mapsCheaply(pageCostLimit); }
 
     FileAccess access() const override { return FileAccess::mapped; }
     const char* text() const override;

@@ -47,11 +47,11 @@ CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, co
     CountOnlySink countSink;
     PauseForTest pause(run.testAids);
     BatchHost host(output.out, pause);
-    // Read into the window, not mapped: the window stays in the core's cache
-    // while it is searched, and no page of the file is mapped or given back
-    // (measured on 870 MB, one core: 0.155 s read, 0.180 s mapped).
+    // Mapped where the pages map cheaply, else read into the window: on 870 MB
+    // held in large folios one core took 0.072 s mapped and 0.089 s read, in
+    // single pages 0.180 s mapped and 0.155 s read.
     SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer,
-                        LineBlockReader::defaultWindowSize, FileAccess::read);
+                        LineBlockReader::defaultWindowSize, FileAccess::quicker);
     CountedScan counted;
     counted.outcome.opened = scan.open(run.subscriberPath);
     counted.outcome.openError = scan.openError();
@@ -139,7 +139,7 @@ int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria c
 }
 
 int readOnlyPass(const std::string& path, FormattedOutput& out) {
-    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::read);
+    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::quicker);
     if (!blocks.open(path)) {
         printError("cannot open " + path + ": " + describeError(blocks.openError()));
         return exitTrouble;

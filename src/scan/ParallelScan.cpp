@@ -232,9 +232,10 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
             RangeState& range = *taken;
             // Read into the range's window rather than mapped: the threads
             // that map and unmap ranges of one process wait for each other in
-            // the kernel (measured with 8 threads: the whole file in 0.14 s
-            // mapped, 0.05 s read), and a window that stays in the core's
-            // cache is searched faster than the mapped pages.
+            // the kernel (measured with 8 threads on 873 MB: 0.072 s with the
+            // ranges mapped where their pages map cheaply, 0.042 s read; in
+            // single pages 0.14 s mapped), and on two threads reading is as
+            // fast.
             RecordBlocks blocks(options.windowSize, FileAccess::read);
             const bool opened = blocks.openPart(descriptor, range.begin, range.end);
             if (pauseHere) {

@@ -22,6 +22,12 @@ constexpr double candidateCost = 30.0;
 constexpr double hitCost = 50.0;
 constexpr double walkByteCost = 0.015;
 constexpr double walkedFieldCost = 7.5;
+// The plan weighs the ways on the block's first bytes only: some 700 records,
+// enough to rank them, and few enough that the set-up of each range of a
+// parallel scan stays small next to its scan (the whole 212 KiB block took
+// about 3 million instructions for a postal code, nearly half of what two
+// threads spent on 87 MB of ranges).
+constexpr std::size_t planSampleSize = 64 * 1024;
 
 // Finds LFs in a bitmap made by markLineFeeds.
 struct LineFeedBitmap {
@@ -176,12 +182,15 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
     return complete;
 }
 
-void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length) {
+void BlockMatcher::plan(const char* text, std::size_t start, std::size_t blockLength) {
     planned_ = true;
     literal_ = false;
     if (method_ == ScanMethod::recordWalk || choices_.empty()) {
         return;
     }
+    // The sample's positions are weighed; a needle at its end is read on into
+    // the block.
+    const std::size_t length = std::min(blockLength, start + planSampleSize);
     std::array<std::uint64_t, 256> counts{};
     for (std::size_t i = start; i < length; ++i) {
         ++counts[static_cast<unsigned char>(text[i])];
@@ -208,10 +217,10 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length)
                 std::uint64_t hits = 0;
                 for (std::size_t from = start; from < length; from += rareByteSpan) {
                     const std::size_t to = std::min(length, from + rareByteSpan);
-                    const std::size_t found = findRareBytes(bytes, from, to, length, filter, candidates_.data());
+                    const std::size_t found = findRareBytes(bytes, from, to, blockLength, filter, candidates_.data());
                     passed += found;
                     for (std::size_t i = 0; i < found; ++i) {
-                        hits += needleAt(candidate, filter, text, from + candidates_[i], length) ? 1 : 0;
+                        hits += needleAt(candidate, filter, text, from + candidates_[i], blockLength) ? 1 : 0;
                     }
                 }
                 const double cost = (filter.count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +

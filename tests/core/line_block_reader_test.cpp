@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -583,6 +584,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, MappedBlocksAccess,
                          ::testing::Values(AccessCase{"empty_file", "", false, FileAccess::read},
                                            AccessCase{"file_with_holes", "", true, FileAccess::read},
                                            AccessCase{"plain_file", "a\nbb\n", false, FileAccess::mapped}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct QuickerCase {
+    const char* name;
+    std::size_t size;
+    double pageCostLimit;
+    FileAccess expected;
+};
+
+class QuickerAccess : public ::testing::TestWithParam<QuickerCase> {};
+
+// FileAccess::quicker maps the file when its pages map in within the limit,
+// reads it otherwise, and gives the read path's passes either way; a file too
+// short to sample is mapped. The limits of 0 and infinity decide whatever the
+// pages cost.
+TEST_P(QuickerAccess, TakesThePathThePagesCostAndTheReadPathsPasses) {
+    const QuickerCase& c = GetParam();
+    testing::TempDir dir;
+    std::string content;
+    for (std::size_t line = 0; content.size() < c.size; ++line) {
+        content += std::to_string(line * 7919) + ";line\n";
+    }
+    const std::string path = dir.write("f.txt", content);
+    constexpr std::size_t window = 256 * 1024;
+    LineBlockReader quicker(window, FileAccess::quicker);
+    quicker.setPageCostLimit(c.pageCostLimit);
+    ASSERT_TRUE(quicker.open(path));
+    EXPECT_EQ(quicker.access(), c.expected);
+    FileAccess used = FileAccess::mapped;
+    EXPECT_EQ(passesThrough(quicker), passesOf(path, window, FileAccess::read, used));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuickerAccess,
+                         ::testing::Values(QuickerCase{"costly_pages_are_read", 9u << 20, 0.0, FileAccess::read},
+                                           QuickerCase{"cheap_pages_are_mapped", 9u << 20,
+                                                       std::numeric_limits<double>::infinity(), FileAccess::mapped},
+                                           QuickerCase{"too_short_to_sample_is_mapped", 1u << 20, 0.0,
+                                                       FileAccess::mapped}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(MappedBlocks, AReplacedReadCallTakesTheReadPath) {
