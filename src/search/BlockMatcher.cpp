@@ -65,7 +65,11 @@ int firstTestedField(const SearchCriteria& criteria) {
 }  // namespace
 
 BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
-    : criteria_(criteria), method_(method), probedField_(firstTestedField(criteria)), choices_(needlesOf(criteria)) {}
+    : criteria_(criteria),
+      method_(method),
+      probedField_(firstTestedField(criteria)),
+      testedEnd_(testedFieldEnd(criteria)),
+      choices_(needlesOf(criteria)) {}
 
 void BlockMatcher::restart() {
     planned_ = false;
@@ -101,9 +105,14 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     // Tests every record and hands on those that meet the criteria.
     class Tester : public RecordVisitor {
     public:
-        Tester(const char* text, const SearchCriteria& criteria, int probedField, SubscriberRecord& fields,
-               RecordHandler& handler)
-            : text_(text), criteria_(criteria), probedField_(probedField), fields_(fields), handler_(handler) {}
+        Tester(const char* text, const SearchCriteria& criteria, int probedField, int splitTo,
+               SubscriberRecord& fields, RecordHandler& handler)
+            : text_(text),
+              criteria_(criteria),
+              probedField_(probedField),
+              splitTo_(splitTo),
+              fields_(fields),
+              handler_(handler) {}
         void visit(std::size_t start, std::size_t textEnd) override {
             const std::string_view record(text_ + start, textEnd - start);
             // Most records fail on the first field tested: reached in one
@@ -115,7 +124,7 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
                     : probed && !fieldPasses(probedField_, fieldAt(record, probedField_), criteria_)) {
                 return;
             }
-            if (matchRecord(record, criteria_, fields_)) {
+            if (matchRecord(record, criteria_, fields_, splitTo_)) {
                 handler_.matched(fields_);
             }
         }
@@ -124,10 +133,12 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
         const char* text_;
         const SearchCriteria& criteria_;
         int probedField_;
+        int splitTo_;
         SubscriberRecord& fields_;
         RecordHandler& handler_;
     };
-    Tester tester(text, criteria_, probedField_, fields_, handler);
+    Tester tester(text, criteria_, probedField_, handler.wantsFields() ? subscriberFieldCount : testedEnd_, fields_,
+                  handler);
     return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
 }
 
@@ -154,6 +165,7 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
         return complete;
     }
     const std::size_t hitEnd = std::min(complete, length - shortest + 1);
+    const int splitTo = handler.wantsFields() ? subscriberFieldCount : testedEnd_;
     std::size_t known = start;  // a record start; hits before it belong to records done with
     for (std::size_t from = start; from < hitEnd; from += rareByteSpan) {
         const std::size_t to = std::min(hitEnd, from + rareByteSpan);
@@ -173,7 +185,7 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
             if (!cutRecord(text, length, recordStart, atEnd, cut)) {
                 return complete;  // cannot happen: records before `complete` are whole
             }
-            if (matchRecord({text + recordStart, cut.textEnd - recordStart}, criteria_, fields_)) {
+            if (matchRecord({text + recordStart, cut.textEnd - recordStart}, criteria_, fields_, splitTo)) {
                 handler.matched(fields_);
             }
             known = cut.next;

@@ -241,7 +241,21 @@ std::string_view fieldAfter(std::string_view field, int steps, const char* end) 
 
 }  // namespace
 
-bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields) {
+int testedFieldEnd(const SearchCriteria& criteria) {
+    if (!criteria.slots[surnameSlot].empty()) {
+        return subscriberFieldCount;
+    }
+    int end = 1;
+    for (int i = 0; i < subscriberFieldCount; ++i) {
+        end = slotTests(i, criteria) ? i + 1 : end;
+    }
+    for (const LooseCriterion& loose : criteria.loose) {
+        end = std::max(end, loose.field == surnameField ? subscriberFieldCount : static_cast<int>(loose.field) + 1);
+    }
+    return end;
+}
+
+bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields, int splitTo) {
     FieldCutter cutter(record);
     fields.end = record.data() + record.size();
     const LooseCriterion* loose = criteria.loose.data();
@@ -249,7 +263,8 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
     const std::string& surname = criteria.slots[surnameSlot];
     SurnameFit fit = SurnameFit::whole;  // what the surname field tells of the surname slot
     bool looseSurname = false;
-    for (int i = 0; i < subscriberFieldCount; ++i) {
+    const int fieldEnd = std::min(splitTo, subscriberFieldCount);
+    for (int i = 0; i < fieldEnd; ++i) {
         const std::string_view field = cutter.next();
         fields.fields[static_cast<std::size_t>(i)] = field;
         fields.splitCount = i + 1;

@@ -23,10 +23,15 @@ struct MatchCase {
 
 class MatchRecord : public ::testing::TestWithParam<MatchCase> {};
 
+// Split as far as the tests go (for a caller that only counts) the verdict is
+// the same.
 TEST_P(MatchRecord, TestsEveryFilledSlot) {
     const MatchCase& c = GetParam();
+    const SearchCriteria criteria = criteriaOf(c.slots);
     SubscriberRecord fields;
-    EXPECT_EQ(matchRecord(c.record, criteriaOf(c.slots), fields), c.matches);
+    EXPECT_EQ(matchRecord(c.record, criteria, fields), c.matches);
+    SubscriberRecord tested;
+    EXPECT_EQ(matchRecord(c.record, criteria, tested, testedFieldEnd(criteria)), c.matches);
 }
 
 const std::string berg = "012-345;7;3;x;10;y;12AB;Berg;Anna;van;rest;more";
@@ -116,6 +121,25 @@ TEST(SplitRecord, CutsTheFieldsOfEveryLengthAndPlaceOfSeparators) {
                     << "record " << ::testing::PrintToString(record) << " field " << field;
             }
         }
+    }
+}
+
+// One past the last field with a criterion; a surname criterion reads the
+// prefix, the last field; a match is split no further than asked.
+TEST(MatchRecord, ForACountSplitsAMatchOnlyAsFarAsItsTests) {
+    struct Case {
+        std::map<int, std::string> slots;
+        int end;
+    };
+    for (const Case& c :
+         {Case{{}, 1}, Case{{{10, "012"}}, 1}, Case{{{1, "7"}}, 2}, Case{{{1, "7"}, {2, "3"}}, 3},
+          Case{{{6, "12AB"}}, 7}, Case{{{7, "Berg"}}, subscriberFieldCount}, Case{{{8, "Anna"}}, 9}}) {
+        const SearchCriteria criteria = criteriaOf(c.slots);
+        const std::string context = ::testing::PrintToString(c.slots);
+        EXPECT_EQ(testedFieldEnd(criteria), c.end) << context;
+        SubscriberRecord fields;
+        ASSERT_TRUE(matchRecord(berg, criteria, fields, testedFieldEnd(criteria))) << context;
+        EXPECT_EQ(fields.splitCount, c.end) << context;
     }
 }
 
