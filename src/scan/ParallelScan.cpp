@@ -230,13 +230,14 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
                 }
             }
             RangeState& range = *taken;
-            // Read into the range's window rather than mapped: the threads
+            // More than two threads read their ranges into windows: threads
             // that map and unmap ranges of one process wait for each other in
-            // the kernel (measured with 8 threads on 873 MB: 0.072 s with the
-            // ranges mapped where their pages map cheaply, 0.042 s read; in
-            // single pages 0.14 s mapped), and on two threads reading is as
-            // fast.
-            RecordBlocks blocks(options.windowSize, FileAccess::read);
+            // the kernel (8 threads on 873 MB: 0.072 s with the ranges mapped
+            // where their pages map cheaply, 0.042 s read). One or two map a
+            // range whose pages map cheaply (two threads, large folios:
+            // 0.042 s mapped, 0.052 s read; single pages 0.091 s and 0.083 s,
+            // the samples' cost, against 0.101 s always mapped).
+            RecordBlocks blocks(options.windowSize, threadCount <= 2 ? FileAccess::quicker : FileAccess::read);
             const bool opened = blocks.openPart(descriptor, range.begin, range.end);
             if (pauseHere) {
                 options.pause();

@@ -28,9 +28,10 @@
 //   the threads come to them (scan/RangeSizes.h).
 // - The run stops behind the first range, in file order, whose reading found
 //   a read error or a changed file, as the single pass ends there.
-// - The ranges are read with pread() into a window each (FileAccess::read),
-//   so a file that shrinks under them is seen as cut, never as a fault. An
-//   empty file is one range, read on the calling thread.
+// - On more than two threads the ranges are read with pread() into a window
+//   each (FileAccess::read); on one or two a range is mapped where its pages
+//   map cheaply, else read so (FileAccess::quicker). An empty file is one
+//   range, read on the calling thread.
 // Memory: the output that examined ranges hold while they wait for the writer
 // is bounded in bytes (heldOutputLimit). A range's output goes on in pieces;
 // a worker whose next piece would pass the bound waits, so that the scan runs
