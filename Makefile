@@ -38,7 +38,7 @@ configure = [ -f $(1)/build.ninja ] || cmake -S . -B $(1) -G Ninja $(2) $(CMAKE_
 run_suites = (cd $(1) && ctest --output-on-failure -j $(JOBS))
 TEST_OPTIONS = -DQUORVALE_TESTS=ON -DQUORVALE_WERROR=ON
 
-.PHONY: all deps deps-test deps-package build build-check build-gcc build-asan build-clang build-fuzz \
+.PHONY: all deps deps-test deps-bench deps-package build build-check build-gcc build-asan build-clang build-fuzz \
         sample run check test fuzz-smoke bench fuzz package format clean
 
 all: build
@@ -47,6 +47,8 @@ deps:
 	@scripts/install-deps run
 deps-test:
 	@scripts/install-deps test
+deps-bench:
+	@scripts/install-deps bench
 deps-package:
 	@scripts/install-deps package
 
@@ -112,7 +114,8 @@ fuzz-smoke: build-fuzz
 fuzz: build-fuzz
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
-bench: build
+# ripgrep and grep are the yardsticks: installed first when missing.
+bench: deps-bench build
 	cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
 	@bench/run $(BUILD)
 

@@ -15,9 +15,28 @@ bool partShrank(int descriptor, std::uint64_t partEnd, bool bytesLost) {
 
 ReadSource::ReadSource(int descriptor, std::size_t windowSize, const FileReadCall& readCall)
     : descriptor_(descriptor),
-      readCall_(readCall),
+      readCall_(&readCall),
       window_(std::make_unique<char[]>(windowSize + copyAlignment + 1)) {  // zero-filled
     start_ = alignedStart(0);
+}
+
+ReadSource::ReadSource(int descriptor, std::size_t windowSize, std::uint64_t begin, std::uint64_t end)
+    : descriptor_(descriptor),
+      // Not filled: a range's window is made for every range of a parallel
+      // scan, and every byte of it is read into before it is looked at.
+      window_(std::make_unique_for_overwrite<char[]>(windowSize + copyAlignment + 1)),
+      position_(begin),
+      partEnd_(end),
+      part_(true) {
+    start_ = alignedStart(0);
+    window_[start_] = '\0';
+}
+
+ssize_t ReadSource::readInto(void* target, std::size_t count) const {
+    if (part_) {
+        return ::pread(descriptor_, target, count, static_cast<off_t>(position_));
+    }
+    return *readCall_ ? (*readCall_)(descriptor_, target, count) : ::read(descriptor_, target, count);
 }
 
 std::size_t ReadSource::alignedStart(std::size_t pendingLength) const {
@@ -34,8 +53,14 @@ BlockSource::Delivery ReadSource::deliver(std::size_t pending, std::size_t reque
     Delivery delivery;
     while (delivery.bytes < request) {
         void* const target = destination + delivery.bytes;
-        const std::size_t count = request - delivery.bytes;
-        const ssize_t got = readCall_ ? readCall_(descriptor_, target, count) : ::read(descriptor_, target, count);
+        std::size_t count = request - delivery.bytes;
+        if (part_) {
+            count = static_cast<std::size_t>(std::min<std::uint64_t>(count, partEnd_ - position_));
+            if (count == 0) {
+                break;
+            }
+        }
+        const ssize_t got = readInto(target, count);
         if (got > 0) {
             delivery.bytes += static_cast<std::size_t>(got);
             position_ += static_cast<std::uint64_t>(got);

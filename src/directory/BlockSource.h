@@ -4,8 +4,9 @@
 // core (which bytes a pass asks for, the pending text, the skipping of long
 // lines, the end and whether the file changed); a source only delivers the
 // bytes of a pass behind the pending text and keeps the block text in its
-// place. ReadSource copies them into a window with read(); MappedSource hands
-// them out as views of the file mapped into memory, without a copy.
+// place. ReadSource copies them into a window with read() (a part of the file
+// with pread()); MappedSource hands them out as views of the file mapped into
+// memory, without a copy.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,9 @@ enum class FileAccess {
     // As mapped, for a caller that looks at a few bytes of each block only:
     // the pages touched come in one by one, none is read ahead.
     mappedSparse,
+    // Mapped where the file's pages map cheaply, else read(): whichever
+    // brings the bytes in sooner (FileMapping::mapsCheaply).
+    quicker,
 };
 
 // The call that reads from a file; ::read when empty.
@@ -71,8 +75,13 @@ bool partShrank(int descriptor, std::uint64_t partEnd, bool bytesLost);
 
 class ReadSource final : public BlockSource {
 public:
-    // `readCall` is the reader's, which may be replaced while the file is read.
+    // The file from its current offset on. `readCall` is the reader's, which
+    // may be replaced while the file is read.
     ReadSource(int descriptor, std::size_t windowSize, const FileReadCall& readCall);
+    // The part [begin, end) of the file, with pread(): the descriptor's own
+    // offset is neither used nor moved, so parts of one open file may be read
+    // on several threads at once.
+    ReadSource(int descriptor, std::size_t windowSize, std::uint64_t begin, std::uint64_t end);
 
     FileAccess access() const override { return FileAccess::read; }
     const char* text() const override { return window_.get() + start_; }
@@ -89,12 +98,15 @@ private:
     static constexpr std::size_t copyAlignment = 64;
 
     std::size_t alignedStart(std::size_t pendingLength) const;
+    ssize_t readInto(void* target, std::size_t count) const;
 
     int descriptor_;
-    const FileReadCall& readCall_;
+    const FileReadCall* readCall_ = nullptr;  // none for a part
     std::unique_ptr<char[]> window_;
     std::size_t start_ = 0;       // where the block text begins in window_
-    std::uint64_t position_ = 0;  // bytes read from the file so far
+    std::uint64_t position_ = 0;  // the file offset of the next byte to read
+    std::uint64_t partEnd_ = 0;   // where a part ends
+    bool part_ = false;
 };
 
 class MappedSource final : public BlockSource {
@@ -102,6 +114,8 @@ public:
     // Maps [begin, end) of the file open on `descriptor`, sparse or not
     // (FileMapping::map); false when it cannot be mapped.
     bool map(int descriptor, std::uint64_t begin, std::uint64_t end, bool sparse = false);
+    // FileMapping::mapsCheaply of the mapping.
+    bool mapsCheaply(double pageCostLimit) { return mapping_.mapsCheaply(pageCostLimit); }
 
     FileAccess access() const override { return FileAccess::mapped; }
     const char* text() const override;

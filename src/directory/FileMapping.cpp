@@ -6,6 +6,7 @@
 #include <csignal>
 #include <mutex>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace quorvale {
@@ -182,6 +183,40 @@ bool FileMapping::readAhead(std::uint64_t offset) {
     }
     ::madvise(first, length, MADV_WILLNEED);
     return true;
+}
+
+bool FileMapping::mapsCheaply(double pageCostLimit) {
+#ifdef MADV_POPULATE_READ
+    // Three samples of a step each, spread evenly: a file's folios may differ
+    // from one part of it to the next, and the median of three does not let
+    // one sample in which the thread lost its core decide. The pages of a
+    // sample are those the reader maps anyway when it keeps the mapping.
+    constexpr std::size_t count = 3;
+    const auto sampleLength = static_cast<std::size_t>(stepSize);
+    if (base_ == nullptr || sparse_ || mappedLength_ < (count + 1) * sampleLength) {
+        return true;
+    }
+    std::array<double, count> perPage{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = (mappedLength_ / (count + 1) * (i + 1)) & ~(pageSize - 1);
+        timespec before{};
+        timespec after{};
+        ::clock_gettime(CLOCK_MONOTONIC, &before);
+        const int populated = ::madvise(base_ + at, sampleLength, MADV_POPULATE_READ);
+        ::clock_gettime(CLOCK_MONOTONIC, &after);
+        if (populated != 0) {
+            return true;  // not measured: a shrunk file is the mapped path's to find
+        }
+        const double nanoseconds = static_cast<double>(after.tv_sec - before.tv_sec) * 1e9 +
+                                   static_cast<double>(after.tv_nsec - before.tv_nsec);
+        perPage[i] = nanoseconds / static_cast<double>(sampleLength / pageSize);
+    }
+    std::sort(perPage.begin(), perPage.end());
+    return perPage[count / 2] <= pageCostLimit;
+#else
+    static_cast<void>(pageCostLimit);
+    return true;
+#endif
 }
 
 void FileMapping::releaseBefore(std::uint64_t offset) {

@@ -36,6 +36,14 @@ public:
     // asked for ahead, a step at a time. False when the system found pages
     // without file behind them (the file shrank).
     bool readAhead(std::uint64_t offset);
+    // Whether the mapped pages come in cheaply: three steps of pages spread
+    // over the mapping are mapped in, and the median time a page took is
+    // held to `pageCostLimit` nanoseconds. The page cache may
+    // hold a file in large folios, whose pages map in one go (measured here:
+    // 2 MiB in 3 to 10 us), or in single pages (160 to 270 us), which read()
+    // copies sooner than the mapping maps them. True where it cannot be
+    // measured, and for a mapping too short to sample.
+    bool mapsCheaply(double pageCostLimit);
     // The reader is done with the file's bytes before `offset`: the whole
     // pages there are given back (their contents stay in the page cache).
     void releaseBefore(std::uint64_t offset);

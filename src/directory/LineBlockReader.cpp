@@ -60,7 +60,8 @@ bool LineBlockReader::open(const std::string& path) {
     const bool holes = static_cast<std::int64_t>(status.st_blocks) * 512 < fileSize_;
     if (wantedAccess_ != FileAccess::read && !readCall_ && !holes) {
         auto mapped = std::make_unique<MappedSource>();
-        if (mapped->map(descriptor_, 0, partEnd_, wantedAccess_ == FileAccess::mappedSparse)) {
+        if (mapped->map(descriptor_, 0, partEnd_, wantedAccess_ == FileAccess::mappedSparse) &&
+            (wantedAccess_ != FileAccess::quicker || mapped->mapsCheaply(pageCostLimit_))) {
             mapping_ = mapped->mapping();
             source_ = std::move(mapped);
             return true;
@@ -83,13 +84,20 @@ bool LineBlockReader::openPart(int descriptor, std::uint64_t begin, std::uint64_
     if (own < 0) {
         return false;
     }
-    auto mapped = std::make_unique<MappedSource>();
-    if (!mapped->map(own, begin, end)) {
-        ::close(own);
-        return false;
+    if (wantedAccess_ != FileAccess::read) {
+        auto mapped = std::make_unique<MappedSource>();
+        if (!mapped->map(own, begin, end)) {
+            ::close(own);
+            return false;
+        }
+        if (wantedAccess_ != FileAccess::quicker || mapped->mapsCheaply(pageCostLimit_)) {
+            mapping_ = mapped->mapping();
+            source_ = std::move(mapped);
+        }
     }
-    mapping_ = mapped->mapping();
-    source_ = std::move(mapped);
+    if (!source_) {
+        source_ = std::make_unique<ReadSource>(own, windowSize_, begin, end);
+    }
     descriptor_ = own;
     fileSize_ = static_cast<std::int64_t>(end - begin);
     sizeAtOpen_ = static_cast<std::int64_t>(status.st_size);

@@ -36,9 +36,11 @@ public:
     // file; openError() then gives the reason (an errno value).
     bool open(const std::string& path);
     int openError() const { return openError_; }
-    // The part [begin, end) of the regular file open on `descriptor`, mapped,
-    // read as if it were the whole file (sizes, remaining, atEnd() and the
-    // final block are the part's). False when it cannot be mapped.
+    // The part [begin, end) of the regular file open on `descriptor`, read as
+    // if it were the whole file (sizes, remaining, atEnd() and the final block
+    // are the part's): with pread() for FileAccess::read, else mapped (for
+    // FileAccess::quicker only where its pages map cheaply). False when it
+    // cannot be opened so (mapped: when it cannot be mapped).
     bool openPart(int descriptor, std::uint64_t begin, std::uint64_t end);
     // The open file's descriptor, -1 when none is open (for openPart).
     int descriptor() const { return descriptor_; }
@@ -103,6 +105,13 @@ public:
     using ReadCall = FileReadCall;
     void setReadCall(ReadCall call) { readCall_ = std::move(call); }
 
+    // FileAccess::quicker maps a file whose pages take at most this many
+    // nanoseconds each to map in (FileMapping::mapsCheaply); tests take
+    // either path with 0 or infinity. Large folios took 10 to 30 ns a page
+    // here, single pages 300 to 600 ns.
+    static constexpr double defaultPageCostLimit = 100.0;
+    void setPageCostLimit(double nanoseconds) { pageCostLimit_ = nanoseconds; }
+
 private:
     bool finishReading();
     bool fileShrank() const;
@@ -131,6 +140,7 @@ private:
     std::uint64_t partEnd_ = 0;
     std::int64_t sizeAtOpen_ = -1;
     ReadCall readCall_;
+    double pageCostLimit_ = defaultPageCostLimit;
 };
 
 }  // namespace quorvale

@@ -47,7 +47,11 @@ CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, co
     CountOnlySink countSink;
     PauseForTest pause(run.testAids);
     BatchHost host(output.out, pause);
-    SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer);
+    // Mapped where the pages map cheaply, else read into the window: on 870 MB
+    // held in large folios one core took 0.072 s mapped and 0.089 s read, in
+    // single pages 0.180 s mapped and 0.155 s read.
+    SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer,
+                        LineBlockReader::defaultWindowSize, FileAccess::quicker);
     CountedScan counted;
     counted.outcome.opened = scan.open(run.subscriberPath);
     counted.outcome.openError = scan.openError();
@@ -135,7 +139,7 @@ int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria c
 }
 
 int readOnlyPass(const std::string& path, FormattedOutput& out) {
-    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::mapped);
+    RecordBlocks blocks(LineBlockReader::defaultWindowSize, FileAccess::quicker);
     if (!blocks.open(path)) {
         printError("cannot open " + path + ": " + describeError(blocks.openError()));
         return exitTrouble;

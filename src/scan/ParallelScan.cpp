@@ -92,13 +92,13 @@ ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory
 
 ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& factory, const RangeOutput& write,
                                    const ParallelScanOptions& options) {
-    RecordBlocks whole(options.windowSize, FileAccess::mapped);
+    RecordBlocks whole(options.windowSize, FileAccess::read);
     if (!whole.open(path)) {
         ParallelScanResult result;
         result.openError = whole.openError();
         return result;
     }
-    if (whole.access() != FileAccess::mapped) {
+    if (whole.fileSize() == 0) {
         return scanOneRange(whole, factory, write);
     }
     ParallelScanResult result =
@@ -230,7 +230,14 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
                 }
             }
             RangeState& range = *taken;
-            RecordBlocks blocks(options.windowSize, FileAccess::mapped);
+            // More than two threads read their ranges into windows: threads
+            // that map and unmap ranges of one process wait for each other in
+            // the kernel (8 threads on 873 MB: 0.072 s with the ranges mapped
+            // where their pages map cheaply, 0.042 s read). One or two map a
+            // range whose pages map cheaply (two threads, large folios:
+            // 0.042 s mapped, 0.052 s read; single pages 0.091 s and 0.083 s,
+            // the samples' cost, against 0.101 s always mapped).
+            RecordBlocks blocks(options.windowSize, threadCount <= 2 ? FileAccess::quicker : FileAccess::read);
             const bool opened = blocks.openPart(descriptor, range.begin, range.end);
             if (pauseHere) {
                 options.pause();
@@ -263,7 +270,7 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
                 blocks.close();
                 range.changed = blocks.changed() || blocks.bytesLost();
             } else {
-                // The part could not be mapped: cut off by a file that
+                // The part could not be opened: cut off by a file that
                 // shrank, or the system refused.
                 struct stat status {};
                 range.changed =

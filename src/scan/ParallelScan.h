@@ -28,8 +28,10 @@
 //   the threads come to them (scan/RangeSizes.h).
 // - The run stops behind the first range, in file order, whose reading found
 //   a read error or a changed file, as the single pass ends there.
-// - A file that cannot be mapped (empty, with holes, refused) is read as one
-//   range through the read path, on the calling thread.
+// - On more than two threads the ranges are read with pread() into a window
+//   each (FileAccess::read); on one or two a range is mapped where its pages
+//   map cheaply, else read so (FileAccess::quicker). An empty file is one
+//   range, read on the calling thread.
 // Memory: the output that examined ranges hold while they wait for the writer
 // is bounded in bytes (heldOutputLimit). A range's output goes on in pieces;
 // a worker whose next piece would pass the bound waits, so that the scan runs
@@ -113,8 +115,7 @@ ParallelScanResult runParallelScan(const std::string& path, RangeWorkerFactory& 
                                    const ParallelScanOptions& options);
 
 // The same for the first `size` bytes of a regular file that the caller holds
-// open on `descriptor` and has mapped (its reader's access is mapped): the
-// ranges are mapped from it. Whether the file changed is the caller's
+// open on `descriptor`: the ranges are read from it. Whether the file changed is the caller's
 // reader's to tell once it closes; `changed` says only what the ranges saw.
 ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWorkerFactory& factory,
                                      const RangeOutput& write, const ParallelScanOptions& options);

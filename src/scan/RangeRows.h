@@ -44,7 +44,7 @@ public:
     RangeRows(const RangeRows&) = delete;
     RangeRows& operator=(const RangeRows&) = delete;
 
-    // Starts examining the first `size` bytes of the file open and mapped on
+    // Starts examining the first `size` bytes of the file open on
     // `descriptor`, which must stay open until stop().
     void start(int descriptor, std::uint64_t size, std::size_t windowSize, const ScanRanges& ranges);
 

@@ -23,9 +23,10 @@ public:
 
     // False when the file cannot be opened (openError() says why).
     bool open(const std::string& path);
-    // The part [begin, end) of an open regular file, mapped: blocks, atEnd()
-    // and the skip rule as if that part were the whole file. False when it
-    // cannot be mapped.
+    // The part [begin, end) of an open regular file, read or mapped as the
+    // access says (LineBlockReader::openPart): blocks, atEnd() and the skip
+    // rule as if that part were the whole file. False when it cannot be
+    // opened so.
     bool openPart(int descriptor, std::uint64_t begin, std::uint64_t end);
     int openError() const { return reader_.openError(); }
     int descriptor() const { return reader_.descriptor(); }

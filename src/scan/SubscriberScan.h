@@ -128,6 +128,7 @@ class RowCollector : public RecordHandler {
 public:
     RowCollector(ResultRowBuilder& builder, RowSink& sink, std::uint64_t& count, const RecordBlocks* guard = nullptr)
         : builder_(builder), sink_(sink), count_(count), wantsRows_(sink.wantsRows()), guard_(guard) {}
+    bool wantsFields() const override { return wantsRows_; }
     void matched(const SubscriberRecord& fields) override {
         if (!wantsRows_) {
             ++count_;

@@ -22,6 +22,12 @@ constexpr double candidateCost = 30.0;
 constexpr double hitCost = 50.0;
 constexpr double walkByteCost = 0.015;
 constexpr double walkedFieldCost = 7.5;
+// The plan weighs the ways on the block's first bytes only: some 700 records,
+// enough to rank them, and few enough that the set-up of each range of a
+// parallel scan stays small next to its scan (the whole 212 KiB block took
+// about 3 million instructions for a postal code, nearly half of what two
+// threads spent on 87 MB of ranges).
+constexpr std::size_t planSampleSize = 64 * 1024;
 
 // Finds LFs in a bitmap made by markLineFeeds.
 struct LineFeedBitmap {
@@ -59,7 +65,11 @@ int firstTestedField(const SearchCriteria& criteria) {
 }  // namespace
 
 BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
-    : criteria_(criteria), method_(method), probedField_(firstTestedField(criteria)), choices_(needlesOf(criteria)) {}
+    : criteria_(criteria),
+      method_(method),
+      probedField_(firstTestedField(criteria)),
+      testedEnd_(testedFieldEnd(criteria)),
+      choices_(needlesOf(criteria)) {}
 
 void BlockMatcher::restart() {
     planned_ = false;
@@ -95,9 +105,14 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     // Tests every record and hands on those that meet the criteria.
     class Tester : public RecordVisitor {
     public:
-        Tester(const char* text, const SearchCriteria& criteria, int probedField, SubscriberRecord& fields,
-               RecordHandler& handler)
-            : text_(text), criteria_(criteria), probedField_(probedField), fields_(fields), handler_(handler) {}
+        Tester(const char* text, const SearchCriteria& criteria, int probedField, int splitTo,
+               SubscriberRecord& fields, RecordHandler& handler)
+            : text_(text),
+              criteria_(criteria),
+              probedField_(probedField),
+              splitTo_(splitTo),
+              fields_(fields),
+              handler_(handler) {}
         void visit(std::size_t start, std::size_t textEnd) override {
             const std::string_view record(text_ + start, textEnd - start);
             // Most records fail on the first field tested: reached in one
@@ -109,7 +124,7 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
                     : probed && !fieldPasses(probedField_, fieldAt(record, probedField_), criteria_)) {
                 return;
             }
-            if (matchRecord(record, criteria_, fields_)) {
+            if (matchRecord(record, criteria_, fields_, splitTo_)) {
                 handler_.matched(fields_);
             }
         }
@@ -118,10 +133,12 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
         const char* text_;
         const SearchCriteria& criteria_;
         int probedField_;
+        int splitTo_;
         SubscriberRecord& fields_;
         RecordHandler& handler_;
     };
-    Tester tester(text, criteria_, probedField_, fields_, handler);
+    Tester tester(text, criteria_, probedField_, handler.wantsFields() ? subscriberFieldCount : testedEnd_, fields_,
+                  handler);
     return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
 }
 
@@ -148,6 +165,7 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
         return complete;
     }
     const std::size_t hitEnd = std::min(complete, length - shortest + 1);
+    const int splitTo = handler.wantsFields() ? subscriberFieldCount : testedEnd_;
     std::size_t known = start;  // a record start; hits before it belong to records done with
     for (std::size_t from = start; from < hitEnd; from += rareByteSpan) {
         const std::size_t to = std::min(hitEnd, from + rareByteSpan);
@@ -167,7 +185,7 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
             if (!cutRecord(text, length, recordStart, atEnd, cut)) {
                 return complete;  // cannot happen: records before `complete` are whole
             }
-            if (matchRecord({text + recordStart, cut.textEnd - recordStart}, criteria_, fields_)) {
+            if (matchRecord({text + recordStart, cut.textEnd - recordStart}, criteria_, fields_, splitTo)) {
                 handler.matched(fields_);
             }
             known = cut.next;
@@ -176,12 +194,15 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
     return complete;
 }
 
-void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length) {
+void BlockMatcher::plan(const char* text, std::size_t start, std::size_t blockLength) {
     planned_ = true;
     literal_ = false;
     if (method_ == ScanMethod::recordWalk || choices_.empty()) {
         return;
     }
+    // The sample's positions are weighed; a needle at its end is read on into
+    // the block.
+    const std::size_t length = std::min(blockLength, start + planSampleSize);
     std::array<std::uint64_t, 256> counts{};
     for (std::size_t i = start; i < length; ++i) {
         ++counts[static_cast<unsigned char>(text[i])];
@@ -208,10 +229,10 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t length)
                 std::uint64_t hits = 0;
                 for (std::size_t from = start; from < length; from += rareByteSpan) {
                     const std::size_t to = std::min(length, from + rareByteSpan);
-                    const std::size_t found = findRareBytes(bytes, from, to, length, filter, candidates_.data());
+                    const std::size_t found = findRareBytes(bytes, from, to, blockLength, filter, candidates_.data());
                     passed += found;
                     for (std::size_t i = 0; i < found; ++i) {
-                        hits += needleAt(candidate, filter, text, from + candidates_[i], length) ? 1 : 0;
+                        hits += needleAt(candidate, filter, text, from + candidates_[i], blockLength) ? 1 : 0;
                     }
                 }
                 const double cost = (filter.count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +

@@ -41,8 +41,12 @@ enum class ScanMethod {
 class RecordHandler {
 public:
     virtual ~RecordHandler() = default;
-    // `fields` holds all ten fields of the matching record.
+    // `fields` holds all ten fields of the matching record; for a handler
+    // that wants no fields, only those its criteria tested.
     virtual void matched(const SubscriberRecord& fields) = 0;
+    // False for a handler that only counts: the fields behind the last one
+    // tested are then not split.
+    virtual bool wantsFields() const { return true; }
 };
 
 class BlockMatcher {
@@ -84,6 +88,8 @@ private:
     // The first field with a criterion; when it lies behind the first two,
     // the walk tests it alone before it cuts a record into fields.
     int probedField_;
+    // How many fields a match is split into for a handler that wants none.
+    int testedEnd_;
     std::vector<NeedleChoice> choices_;
     // Chosen on the first block: search for the needles through their
     // filters, or walk.

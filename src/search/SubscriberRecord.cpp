@@ -10,6 +10,7 @@
 #include "search/NameText.h"
 #include "search/NearSpelling.h"
 #include "search/PhoneNumber.h"
+#include "search/RecordFields.h"
 
 namespace quorvale {
 
@@ -50,6 +51,14 @@ bool fieldMatches(int index, std::string_view field, const SearchCriteria& crite
             return phoneMatches(field, slot, criteria.slots[areaCodeSlot]);
     }
     return false;
+}
+
+// Whether field `index` has a criterion of its slot: one that has none
+// passes without a call.
+bool slotTests(int index, const SearchCriteria& criteria) {
+    const auto at = static_cast<std::size_t>(index);
+    return !criteria.slots[at].empty() ||
+           (fieldRules[at] == FieldRule::phoneParts && !criteria.slots[areaCodeSlot].empty());
 }
 
 thread_local std::string plainScratch;
@@ -145,46 +154,6 @@ bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const
     return true;
 }
 
-// The first ";" in [position, end), or end. Fields are short: a library
-// call costs more than looking at 16 bytes at once.
-const char* findSeparator(const char* position, const char* end) {
-#ifdef __SSE2__
-    const __m128i separator = _mm_set1_epi8(';');
-    for (; end - position >= 16; position += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator));
-        if (mask != 0) {
-            return position + __builtin_ctz(static_cast<unsigned>(mask));
-        }
-    }
-#endif
-    while (position < end && *position != ';') {
-        ++position;
-    }
-    return position;
-}
-
-// Cuts a record's fields one after the other; behind the last, every field is empty.
-class FieldCutter {
-public:
-    explicit FieldCutter(std::string_view record) : position_(record.data()), end_(record.data() + record.size()) {}
-    std::string_view next() {
-        if (!more_) {
-            return {end_, 0};
-        }
-        const char* separator = findSeparator(position_, end_);
-        const std::string_view field(position_, static_cast<std::size_t>(separator - position_));
-        more_ = separator != end_;
-        position_ = separator + 1;
-        return field;
-    }
-
-private:
-    const char* position_;
-    const char* end_;
-    bool more_ = true;  // false once the last field has been split off
-};
-
 // The field `steps` fields behind `field` of a record that ends at `end`;
 // empty, at the end, when the record has fewer fields.
 std::string_view fieldAfter(std::string_view field, int steps, const char* end) {
@@ -200,7 +169,21 @@ std::string_view fieldAfter(std::string_view field, int steps, const char* end) 
 
 }  // namespace
 
-bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields) {
+int testedFieldEnd(const SearchCriteria& criteria) {
+    if (!criteria.slots[surnameSlot].empty()) {
+        return subscriberFieldCount;
+    }
+    int end = 1;
+    for (int i = 0; i < subscriberFieldCount; ++i) {
+        end = slotTests(i, criteria) ? i + 1 : end;
+    }
+    for (const LooseCriterion& loose : criteria.loose) {
+        end = std::max(end, loose.field == surnameField ? subscriberFieldCount : static_cast<int>(loose.field) + 1);
+    }
+    return end;
+}
+
+bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields, int splitTo) {
     FieldCutter cutter(record);
     fields.end = record.data() + record.size();
     const LooseCriterion* loose = criteria.loose.data();
@@ -208,7 +191,8 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
     const std::string& surname = criteria.slots[surnameSlot];
     SurnameFit fit = SurnameFit::whole;  // what the surname field tells of the surname slot
     bool looseSurname = false;
-    for (int i = 0; i < subscriberFieldCount; ++i) {
+    const int fieldEnd = std::min(splitTo, subscriberFieldCount);
+    for (int i = 0; i < fieldEnd; ++i) {
         const std::string_view field = cutter.next();
         fields.fields[static_cast<std::size_t>(i)] = field;
         fields.splitCount = i + 1;
@@ -217,7 +201,7 @@ bool matchRecord(std::string_view record, const SearchCriteria& criteria, Subscr
             if (fit == SurnameFit::none) {
                 return false;
             }
-        } else if (!fieldMatches(i, field, criteria)) {
+        } else if (slotTests(i, criteria) && !fieldMatches(i, field, criteria)) {
             return false;
         }
         for (; loose != looseEnd && loose->field == i; ++loose) {

@@ -30,8 +30,17 @@ struct SubscriberRecord {
 std::string_view fieldBehind(const SubscriberRecord& fields, int index);
 
 // The plain rule: splits `record` (its line end already removed) at ";" as far
-// as the tests go and tests every filled slot.
-bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields);
+// as the tests go and tests every filled slot. A matching record is split
+// into its first `splitTo` fields, which must be at least
+// testedFieldEnd(criteria) (the fields behind are not tested): a caller that
+// only counts the matches spares the rest.
+bool matchRecord(std::string_view record, const SearchCriteria& criteria, SubscriberRecord& fields,
+                 int splitTo = subscriberFieldCount);
+
+// How many leading fields matchRecord splits to test `criteria`: one past the
+// last field with a criterion (a surname criterion reads the prefix, the
+// last field).
+int testedFieldEnd(const SearchCriteria& criteria);
 
 // Field `index` of `record` (empty when the record ends before it), found
 // without cutting the fields before it.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -585,6 +586,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, MappedBlocksAccess,
                                            AccessCase{"plain_file", "a\nbb\n", false, FileAccess::mapped}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+struct QuickerCase {
+    const char* name;
+    std::size_t size;
+    double pageCostLimit;
+    FileAccess expected;
+};
+
+class QuickerAccess : public ::testing::TestWithParam<QuickerCase> {};
+
+// FileAccess::quicker maps the file when its pages map in within the limit,
+// reads it otherwise, and gives the read path's passes either way; a file too
+// short to sample is mapped. The limits of 0 and infinity decide whatever the
+// pages cost.
+TEST_P(QuickerAccess, TakesThePathThePagesCostAndTheReadPathsPasses) {
+    const QuickerCase& c = GetParam();
+    testing::TempDir dir;
+    std::string content;
+    for (std::size_t line = 0; content.size() < c.size; ++line) {
+        content += std::to_string(line * 7919) + ";line\n";
+    }
+    const std::string path = dir.write("f.txt", content);
+    constexpr std::size_t window = 256 * 1024;
+    LineBlockReader quicker(window, FileAccess::quicker);
+    quicker.setPageCostLimit(c.pageCostLimit);
+    ASSERT_TRUE(quicker.open(path));
+    EXPECT_EQ(quicker.access(), c.expected);
+    FileAccess used = FileAccess::mapped;
+    EXPECT_EQ(passesThrough(quicker), passesOf(path, window, FileAccess::read, used));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuickerAccess,
+                         ::testing::Values(QuickerCase{"costly_pages_are_read", 9u << 20, 0.0, FileAccess::read},
+                                           QuickerCase{"cheap_pages_are_mapped", 9u << 20,
+                                                       std::numeric_limits<double>::infinity(), FileAccess::mapped},
+                                           QuickerCase{"too_short_to_sample_is_mapped", 1u << 20, 0.0,
+                                                       FileAccess::mapped}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST(MappedBlocks, AReplacedReadCallTakesTheReadPath) {
     testing::TempDir dir;
     LineBlockReader reader(64, FileAccess::mapped);
@@ -594,24 +633,108 @@ TEST(MappedBlocks, AReplacedReadCallTakesTheReadPath) {
     EXPECT_EQ(reader.access(), FileAccess::read);
 }
 
-// A part of a file read as if it were the whole file.
-TEST(MappedBlocks, APartIsReadAsAFileOfItsOwn) {
+// Parts of a file, each read as if it were the whole file through either
+// access at every window size: the passes of a file that holds only the part.
+// The reads of a part leave the descriptor's own offset where it was.
+TEST(FileParts, AreReadAsFilesOfTheirOwnWhetherReadOrMapped) {
     testing::TempDir dir;
-    const std::string content = "first\nsecond line\nthird\nlast";
-    const std::string path = dir.write("f.txt", content);
-    const std::string partPath = dir.write("part.txt", content.substr(6, 18));
+    std::mt19937 random(11u);
+    for (int round = 0; round < 4; ++round) {
+        const std::string content = randomContent(random, 12, 8) + "last";
+        const std::string path = dir.write("f.txt", content);
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        for (std::size_t begin = 0; begin < content.size(); begin += 1 + random() % 5) {
+            const std::size_t end = begin + 1 + random() % (content.size() - begin);
+            const std::string partPath = dir.write("part.txt", content.substr(begin, end - begin));
+            for (std::size_t window = 1; window <= 24; ++window) {
+                FileAccess used = FileAccess::mapped;
+                const std::vector<SeenPass> expected = passesOf(partPath, window, FileAccess::read, used);
+                for (const FileAccess access : {FileAccess::read, FileAccess::mapped}) {
+                    const std::string context = std::string(access == FileAccess::read ? "read" : "mapped") +
+                                                " part [" + std::to_string(begin) + ", " + std::to_string(end) +
+                                                ") window " + std::to_string(window);
+                    LineBlockReader part(window, access);
+                    ASSERT_TRUE(part.openPart(descriptor, begin, end)) << context;
+                    EXPECT_EQ(part.access(), access) << context;
+                    EXPECT_EQ(part.fileSize(), static_cast<std::int64_t>(end - begin)) << context;
+                    EXPECT_EQ(passesThrough(part), expected) << context;
+                }
+            }
+        }
+        EXPECT_EQ(::lseek(descriptor, 0, SEEK_CUR), 0);
+        ::close(descriptor);
+    }
+}
+
+// A part read into the window keeps the read path's promise of a NUL behind
+// the block text, at the part's end too, where the file goes on.
+TEST(FileParts, AReadPartHasANulBehindEveryBlock) {
+    testing::TempDir dir;
+    const std::string path = dir.write("f.txt", "ab\ncdef\ngh\nij\n");
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(descriptor, 0);
-    for (std::size_t window = 1; window <= 24; ++window) {
-        LineBlockReader part(window, FileAccess::mapped);
-        ASSERT_TRUE(part.openPart(descriptor, 6, 24));
-        EXPECT_EQ(part.fileSize(), 18);
-        const std::vector<SeenPass> passes = passesThrough(part);
-        FileAccess used = FileAccess::mapped;
-        const std::vector<SeenPass> expected = passesOf(partPath, window, FileAccess::read, used);
-        EXPECT_EQ(passes, expected) << "window " << window;
+    LineBlockReader part(4, FileAccess::read);
+    ASSERT_TRUE(part.openPart(descriptor, 3, 10));  // "cdef\ngh"
+    std::string seen;
+    while (part.hasMore()) {
+        part.readBlock();
+        EXPECT_EQ(part.blockText()[part.blockLength()], '\0');
+        const std::string block(part.blockText(), part.blockLength());
+        seen += "[" + block + "]";
+        if (part.atEnd()) {
+            break;
+        }
+        const std::size_t lineFeed = block.rfind('\n');
+        part.consume(lineFeed == std::string::npos ? 0 : lineFeed + 1);
     }
+    EXPECT_EQ(seen, "[cdef][gh][gh]");
+    EXPECT_EQ(part.skippedLines(), 1u);
     ::close(descriptor);
+}
+
+// The file is cut while a part of it is read: the reading ends there and says
+// so, and what was handed out is whole lines of the part as it was.
+TEST(FileParts, AFileCutWhileAPartIsReadEndsItsReading) {
+    std::string content;
+    for (int line = 0; line < 200; ++line) {
+        content += "line " + std::to_string(1000 + line) + "\n";
+    }
+    for (const FileAccess access : {FileAccess::read, FileAccess::mapped}) {
+        const std::string context = access == FileAccess::read ? "read" : "mapped";
+        testing::TempDir dir;
+        const std::string path = dir.write("f.txt", content);
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        const std::size_t begin = 100;
+        const std::size_t end = content.size() - 100;
+        const std::size_t cutAt = 1000;
+        LineBlockReader part(64, access);
+        ASSERT_TRUE(part.openPart(descriptor, begin, end));
+        std::string seen;
+        bool cut = false;
+        while (part.hasMore()) {
+            part.readBlock();
+            const std::string block(part.blockText(), part.blockLength());
+            if (part.atEnd()) {
+                seen += block;
+                break;
+            }
+            const std::size_t used = block.rfind('\n') + 1;
+            seen += block.substr(0, used);
+            part.consume(used);
+            if (!cut) {
+                ASSERT_EQ(::truncate(path.c_str(), cutAt), 0);
+                cut = true;
+            }
+        }
+        EXPECT_TRUE(part.changed()) << context;
+        EXPECT_FALSE(seen.empty()) << context;
+        EXPECT_LE(seen.size(), cutAt - begin) << context;
+        EXPECT_EQ(content.substr(begin, seen.size()), seen) << context;
+        EXPECT_TRUE(seen.ends_with("\n")) << context;
+        ::close(descriptor);
+    }
 }
 
 // The file shrinks under the mapping: the bytes gone read as NUL bytes instead

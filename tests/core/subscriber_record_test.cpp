@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "common/ScanHelpers.h"
 #include "search/SubscriberRecord.h"
@@ -20,10 +23,15 @@ struct MatchCase {
 
 class MatchRecord : public ::testing::TestWithParam<MatchCase> {};
 
+// Split as far as the tests go (for a caller that only counts) the verdict is
+// the same.
 TEST_P(MatchRecord, TestsEveryFilledSlot) {
     const MatchCase& c = GetParam();
+    const SearchCriteria criteria = criteriaOf(c.slots);
     SubscriberRecord fields;
-    EXPECT_EQ(matchRecord(c.record, criteriaOf(c.slots), fields), c.matches);
+    EXPECT_EQ(matchRecord(c.record, criteria, fields), c.matches);
+    SubscriberRecord tested;
+    EXPECT_EQ(matchRecord(c.record, criteria, tested, testedFieldEnd(criteria)), c.matches);
 }
 
 const std::string berg = "012-345;7;3;x;10;y;12AB;Berg;Anna;van;rest;more";
@@ -83,6 +91,56 @@ TEST(SplitRecord, SplitsTenFieldsAndLeavesMissingOnesEmpty) {
     splitRecord("0;1;2;3;4;5;6;7;8;9;10;11", fields);
     EXPECT_EQ(fields.fields[9], "9");
     EXPECT_EQ(fields.splitCount, subscriberFieldCount);
+}
+
+// The fields of records of every length up to past three scans of 16 bytes,
+// with separators at every place (a run of them, one at either end, none),
+// against a plain split; the record is cut out of a longer text whose bytes
+// around it hold separators that must not count.
+TEST(SplitRecord, CutsTheFieldsOfEveryLengthAndPlaceOfSeparators) {
+    std::mt19937 random(20270103u);
+    for (std::size_t length = 0; length <= 50; ++length) {
+        for (int round = 0; round < 40; ++round) {
+            std::string record(length, 'x');
+            const unsigned every = 1 + static_cast<unsigned>(round % 6);
+            for (std::size_t i = 0; i < length; ++i) {
+                record[i] = random() % every == 0 ? ';' : static_cast<char>('a' + i % 26);
+            }
+            std::vector<std::string> expected;
+            std::size_t from = 0;
+            while (expected.size() < subscriberFieldCount) {
+                const std::size_t separator = std::min(record.find(';', from), record.size());
+                expected.push_back(from <= record.size() ? record.substr(from, separator - from) : "");
+                from = separator + 1;
+            }
+            const std::string text = ";;;" + record + ";;;";
+            SubscriberRecord fields;
+            splitRecord(std::string_view(text).substr(3, length), fields);
+            for (std::size_t field = 0; field < subscriberFieldCount; ++field) {
+                ASSERT_EQ(fields.fields[field], expected[field])
+                    << "record " << ::testing::PrintToString(record) << " field " << field;
+            }
+        }
+    }
+}
+
+// One past the last field with a criterion; a surname criterion reads the
+// prefix, the last field; a match is split no further than asked.
+TEST(MatchRecord, ForACountSplitsAMatchOnlyAsFarAsItsTests) {
+    struct Case {
+        std::map<int, std::string> slots;
+        int end;
+    };
+    for (const Case& c :
+         {Case{{}, 1}, Case{{{10, "012"}}, 1}, Case{{{1, "7"}}, 2}, Case{{{1, "7"}, {2, "3"}}, 3},
+          Case{{{6, "12AB"}}, 7}, Case{{{7, "Berg"}}, subscriberFieldCount}, Case{{{8, "Anna"}}, 9}}) {
+        const SearchCriteria criteria = criteriaOf(c.slots);
+        const std::string context = ::testing::PrintToString(c.slots);
+        EXPECT_EQ(testedFieldEnd(criteria), c.end) << context;
+        SubscriberRecord fields;
+        ASSERT_TRUE(matchRecord(berg, criteria, fields, testedFieldEnd(criteria))) << context;
+        EXPECT_EQ(fields.splitCount, c.end) << context;
+    }
 }
 
 TEST(MatchRecord, StopsSplittingAtTheFailingField) {

@@ -1028,17 +1028,20 @@ TEST(ParallelScan, WritesWhatTheSinglePassWritesWhereverTheFileIsSplit) {
     }
 }
 
-struct UnmappedCase {
+struct OddFileCase {
     const char* name;
     bool sparse;
     std::string content;
+    std::size_t ranges;
 };
 
-class ParallelScanUnmapped : public ::testing::TestWithParam<UnmappedCase> {};
+class ParallelScanOddFile : public ::testing::TestWithParam<OddFileCase> {};
 
-// A file that is not mapped is read as one range, as the single pass reads it.
-TEST_P(ParallelScanUnmapped, ReadsTheFileAsOneRange) {
-    const UnmappedCase& c = GetParam();
+// An empty file is no range; a file with holes is split as any other (its
+// ranges are read, never mapped, so no hole takes memory): the output is the
+// single pass's.
+TEST_P(ParallelScanOddFile, GivesWhatTheSinglePassGives) {
+    const OddFileCase& c = GetParam();
     testing::TempDir dir(testing::sparseFileBase());
     std::string path = dir.write("subscriber.txt", c.content);
     if (c.sparse) {
@@ -1049,12 +1052,14 @@ TEST_P(ParallelScanUnmapped, ReadsTheFileAsOneRange) {
     const SearchCriteria criteria = criteriaOf({{7, "smith"}});
     std::size_t ranges = 0;
     EXPECT_EQ(onThreads(path, criteria, 4096, 4, {100, 2000}, &ranges), singlePass(path, criteria, 4096));
-    EXPECT_EQ(ranges, c.content.empty() && !c.sparse ? 0u : 1u);
+    EXPECT_EQ(ranges, c.ranges);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParallelScanUnmapped,
-                         ::testing::Values(UnmappedCase{"empty_file", false, ""},
-                                           UnmappedCase{"file_with_holes", true, ""}),
+// The file with holes has one split point, behind the LF before its last
+// record: offsets 100 and 2000 both move to it.
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelScanOddFile,
+                         ::testing::Values(OddFileCase{"empty_file", false, "", 0},
+                                           OddFileCase{"file_with_holes", true, "", 2}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ParallelScan, AMissingFileIsNotOpened) {
