@@ -1,6 +1,7 @@
 #include "search/PhoneNumber.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/CodePage.h"
@@ -137,7 +138,10 @@ std::optional<PhoneParts> splitPhoneNumber(std::string_view written, std::string
     }
     for (const std::size_t end : groupEnds) {
         if (end > start && end < digits.size()) {
-            return PhoneParts{"0" + digits.substr(start, end - start), digits.substr(end)};
+            // Appended rather than "0" + ...: GCC 12 warns of a false overlap there (-Wrestrict).
+            std::string areaCode(1, '0');
+            areaCode.append(digits, start, end - start);
+            return PhoneParts{std::move(areaCode), digits.substr(end)};
         }
     }
     return std::nullopt;
