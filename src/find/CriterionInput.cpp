@@ -103,6 +103,8 @@ std::optional<std::string> looseOf(const CriterionRow& row, const std::string& g
             }
             criterion.distance = parameters.distance ? *parseNonNegative(*parameters.distance, highestNearDistance)
                                                      : defaultNearDistance;
+            criterion.baseLetters = baseLettersOf(codePage);
+            criterion.key = criterion.baseLetters->of(letterCaseOf(codePage).folded(criterion.text));
             break;
         case CriterionValue::phoneticName:
             criterion.coder = std::make_shared<const PhoneticCoder>(codePage);

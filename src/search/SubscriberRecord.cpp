@@ -72,17 +72,28 @@ bool looseMatches(const LooseCriterion& criterion, std::string_view field, const
     return false;
 }
 
+thread_local std::string baseScratch;
+
+// Most names are their own base letters: they are compared as they are.
+bool isNearSpelling(const LooseCriterion& criterion, std::string_view text) {
+    const BaseLetters& base = *criterion.baseLetters;
+    if (!base.keepsAll(text)) {
+        base.convert(text, baseScratch);
+        text = baseScratch;
+    }
+    return nearDistance(text, criterion.key, criterion.distance) <= criterion.distance;
+}
+
 // A loose surname criterion on one of the texts a surname criterion
 // compares, plain and folded.
-bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text, const LetterCase& letters) {
+bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text) {
     switch (criterion.rule) {
         case LooseRule::givenNamesOrInitial:
             return false;  // first names only
         case LooseRule::wholePattern:
             return criterion.pattern->matches(text);
         case LooseRule::withinDistance:
-            letters.fold(criterion.text, foldedScratch);
-            return nearDistance(text, foldedScratch, criterion.distance) <= criterion.distance;
+            return isNearSpelling(criterion, text);
         case LooseRule::sameCologneCode:
             return criterion.coder->hasCode(text, criterion.key);
         case LooseRule::samePhoneDigits:
@@ -117,9 +128,8 @@ bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const
                 return false;
             }
         } else if (loose.field == surnameField &&
-                   !anySurnameText(surname, prefix, criteria.letters, [&](std::string_view text) {
-                       return surnameTextMatches(loose, text, criteria.letters);
-                   })) {
+                   !anySurnameText(surname, prefix, criteria.letters,
+                                   [&](std::string_view text) { return surnameTextMatches(loose, text); })) {
             return false;
         }
     }

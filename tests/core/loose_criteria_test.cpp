@@ -99,6 +99,8 @@ LooseCriterion pattern(SubscriberField field, const char* text) {
 LooseCriterion near(const char* text, int distance) {
     LooseCriterion c = loose(LooseRule::withinDistance, surnameField, text);
     c.distance = distance;
+    c.baseLetters = baseLettersOf(windows1252());
+    c.key = c.baseLetters->of(letters1252().folded(text));
     return c;
 }
 
@@ -120,8 +122,9 @@ std::vector<LooseCase> looseCases() {
     const auto glob = [fold](std::string text) {
         return [text, fold](std::string_view f) { return referenceGlob(fold(text), f); };
     };
-    const auto within = [fold](std::string text, int n) {
-        return [text, n, fold](std::string_view f) { return referenceOsaDistance(fold(text), f) <= n; };
+    const auto within = [](std::string text, int n) {
+        const auto base = [](std::string_view t) { return testing::referenceBaseLetters(t, windows1252()); };
+        return [text, n, base](std::string_view f) { return referenceOsaDistance(base(text), base(f)) <= n; };
     };
     const auto sounds = [](std::string text) {
         return [text](std::string_view f) {
@@ -151,13 +154,13 @@ std::vector<LooseCase> looseCases() {
         {"first_name_pattern_two_lines", pattern(firstNameField, "hans*"), glob("hans*"), 2},
         {"first_name", firstName("anna"), givenName("anna"), 5},
         {"first_name_eight_bit_folded", firstName("ANN\xC9"), givenName("ANN\xC9"), 1},
-        {"near_0", near("Jansen", 0), within("Jansen", 0), 2},
+        {"near_0", near("Jansen", 0), within("Jansen", 0), 3},
         {"near_1", near("Jansen", 1), within("Jansen", 1), 7},
         {"near_2", near("Jansen", 2), within("Jansen", 2), 8},
         {"near_3", near("Jansen", 3), within("Jansen", 3), 9},
-        {"near_swapped", near("Jasnen", 1), within("Jasnen", 1), 3},
+        {"near_swapped", near("Jasnen", 1), within("Jasnen", 1), 4},
         {"near_short_name", near("Ja", 1), within("Ja", 1), 1},
-        {"near_eight_bit", near("J\xC4nsen", 1), within("J\xC4nsen", 1), 3},
+        {"near_eight_bit", near("J\xC4nsen", 1), within("J\xC4nsen", 1), 7},
         {"sounds_like_jansen", soundsLike("Jansen"), sounds("Jansen"), 6},
         {"sounds_like_meier", soundsLike("Meier"), sounds("Meier"), 2},
         {"sounds_like_mueller",
