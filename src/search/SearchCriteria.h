@@ -17,6 +17,7 @@
 #include "search/ColognePhonetics.h"
 #include "search/FieldRules.h"
 #include "search/NamePattern.h"
+#include "search/NameSearch.h"
 #include "search/NameText.h"
 
 namespace quorvale {
@@ -60,6 +61,10 @@ struct LooseCriterion {
     int distance = 0;
     std::shared_ptr<const PhoneticCoder> coder;      // soundsLike
     std::shared_ptr<const BaseLetters> baseLetters;  // withinDistance
+    // When set, the field of every record that meets the criterion is one of
+    // these texts (picked from the directory's names): the scan looks for
+    // them alone. The criterion is still tested on each record found.
+    std::shared_ptr<const NameSearch> names;
 
     bool operator==(const LooseCriterion& other) const {
         return rule == other.rule && field == other.field && text == other.text && key == other.key &&

@@ -120,16 +120,19 @@ bool soundsLike(const LooseCriterion& criterion, std::string_view surname, std::
     return criterion.coder->hasCode(joinedScratch, criterion.key);
 }
 
+bool looseSurnameMatches(const LooseCriterion& loose, std::string_view surname, std::string_view prefix,
+                         const LetterCase& letters) {
+    if (loose.rule == LooseRule::sameCologneCode) {
+        return soundsLike(loose, surname, prefix);
+    }
+    return anySurnameText(surname, prefix, letters,
+                          [&](std::string_view text) { return surnameTextMatches(loose, text); });
+}
+
 // The loose criteria on the surname, which read the prefix field too.
 bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const SearchCriteria& criteria) {
     for (const LooseCriterion& loose : criteria.loose) {
-        if (loose.field == surnameField && loose.rule == LooseRule::sameCologneCode) {
-            if (!soundsLike(loose, surname, prefix)) {
-                return false;
-            }
-        } else if (loose.field == surnameField &&
-                   !anySurnameText(surname, prefix, criteria.letters,
-                                   [&](std::string_view text) { return surnameTextMatches(loose, text); })) {
+        if (loose.field == surnameField && !looseSurnameMatches(loose, surname, prefix, criteria.letters)) {
             return false;
         }
     }
@@ -271,6 +274,23 @@ bool surnamePasses(std::string_view record, const SearchCriteria& criteria) {
     const std::string_view prefix = fieldAfter(surname, prefixField - surnameField, record.data() + record.size());
     return (fit == SurnameFit::whole || prefixFits(slot, surname, prefix, criteria.letters)) &&
            (!loose || looseSurnamePasses(surname, prefix, criteria));
+}
+
+bool loosePasses(const LooseCriterion& criterion, std::string_view field, std::string_view prefix,
+                 const LetterCase& letters) {
+    if (criterion.field == surnameField) {
+        return looseSurnameMatches(criterion, field, prefix, letters);
+    }
+    return looseMatches(criterion, field, letters);
+}
+
+NameFields nameFieldsOf(std::string_view record) {
+    NameFields names;
+    names.surname = fieldAt(record, surnameField);
+    const char* const end = record.data() + record.size();
+    names.firstName = fieldAfter(names.surname, firstNameField - surnameField, end);
+    names.prefix = fieldAfter(names.firstName, prefixField - firstNameField, end);
+    return names;
 }
 
 bool fieldPasses(int index, std::string_view field, const SearchCriteria& criteria) {
