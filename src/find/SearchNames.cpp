@@ -13,7 +13,9 @@ namespace {
 
 // Found records cost about what a walk's record does several times over:
 // picked names carried by more than one record in this many are walked.
+// A small file is quick either way, and searched for its names whatever their share.
 constexpr std::uint64_t mostPickedShare = 8;
+constexpr std::uint64_t fewestRecordsShared = 1024;
 // The names searched for at once stay selective while their first bytes are
 // few: past this many, most ";" of a file pass the byte test and are looked
 // up (measured: 20,000 names ending in "sen" took 5 times the walk).
@@ -108,7 +110,7 @@ void SearchNames::prepare(SearchCriteria& criteria) {
     // The first criterion whose names are few enough; the others are tested on what it finds.
     for (std::size_t i = 0; i < picking.size(); ++i) {
         const NamePicker& picker = pickers.pickers[i];
-        if (picker.pickedRecords() <= pickers.recordCount() / mostPickedShare) {
+        if (picker.pickedRecords() <= std::max(pickers.recordCount() / mostPickedShare, fewestRecordsShared)) {
             if (const std::optional<std::vector<std::string>> picked = picker.picked();
                 picked && picked->size() <= mostSearchedNames) {
                 picking[i]->names = std::make_shared<const NameSearch>(*picked);

@@ -105,9 +105,9 @@ void putText(std::string& out, std::string_view text) {
 }
 
 // The head of a list: the format, the file it is of, the window it was made with.
-std::string headOf(const FileIdentity& identity, std::uint64_t windowSize) {
+std::string headOf(const FileIdentity& identity, std::uint64_t windowSize,
+                   std::uint32_t version = namesCacheVersion) {
     std::string out(magic);
-    const std::uint32_t version = namesCacheVersion;
     out.append(reinterpret_cast<const char*>(&version), 4);
     for (const std::uint64_t word :
          {identity.device, identity.inode, identity.size, static_cast<std::uint64_t>(identity.modifiedSeconds),
@@ -400,7 +400,7 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
 }
 
 bool writeNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                     const NameCollector& names, const std::function<void()>& beforeRename) {
+                     const NameCollector& names, const NamesCacheWriting& writing) {
     const std::size_t slash = cachePath.rfind('/');
     if (slash == std::string::npos || slash == 0 || !makeFolders(cachePath.substr(0, slash))) {
         return false;
@@ -413,12 +413,12 @@ bool writeNamesCache(const std::string& cachePath, const FileIdentity& identity,
     if (descriptor < 0) {
         return false;
     }
-    ListWriter writer(descriptor, headOf(identity, windowSize));
+    ListWriter writer(descriptor, headOf(identity, windowSize, writing.version));
     names.visit(writer);
     const bool whole = writer.finish();
     const bool closed = ::close(descriptor) == 0;
-    if (whole && closed && beforeRename) {
-        beforeRename();
+    if (whole && closed && writing.beforeRename) {
+        writing.beforeRename();
     }
     if (!whole || !closed || ::rename(temporary.c_str(), cachePath.c_str()) != 0) {
         ::unlink(temporary.c_str());

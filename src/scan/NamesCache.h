@@ -51,9 +51,14 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
                     NameVisitor& visitor);
 
 // Writes the names to `cachePath` (its folder made when missing): into a
-// file of its own beside it, then renamed into place. `beforeRename` (tests)
-// is called between the two. False when it could not be written.
+// file of its own beside it, then renamed into place. The tests call
+// `beforeRename` between the two and write lists of other versions. False
+// when it could not be written.
+struct NamesCacheWriting {
+    std::function<void()> beforeRename;
+    std::uint32_t version = namesCacheVersion;
+};
 bool writeNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                     const NameCollector& names, const std::function<void()>& beforeRename = {});
+                     const NameCollector& names, const NamesCacheWriting& writing = {});
 
 }  // namespace quorvale

@@ -226,6 +226,19 @@ void DirectoryNames::sort() {
     });
 }
 
+void DirectoryNames::visit(NameVisitor& visitor) const {
+    visitor.records(recordCount);
+    for (const CountedName& name : surnames) {
+        visitor.surname(name.text, name.count);
+    }
+    for (const PrefixedName& name : prefixedNames) {
+        visitor.prefixed(name.prefix, name.surname, name.count);
+    }
+    for (const CountedName& name : firstNames) {
+        visitor.firstName(name.text, name.count);
+    }
+}
+
 bool DirectoryNames::operator==(const DirectoryNames& other) const {
     return recordCount == other.recordCount && surnames == other.surnames && prefixedNames == other.prefixedNames &&
            firstNames == other.firstNames;

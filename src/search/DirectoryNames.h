@@ -58,6 +58,8 @@ struct DirectoryNames : NameVisitor {
     void firstName(std::string_view text, std::uint64_t count) override;
     // Sorts what the visits gave.
     void sort();
+    // Hands every name to `visitor`, as a list read from the cache does.
+    void visit(NameVisitor& visitor) const;
     bool operator==(const DirectoryNames& other) const;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/CollectedScans.h"
+#include "common/NamedCriteria.h"
 #include "common/ReferenceBulk.h"
 #include "common/ReferenceLookups.h"
 #include "common/ReferenceScan.h"
@@ -258,6 +259,35 @@ TEST_P(LooseCriteria, FindTheSameOnThreadsWithRangesSplitAnywhere) {
         EXPECT_EQ(rows, expected) << "split every " << step;
         EXPECT_EQ(workers.matchCount(), expected.size());
     }
+}
+
+// With the file's names at hand, a criterion the list answers is searched
+// for by its picked names: the same rows at every window, every way of
+// examining the blocks, on threads.
+TEST_P(LooseCriteria, FindTheSameWithTheDirectorysNames) {
+    const LooseCase& c = GetParam();
+    int given = 0;
+    const SearchCriteria named = testing::withPickedNames(criteria, testing::namesOfFile(path), given);
+    EXPECT_EQ(given, pickedFromNames(c.criterion) ? 1 : 0);
+    const std::vector<ReferenceRecord> records = testing::referenceRecords(lookupFile);
+    const std::size_t smallest = testing::smallestWindow(records);
+    for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+        for (std::size_t window = smallest; window < smallest + 40; window += 7) {
+            ASSERT_EQ(scanRows(path, named, window, method), modelRows(records, c, window))
+                << "window " << window << ", method " << static_cast<int>(method);
+        }
+    }
+    std::vector<Row> rows;
+    SearchRangeWorkers workers(named, testTowns(), [&] { return std::make_unique<CollectingRangeSink>(rows); });
+    ParallelScanOptions options;
+    options.threads = 3;
+    for (std::uint64_t near = 13; near < lookupFile.size(); near += 13) {
+        options.splitNear.push_back(near);
+    }
+    ASSERT_TRUE(runParallelScan(
+                    path, workers, [](std::string_view) { return true; }, options)
+                    .opened);
+    EXPECT_EQ(rows, modelRows(records, c, LineBlockReader::defaultWindowSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(Criteria, LooseCriteria, ::testing::ValuesIn(looseCases()),

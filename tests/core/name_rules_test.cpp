@@ -19,6 +19,7 @@
 
 #include "base/TypedText.h"
 #include "common/CollectedScans.h"
+#include "common/NamedCriteria.h"
 #include "common/ReferenceBulk.h"
 #include "common/ReferenceLookups.h"
 #include "common/ReferenceScan.h"
@@ -349,6 +350,35 @@ TEST_P(NameRules, FindTheSameOnThreadsWithRangesSplitAnywhere) {
         ASSERT_TRUE(result.opened);
         EXPECT_EQ(rows, expected) << "split every " << step;
     }
+}
+
+// The same with the file's names at hand: a criterion the list answers is
+// searched for by its picked names alone.
+TEST_P(NameRules, FindTheSameWithTheDirectorysNames) {
+    const NameCase& c = GetParam();
+    int given = 0;
+    const SearchCriteria criteria =
+        testing::withPickedNames(criteriaOf(c, codePage()), testing::namesOfFile(path), given);
+    const std::string criterion = c.criterion;
+    EXPECT_EQ(given, criterion == "surname" || criterion == "postal" ? 0 : 1);
+    const std::size_t smallest = testing::smallestWindow(testing::referenceRecords(file()));
+    for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+        for (std::size_t window = smallest; window < smallest + 40; window += 5) {
+            ASSERT_EQ(scanRows(path, criteria, window, method), referenceRows(file(), c, codePage(), window))
+                << "window " << window << ", method " << static_cast<int>(method);
+        }
+    }
+    std::vector<Row> rows;
+    SearchRangeWorkers workers(criteria, testTowns(), [&] { return std::make_unique<CollectingRangeSink>(rows); });
+    ParallelScanOptions options;
+    options.threads = 3;
+    for (std::uint64_t near = 11; near < file().size(); near += 11) {
+        options.splitNear.push_back(near);
+    }
+    ASSERT_TRUE(runParallelScan(
+                    path, workers, [](std::string_view) { return true; }, options)
+                    .opened);
+    EXPECT_EQ(rows, referenceRows(file(), c, codePage(), LineBlockReader::defaultWindowSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(Criteria, NameRules, ::testing::ValuesIn(nameCases()),
