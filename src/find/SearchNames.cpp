@@ -90,11 +90,9 @@ void SearchNames::prepare(SearchCriteria& criteria) {
     if (!identity_) {
         return;
     }
-    Pickers pickers;
     std::vector<LooseCriterion*> picking;
     for (LooseCriterion& loose : criteria.loose) {
         if (pickedFromNames(loose) && !hasOwnBytes(loose, criteria.letters)) {
-            pickers.pickers.emplace_back(loose, criteria.letters);
             picking.push_back(&loose);
         }
     }
@@ -103,9 +101,24 @@ void SearchNames::prepare(SearchCriteria& criteria) {
         // could not count every record's names either.
         return;
     }
-    if (!readNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, pickers)) {
+    // The names are tested on the search's threads, a share each.
+    std::vector<Pickers> shares(std::max(1u, run_.threads));
+    std::vector<NameVisitor*> visitors;
+    for (Pickers& share : shares) {
+        for (LooseCriterion* const loose : picking) {
+            share.pickers.emplace_back(*loose, criteria.letters);
+        }
+        visitors.push_back(&share);
+    }
+    if (!readNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, visitors)) {
         collector_ = std::make_unique<NameCollector>();
         return;
+    }
+    Pickers& pickers = shares.front();
+    for (std::size_t share = 1; share < shares.size(); ++share) {
+        for (std::size_t i = 0; i < picking.size(); ++i) {
+            pickers.pickers[i].merge(shares[share].pickers[i]);
+        }
     }
     // The first criterion whose names are few enough; the others are tested on what it finds.
     for (std::size_t i = 0; i < picking.size(); ++i) {

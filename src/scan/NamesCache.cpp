@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "search/KeyHashing.h"
 
@@ -254,48 +256,65 @@ bool hashMatches(std::string_view list) {
     return check == hash.value();
 }
 
-bool readEntries(ListReader& in, std::size_t bodyAt, NameVisitor& visitor, PassedPages& pages) {
-    std::uint64_t records = 0;
-    if (!in.word(records)) {
-        return false;
-    }
-    visitor.records(records);
-    char kind = endOfList;
-    while (in.kind(kind)) {
-        std::string_view first;
-        std::string_view second;
-        std::uint64_t count = 0;
-        switch (kind) {
-            case endOfList:
-                return true;
-            case firstNameEntry:
-                if (!visitor.wantsFirstNames()) {
-                    return true;  // the last part of the list, and whole: its hash said so
-                }
-                [[fallthrough]];
-            case surnameEntry:
-                if (!in.text(first) || !in.varint(count)) {
-                    return false;
-                }
-                if (kind == surnameEntry) {
-                    visitor.surname(first, count);
-                } else {
-                    visitor.firstName(first, count);
-                }
-                break;
-            case prefixedEntry:
-                if (!in.text(first) || !in.text(second) || !in.varint(count)) {
-                    return false;
-                }
-                visitor.prefixed(first, second, count);
-                break;
-            default:
+// One entry of the kind already read; false when it is cut short.
+bool visitEntry(ListReader& in, char kind, NameVisitor* visitor) {
+    std::string_view first;
+    std::string_view second;
+    std::uint64_t count = 0;
+    switch (kind) {
+        case surnameEntry:
+        case firstNameEntry:
+            if (!in.text(first) || !in.varint(count)) {
                 return false;
+            }
+            if (visitor != nullptr && kind == surnameEntry) {
+                visitor->surname(first, count);
+            } else if (visitor != nullptr) {
+                visitor->firstName(first, count);
+            }
+            return true;
+        case prefixedEntry:
+            if (!in.text(first) || !in.text(second) || !in.varint(count)) {
+                return false;
+            }
+            if (visitor != nullptr) {
+                visitor->prefixed(first, second, count);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The entries of `in` up to the list's end, or up to the first names when
+// `withFirstNames` is false, to `visitor` (none: only checked); every
+// `piece` entries where one begins is noted in `starts`, and where they end
+// last. False when the list is malformed.
+bool readEntries(ListReader& in, bool withFirstNames, NameVisitor* visitor, PassedPages* pages, std::size_t bodyAt,
+                 std::size_t piece, std::vector<std::size_t>* starts) {
+    char kind = endOfList;
+    for (std::size_t entries = 0; in.kind(kind); ++entries) {
+        if (kind == endOfList || (kind == firstNameEntry && !withFirstNames)) {
+            if (starts != nullptr) {
+                starts->push_back(in.at() - 1);
+            }
+            return true;
         }
-        pages.passed(bodyAt + in.at());
+        if (starts != nullptr && entries % piece == 0) {
+            starts->push_back(in.at() - 1);
+        }
+        if (!visitEntry(in, kind, visitor)) {
+            return false;
+        }
+        if (pages != nullptr) {
+            pages->passed(bodyAt + in.at());
+        }
     }
     return false;
 }
+
+// Entries handed to each of several visitors in pieces of this many.
+constexpr std::size_t entriesAPiece = 8192;
 
 // Every folder of the path made, as mkdir -p does.
 bool makeFolders(const std::string& folder) {
@@ -369,6 +388,12 @@ std::string namesCachePath(const std::string& folder, const std::string& path) {
 
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
                     NameVisitor& visitor) {
+    NameVisitor* const visitors[] = {&visitor};
+    return readNamesCache(cachePath, identity, windowSize, visitors);
+}
+
+bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
+                    std::span<NameVisitor* const> visitors) {
     const int descriptor = ::open(cachePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         return false;
@@ -390,10 +415,36 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     std::uint64_t madeWindow = 0;
     std::memcpy(&madeWindow, list.data() + windowAt, 8);
     bool whole = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize && hashMatches(list);
+    const std::string_view body = list.substr(head.size(), size - head.size() - 8);
+    ListReader in(body);
+    std::uint64_t records = 0;
+    whole = whole && in.word(records);
+    const bool withFirstNames = std::any_of(visitors.begin(), visitors.end(),
+                                            [](const NameVisitor* visitor) { return visitor->wantsFirstNames(); });
     if (whole) {
-        PassedPages pages(list.data(), size);
-        ListReader in(list.substr(head.size(), size - head.size() - 8));
-        whole = readEntries(in, head.size(), visitor, pages) && (in.atEnd() || !visitor.wantsFirstNames());
+        for (NameVisitor* const visitor : visitors) {
+            visitor->records(records);
+        }
+    }
+    PassedPages pages(list.data(), size);
+    if (whole && visitors.size() == 1) {
+        whole = readEntries(in, withFirstNames, visitors[0], &pages, head.size(), entriesAPiece, nullptr);
+    } else if (whole) {
+        // The pieces found and checked first, then read on a thread per visitor.
+        std::vector<std::size_t> starts;
+        whole = readEntries(in, withFirstNames, nullptr, nullptr, head.size(), entriesAPiece, &starts);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; whole && t < visitors.size(); ++t) {
+            threads.emplace_back([&, t] {
+                for (std::size_t piece = t; piece + 1 < starts.size(); piece += visitors.size()) {
+                    ListReader part(body.substr(starts[piece], starts[piece + 1] - starts[piece]));
+                    readEntries(part, true, visitors[t], nullptr, 0, entriesAPiece, nullptr);
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
     }
     ::munmap(mapping, size);
     return whole;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "search/DirectoryNames.h"
@@ -49,6 +50,10 @@ inline constexpr std::uint32_t namesCacheVersion = 1;
 // through a window of a megabyte at a time, whatever its size.
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
                     NameVisitor& visitor);
+// The same with the names shared out among several visitors, each on a
+// thread of its own, every name to one of them.
+bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
+                    std::span<NameVisitor* const> visitors);
 
 // Writes the names to `cachePath` (its folder made when missing): into a
 // file of its own beside it, then renamed into place. The tests call

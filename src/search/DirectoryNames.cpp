@@ -287,6 +287,14 @@ void NamePicker::firstName(std::string_view text, std::uint64_t count) {
     }
 }
 
+void NamePicker::merge(const NamePicker& other) {
+    records_ += other.records_;
+    tooMany_ = tooMany_ || other.tooMany_ || picked_.size() + other.picked_.size() > mostPickedNames;
+    if (!tooMany_) {
+        picked_.insert(picked_.end(), other.picked_.begin(), other.picked_.end());
+    }
+}
+
 std::optional<std::vector<std::string>> NamePicker::picked() const {
     if (tooMany_) {
         return std::nullopt;

@@ -133,6 +133,8 @@ public:
 
     std::optional<std::vector<std::string>> picked() const;
     bool forFirstNames() const { return criterion_.field == firstNameField; }
+    // Takes what another picker of the same criterion picked from other names.
+    void merge(const NamePicker& other);
     // The records the names picked so far carry.
     std::uint64_t pickedRecords() const { return records_; }
 
