@@ -58,6 +58,19 @@ bool BaseLetters::keepsAll(std::string_view text) const {
     return std::all_of(text.begin(), text.end(), [this](char c) { return itself_[static_cast<unsigned char>(c)]; });
 }
 
+std::pair<std::size_t, std::size_t> BaseLetters::lengthBounds(std::string_view field) const {
+    std::size_t letters = 0;
+    std::size_t blanks = 0;
+    for (const char c : field) {
+        if (isNameBlank(c)) {
+            ++blanks;
+        } else {
+            letters += counts_[static_cast<unsigned char>(c)];
+        }
+    }
+    return {letters, letters + blanks};
+}
+
 std::shared_ptr<const BaseLetters> baseLettersOf(const CodePage& codePage) {
     thread_local std::string madeFor;
     thread_local std::shared_ptr<const BaseLetters> made;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/CodePage.h"
 
@@ -29,6 +30,10 @@ public:
     void convert(std::string_view text, std::string& out) const;
     // Whether every byte stands for itself: `text` is its own base letters.
     bool keepsAll(std::string_view text) const;
+    // The fewest and the most base letters of a record's name field once its
+    // blanks are run together (NameText.h's plainName): every byte but the
+    // blanks, and each blank at most one.
+    std::pair<std::size_t, std::size_t> lengthBounds(std::string_view field) const;
 
 private:
     // Per byte, its base letters: none, one or two.
