@@ -86,19 +86,16 @@ void SearchNames::prepare(SearchCriteria& criteria) {
     if (!cachePath_ || std::none_of(criteria.loose.begin(), criteria.loose.end(), pickedFromNames)) {
         return;
     }
-    identity_ = identityOf(run_.subscriberPath);
-    if (!identity_) {
-        return;
-    }
     std::vector<LooseCriterion*> picking;
     for (LooseCriterion& loose : criteria.loose) {
         if (pickedFromNames(loose) && !hasOwnBytes(loose, criteria.letters)) {
             picking.push_back(&loose);
         }
     }
-    if (picking.empty()) {
-        // Its own bytes are searched for: the scan does not walk, so it
-        // could not count every record's names either.
+    identity_ = picking.empty() ? std::nullopt : identityOf(run_.subscriberPath);
+    if (!identity_) {
+        // None to pick: each has bytes of its own, searched for, so the scan
+        // does not walk and could not count every record's names either.
         return;
     }
     // The names are tested on the search's threads, a share each.

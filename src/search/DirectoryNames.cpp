@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <thread>
 
 #include "search/KeyHashing.h"
 #include "search/SubscriberRecord.h"
@@ -40,12 +41,12 @@ public:
 
     Counts() : slots_(1024) {}
 
-    // `text` stays readable until the next flush.
-    void add(std::string_view text, std::uint64_t count) {
+    // `text`, whose hash is `hash`, stays readable until the next flush.
+    void add(std::string_view text, std::uint64_t count, std::uint64_t hash) {
         Pending& pending = pending_[pendingCount_++];
         pending.text = text;
         pending.count = count;
-        pending.hash = hashOf(text);
+        pending.hash = hash;
         __builtin_prefetch(&slots_[static_cast<std::size_t>(pending.hash) & (slots_.size() - 1)]);
         if (pendingCount_ == batch) {
             flush();
@@ -137,56 +138,93 @@ private:
     std::size_t pendingCount_ = 0;
 };
 
-NameCollector::NameCollector()
-    : surnames_(std::make_unique<Counts>()),
-      prefixed_(std::make_unique<Counts>()),
-      firstNames_(std::make_unique<Counts>()) {}
+NameCollector::NameCollector() {
+    for (std::unique_ptr<Counts>& table : tables_) {
+        table = std::make_unique<Counts>();
+    }
+}
 NameCollector::~NameCollector() = default;
+
+void NameCollector::add(Kind kind, std::string_view text) {
+    const std::uint64_t hash = hashOf(text);
+    tables_[kind * shards + (hash >> 62)]->add(text, 1, hash);
+}
 
 thread_local std::string pairScratch;
 
 void NameCollector::add(std::string_view record) {
     const NameFields fields = nameFieldsOf(record);
     ++records_;
-    surnames_->add(fields.surname, 1);
-    firstNames_->add(fields.firstName, 1);
+    add(surnames, fields.surname);
+    add(firstNames, fields.firstName);
     if (!fields.prefix.empty() && hasWord(fields.prefix)) {
         pairScratch.assign(fields.prefix).push_back('\0');
         pairScratch.append(fields.surname);
-        prefixed_->add(pairScratch, 1);
-        prefixed_->flush();  // the scratch text is made again for the next record
+        add(prefixed, pairScratch);
+        flush();  // the scratch text is made again for the next record
     }
 }
 
 void NameCollector::flush() {
-    surnames_->flush();
-    prefixed_->flush();
-    firstNames_->flush();
+    for (const std::unique_ptr<Counts>& table : tables_) {
+        table->flush();
+    }
 }
 
-void NameCollector::merge(const NameCollector& other) {
-    records_ += other.records_;
-    complete_ = complete_ && other.complete_;
-    other.surnames_->forEach([this](std::string_view text, std::uint64_t count) { surnames_->add(text, count); });
-    other.prefixed_->forEach([this](std::string_view text, std::uint64_t count) { prefixed_->add(text, count); });
-    other.firstNames_->forEach([this](std::string_view text, std::uint64_t count) { firstNames_->add(text, count); });
-    flush();
+void NameCollector::merge(const NameCollector& other) { mergeAll({&other}); }
+
+void NameCollector::mergeAll(const std::vector<const NameCollector*>& others) {
+    const auto mergeTable = [&](std::size_t table) {
+        Counts& into = *tables_[table];
+        for (const NameCollector* other : others) {
+            other->tables_[table]->forEach(
+                [&](std::string_view text, std::uint64_t count) { into.add(text, count, hashOf(text)); });
+        }
+        into.flush();
+    };
+    if (others.size() == 1) {
+        for (std::size_t table = 0; table < tables_.size(); ++table) {
+            mergeTable(table);
+        }
+    } else {
+        std::vector<std::thread> threads;
+        for (std::size_t table = 0; table < tables_.size(); ++table) {
+            threads.emplace_back(mergeTable, table);
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    }
+    for (const NameCollector* other : others) {
+        records_ += other->records_;
+        complete_ = complete_ && other->complete_;
+    }
 }
 
 void NameCollector::visit(NameVisitor& visitor) const {
     visitor.records(records_);
-    surnames_->forEach([&](std::string_view text, std::uint64_t count) { visitor.surname(text, count); });
-    prefixed_->forEach([&](std::string_view text, std::uint64_t count) {
-        const std::size_t split = text.find('\0');
-        visitor.prefixed(text.substr(0, split), text.substr(split + 1), count);
-    });
-    firstNames_->forEach([&](std::string_view text, std::uint64_t count) { visitor.firstName(text, count); });
+    for (std::size_t shard = 0; shard < shards; ++shard) {
+        tables_[surnames * shards + shard]->forEach(
+            [&](std::string_view text, std::uint64_t count) { visitor.surname(text, count); });
+    }
+    for (std::size_t shard = 0; shard < shards; ++shard) {
+        tables_[prefixed * shards + shard]->forEach([&](std::string_view text, std::uint64_t count) {
+            const std::size_t split = text.find('\0');
+            visitor.prefixed(text.substr(0, split), text.substr(split + 1), count);
+        });
+    }
+    for (std::size_t shard = 0; shard < shards; ++shard) {
+        tables_[firstNames * shards + shard]->forEach(
+            [&](std::string_view text, std::uint64_t count) { visitor.firstName(text, count); });
+    }
 }
 
 NameCollectorPool::~NameCollectorPool() {
+    std::vector<const NameCollector*> made;
     for (const std::unique_ptr<NameCollector>& collector : made_) {
-        all_.merge(*collector);
+        made.push_back(collector.get());
     }
+    all_.mergeAll(made);
 }
 
 NameCollector* NameCollectorPool::take() {

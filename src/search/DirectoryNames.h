@@ -7,6 +7,7 @@
 // looser lookups to pick the names that can meet them (NamePicker) before
 // the file is searched for those names alone (NameSearch.h).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,9 @@ public:
     void add(std::string_view record);
     void flush();
     void merge(const NameCollector& other);
+    // Merges every one of `others` into this, a share of the names on each
+    // of some threads.
+    void mergeAll(const std::vector<const NameCollector*>& others);
     // A scan that did not hand over every record it examined says so: its
     // names are no list of the file's.
     void markIncomplete() { complete_ = false; }
@@ -85,12 +89,16 @@ public:
 
 private:
     class Counts;
+    // Each kind of name in tables by the top bits of its hash, so that the
+    // tables of many collectors are merged on a thread for each.
+    static constexpr std::size_t shards = 4;
+    enum Kind : std::size_t { surnames = 0, prefixed = 1, firstNames = 2, kinds = 3 };
+    void add(Kind kind, std::string_view text);
+
     std::uint64_t records_ = 0;
     bool complete_ = true;
     // surnames, prefix and surname pairs (joined by a NUL), first names
-    std::unique_ptr<Counts> surnames_;
-    std::unique_ptr<Counts> prefixed_;
-    std::unique_ptr<Counts> firstNames_;
+    std::array<std::unique_ptr<Counts>, kinds * shards> tables_;
 };
 
 // Collectors lent to the workers of a scan on threads, each to one at a
