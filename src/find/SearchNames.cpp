@@ -130,9 +130,9 @@ void SearchNames::prepare(SearchCriteria& criteria) {
     }
 }
 
-void SearchNames::finish(const ScanOutcome& outcome) {
+void SearchNames::finish(const ScanOutcome& outcome, bool outputFailed) {
     if (!collector_ || !collector_->complete() || !outcome.opened || outcome.readError != 0 || outcome.changed ||
-        identityOf(run_.subscriberPath) != identity_) {
+        outputFailed || identityOf(run_.subscriberPath) != identity_) {
         return;
     }
     // A folder that cannot be written costs the next search its speed, nothing more.

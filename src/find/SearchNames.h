@@ -31,8 +31,9 @@ public:
     void prepare(SearchCriteria& criteria);
     // The names the scan is to count, or none.
     NameCollector* collector() { return collector_.get(); }
-    // Writes the list counted by a scan that read the whole, unchanged file.
-    void finish(const ScanOutcome& outcome);
+    // Writes the list counted by a scan that read the whole, unchanged file
+    // to its end: not one that stopped when its output failed (`outputFailed`).
+    void finish(const ScanOutcome& outcome, bool outputFailed);
 
 private:
     const FindRun& run_;

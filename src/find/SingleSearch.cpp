@@ -130,7 +130,7 @@ int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria c
     const SearchOutput output{options.count, *sink, buffer, out};
     const CountedScan scan = run.threads > 1 ? scanOnThreads(run, criteria, *tables.towns, output, names.collector())
                                              : scanInOnePass(run, criteria, *tables.towns, output, names.collector());
-    names.finish(scan.outcome);
+    names.finish(scan.outcome, out.error() != 0);
     const auto writeCount = [&] { out.write(std::to_string(scan.matches) + "\n"); };
     const int status = finishScan(run.subscriberPath, scan.outcome, scan.matches > 0, tablesRead, out,
                                   options.count ? std::function<void()>(writeCount) : nullptr);

@@ -137,6 +137,30 @@ TEST_F(FindCache, AChangedFileIsNeverAnsweredFromTheOldList) {
     }
 }
 
+// A search whose reader went away stops before the file's end: the names it
+// counted are not the file's, and no list is made of them.
+TEST(FindCacheStopped, ASearchThatStopsEarlyWritesNoList) {
+    std::string many;
+    for (int i = 0; i < 30000; ++i) {
+        many += "010-" + std::to_string(i) + ";7;0;;1;;1000AA;" +
+                (i % 10 == 0 ? "Meyer" : "Zyx" + std::to_string(i)) + ";Anna;\n";
+    }
+    many += "010-99999;7;0;;1;;1000AA;Maier;Anna;\n";
+    const testing::DataDirectory data{{towns, streets, many}};
+    testing::TempDir cache;
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    testing::OutputTarget closing;
+    closing.closeAfterFirstRead = true;
+    const std::vector<std::string> lookup = data.withConfig({"--sounds-like", "Meier", "--threads", "1"});
+    testing::runProgram(QUORVALE_FIND_EXE, lookup, closing);
+    const std::vector<std::string> counted = data.withConfig({"--sounds-like", "Meier", "--count"});
+    const Outcome first = testing::runProgram(QUORVALE_FIND_EXE, counted);
+    const Outcome second = testing::runProgram(QUORVALE_FIND_EXE, counted);
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(first.out, "3001\n");
+    EXPECT_EQ(second.out, "3001\n");
+}
+
 TEST_F(FindCache, AFolderThatCannotBeWrittenCostsNothingButTheSpeed) {
     const std::string blocked = cache.write("not-a-folder", "");
     ::setenv("XDG_CACHE_HOME", blocked.c_str(), 1);
