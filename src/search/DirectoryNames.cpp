@@ -334,7 +334,10 @@ void NamePicker::merge(const NamePicker& other) {
 }
 
 std::optional<std::vector<std::string>> NamePicker::picked() const {
-    if (tooMany_) {
+    // An empty field may be no field at all, in a record that ends before
+    // it: no ";" stands in front of it to be found.
+    if (tooMany_ ||
+        std::any_of(picked_.begin(), picked_.end(), [](const std::string& text) { return text.empty(); })) {
         return std::nullopt;
     }
     std::vector<std::string> names = picked_;

@@ -125,8 +125,8 @@ bool pickedFromNames(const LooseCriterion& criterion);
 
 // The field texts of a list that may meet one such criterion, each once: the
 // record test's own verdict on the field, for the surname with each prefix
-// the list pairs it with. Nothing once there are more than mostPickedNames:
-// a search for so many would not pay.
+// the list pairs it with. Nothing once there are more than mostPickedNames
+// (a search for so many would not pay), or when the empty field is one.
 class NamePicker : public NameVisitor {
 public:
     static constexpr std::size_t mostPickedNames = 65536;

@@ -74,6 +74,9 @@ struct LooseCase {
     LooseCriterion criterion;
     std::function<bool(std::string_view text)> model;
     std::size_t expected;  // rows at the real window
+    // The directory's names cannot answer it: it meets a record without the
+    // field, which no search for names finds.
+    bool meetsAMissingField = false;
 };
 
 const LetterCase& letters1252() {
@@ -144,7 +147,7 @@ std::vector<LooseCase> looseCases() {
     return {
         {"surname_prefix", pattern(surnameField, "Jans*"), glob("Jans*"), 5},
         {"surname_escaped_star", pattern(surnameField, "Jans\\*"), glob("Jans\\*"), 1},
-        {"surname_star_alone", pattern(surnameField, "*"), glob("*"), 18},
+        {"surname_star_alone", pattern(surnameField, "*"), glob("*"), 18, true},
         {"surname_inner_wildcards", pattern(surnameField, "M?*er"), glob("M?*er"), 3},
         {"surname_suffix", pattern(surnameField, "*sen"), glob("*sen"), 5},
         {"surname_longer_than_every_field", pattern(surnameField, "Jansen-Janssen-Jasnen*"),
@@ -162,6 +165,7 @@ std::vector<LooseCase> looseCases() {
         {"near_swapped", near("Jasnen", 1), within("Jasnen", 1), 4},
         {"near_short_name", near("Ja", 1), within("Ja", 1), 1},
         {"near_eight_bit", near("J\xC4nsen", 1), within("J\xC4nsen", 1), 7},
+        {"near_the_empty_surname", near("Ab", 2), within("Ab", 2), 3, true},
         {"sounds_like_jansen", soundsLike("Jansen"), sounds("Jansen"), 6},
         {"sounds_like_meier", soundsLike("Meier"), sounds("Meier"), 2},
         {"sounds_like_mueller",
@@ -268,7 +272,7 @@ TEST_P(LooseCriteria, FindTheSameWithTheDirectorysNames) {
     const LooseCase& c = GetParam();
     int given = 0;
     const SearchCriteria named = testing::withPickedNames(criteria, testing::namesOfFile(path), given);
-    EXPECT_EQ(given, pickedFromNames(c.criterion) ? 1 : 0);
+    EXPECT_EQ(given, pickedFromNames(c.criterion) && !c.meetsAMissingField ? 1 : 0);
     const std::vector<ReferenceRecord> records = testing::referenceRecords(lookupFile);
     const std::size_t smallest = testing::smallestWindow(records);
     for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {

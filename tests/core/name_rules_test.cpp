@@ -359,8 +359,18 @@ TEST_P(NameRules, FindTheSameWithTheDirectorysNames) {
     int given = 0;
     const SearchCriteria criteria =
         testing::withPickedNames(criteriaOf(c, codePage()), testing::namesOfFile(path), given);
+    // The names answer a looser criterion unless it meets a record whose
+    // field is empty, which may be no field at all.
     const std::string criterion = c.criterion;
-    EXPECT_EQ(given, criterion == "surname" || criterion == "postal" ? 0 : 1);
+    const int field = criterion.find("first-name") == 0 ? firstNameField : surnameField;
+    bool meetsAnEmptyField = false;
+    for (const testing::ReferenceRecord& record : testing::referenceRecords(file())) {
+        SubscriberRecord fields;
+        splitRecord(record.text, fields);
+        meetsAnEmptyField = meetsAnEmptyField || (fields.fields[static_cast<std::size_t>(field)].empty() &&
+                                                  referenceAccepts(c, fields, codePage()));
+    }
+    EXPECT_EQ(given, criterion == "surname" || criterion == "postal" || meetsAnEmptyField ? 0 : 1);
     const std::size_t smallest = testing::smallestWindow(testing::referenceRecords(file()));
     for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
         for (std::size_t window = smallest; window < smallest + 40; window += 5) {
