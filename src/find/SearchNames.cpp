@@ -130,6 +130,17 @@ void SearchNames::prepare(SearchCriteria& criteria) {
     }
 }
 
+void SearchNames::prepare(CriteriaSetIndex& index) {
+    if (!cachePath_ || !index.coder()) {
+        return;
+    }
+    const std::optional<FileIdentity> identity = identityOf(run_.subscriberPath);
+    SoundPicker picker(*index.coder(), index.soundCodes());
+    if (identity && readNamesCache(*cachePath_, *identity, LineBlockReader::defaultWindowSize, picker)) {
+        index.takeSoundingSurnames(std::make_shared<const NameSearch>(picker.picked()));
+    }
+}
+
 void SearchNames::finish(const ScanOutcome& outcome, bool outputFailed) {
     if (!collector_ || !collector_->complete() || !outcome.opened || outcome.readError != 0 || outcome.changed ||
         outputFailed || identityOf(run_.subscriberPath) != identity_) {

@@ -15,6 +15,7 @@
 #include "find/FindRun.h"
 #include "find/ScanEnd.h"
 #include "scan/NamesCache.h"
+#include "search/BulkMatcher.h"
 #include "search/DirectoryNames.h"
 #include "search/SearchCriteria.h"
 
@@ -29,6 +30,10 @@ public:
     // there is one and the names are few enough to pay; otherwise, when a
     // criterion could have used one, the scan is to count the names.
     void prepare(SearchCriteria& criteria);
+    // With the list at hand, the bulk search is given the surnames that sound
+    // like one of its sets' names (CriteriaSetIndex::takeSoundingSurnames).
+    // The bulk search writes no list.
+    void prepare(CriteriaSetIndex& index);
     // The names the scan is to count, or none.
     NameCollector* collector() { return collector_.get(); }
     // Writes the list counted by a scan that read the whole, unchanged file

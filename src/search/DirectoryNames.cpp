@@ -346,4 +346,25 @@ std::optional<std::vector<std::string>> NamePicker::picked() const {
     return names;
 }
 
+void SoundPicker::surname(std::string_view text, std::uint64_t) {
+    if (codes_.count(coder_.code(text)) != 0) {
+        picked_.emplace_back(text);
+    }
+}
+
+void SoundPicker::prefixed(std::string_view prefix, std::string_view surname, std::uint64_t) {
+    std::string joined(prefix);
+    joined.append(" ").append(surname);
+    if (codes_.count(coder_.code(joined)) != 0) {
+        picked_.emplace_back(surname);
+    }
+}
+
+std::vector<std::string> SoundPicker::picked() const {
+    std::vector<std::string> names = picked_;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 }  // namespace quorvale

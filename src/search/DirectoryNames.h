@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "search/SearchCriteria.h"
@@ -153,6 +154,26 @@ private:
     const LetterCase& letters_;
     bool tooMany_ = false;
     std::uint64_t records_ = 0;  // carried by the names picked, a surname after several prefixes more than once
+    std::vector<std::string> picked_;
+};
+
+// The surname fields of a list that sound like one of `codes` (as the
+// sounds-like criterion has it: the surname's code, or the code of the
+// prefix, a blank and the surname), each once, for the bulk search.
+class SoundPicker : public NameVisitor {
+public:
+    SoundPicker(const PhoneticCoder& coder, const std::unordered_set<std::string>& codes)
+        : coder_(coder), codes_(codes) {}
+    void records(std::uint64_t) override {}
+    void surname(std::string_view text, std::uint64_t count) override;
+    void prefixed(std::string_view prefix, std::string_view surname, std::uint64_t count) override;
+    void firstName(std::string_view, std::uint64_t) override {}
+    bool wantsFirstNames() const override { return false; }
+    std::vector<std::string> picked() const;
+
+private:
+    const PhoneticCoder& coder_;
+    const std::unordered_set<std::string>& codes_;
     std::vector<std::string> picked_;
 };
 

@@ -39,6 +39,8 @@ public:
                       std::vector<std::size_t>& hits) const;
 
     std::size_t size() const { return count_; }
+    // Whether a field, up to its first CR or LF, is one of the texts.
+    bool holdsField(std::string_view field) const { return holds(field.substr(0, field.find_first_of("\r\n"))); }
 
 private:
     bool holdsFieldAt(const char* text, std::size_t at, std::size_t length) const;

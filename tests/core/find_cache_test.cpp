@@ -137,6 +137,25 @@ TEST_F(FindCache, AChangedFileIsNeverAnsweredFromTheOldList) {
     }
 }
 
+// A queries file's sound sets with the list at hand: the bulk search codes
+// only the surnames the list says may sound like a set's name.
+TEST_F(FindCache, AQueriesFileFindsWhatItFindsWithoutTheList) {
+    const std::string queries = cache.write("queries.tsv",
+                                            "sounds_like\tfirst_name\n"
+                                            "Meier\t\n"
+                                            "de Fries\t\n"
+                                            "Jansen\tAnna\n"
+                                            "Gunduz\t\n"
+                                            "Nobody\t\n");
+    const Outcome without = find({"--queries", queries, "--no-cache"});
+    ASSERT_EQ(without.exitCode, 0) << without.err;
+    ASSERT_EQ(find({"--index"}).exitCode, 0);
+    const Outcome with = find({"--queries", queries});
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(with.err, without.err);
+    EXPECT_EQ(with.exitCode, without.exitCode);
+}
+
 // A search whose reader went away stops before the file's end: the names it
 // counted are not the file's, and no list is made of them.
 TEST(FindCacheStopped, ASearchThatStopsEarlyWritesNoList) {

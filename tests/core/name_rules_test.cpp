@@ -420,21 +420,36 @@ TEST(NameRules, TheBulkSearchFindsWhatTheSingleSearchFinds) {
         }
         testing::TempDir dir;
         const std::string path = dir.write("subscriber.txt", file);
-        const std::vector<testing::SetRow> expected = testing::referenceSetRows(
-            testing::referenceRecords(file), sets, testTowns(), LineBlockReader::defaultWindowSize);
-        EXPECT_FALSE(expected.empty());
-        for (const std::uint64_t step : {std::uint64_t{0}, std::uint64_t{11}, std::uint64_t{37}}) {
-            testing::BulkCollector collector(index, testTowns());
-            ParallelScanOptions options;
-            options.threads = step == 0 ? 1 : 3;
-            for (std::uint64_t near = step; step != 0 && near < file.size(); near += step) {
-                options.splitNear.push_back(near);
+        // The second time round with the surnames that sound like a set's
+        // name, picked from the file's names, as a queries file has them
+        // with the list at hand.
+        for (const bool sounding : {false, true}) {
+            if (sounding && !index.coder()) {
+                continue;  // no set tests a sound
             }
-            ASSERT_TRUE(runParallelScan(
-                            path, collector, [](std::string_view) { return true; }, options)
-                            .opened);
-            EXPECT_EQ(collector.rows, expected)
-                << (cyrillic ? "windows-1251" : "windows-1252") << ", split every " << step;
+            if (sounding) {
+                SoundPicker picker(*index.coder(), index.soundCodes());
+                testing::namesOfFile(path).visit(picker);
+                EXPECT_FALSE(picker.picked().empty());
+                index.takeSoundingSurnames(std::make_shared<const NameSearch>(picker.picked()));
+            }
+            const std::vector<testing::SetRow> expected = testing::referenceSetRows(
+                testing::referenceRecords(file), sets, testTowns(), LineBlockReader::defaultWindowSize);
+            EXPECT_FALSE(expected.empty());
+            for (const std::uint64_t step : {std::uint64_t{0}, std::uint64_t{11}, std::uint64_t{37}}) {
+                testing::BulkCollector collector(index, testTowns());
+                ParallelScanOptions options;
+                options.threads = step == 0 ? 1 : 3;
+                for (std::uint64_t near = step; step != 0 && near < file.size(); near += step) {
+                    options.splitNear.push_back(near);
+                }
+                ASSERT_TRUE(runParallelScan(
+                                path, collector, [](std::string_view) { return true; }, options)
+                                .opened);
+                EXPECT_EQ(collector.rows, expected)
+                    << (cyrillic ? "windows-1251" : "windows-1252") << ", split every " << step
+                    << (sounding ? ", sounding surnames" : "");
+            }
         }
     }
 }
