@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "scan/FileIdentity.h"
 #include "search/KeyHashing.h"
 
 namespace quorvale {
@@ -21,61 +22,7 @@ namespace quorvale {
 namespace {
 
 constexpr std::string_view magic = "quorvale names\n";
-constexpr std::size_t hashedEdge = 64 * 1024;
 constexpr std::size_t window = std::size_t{1} << 20;
-
-// A hash of bytes given in pieces of any size, eight bytes at a time.
-class StreamHash {
-public:
-    void add(std::string_view bytes) {
-        if (pendingBytes_ == 0) {
-            const std::size_t words = bytes.size() / 8;
-            for (std::size_t i = 0; i < words; ++i) {
-                hash_ = mixWord(hash_, load64(bytes.data() + 8 * i));
-            }
-            size_ += 8 * words;
-            bytes.remove_prefix(8 * words);
-        }
-        for (const char c : bytes) {
-            pending_ |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * pendingBytes_);
-            if (++pendingBytes_ == 8) {
-                hash_ = mixWord(hash_, pending_);
-                pending_ = 0;
-                pendingBytes_ = 0;
-            }
-            ++size_;
-        }
-    }
-    std::uint64_t value() const { return finalMix(mixWord(mixWord(hash_, pending_), size_)); }
-
-private:
-    std::uint64_t hash_ = 0;
-    std::uint64_t pending_ = 0;
-    std::uint64_t size_ = 0;
-    int pendingBytes_ = 0;
-};
-
-std::uint64_t hashOf(std::string_view bytes) {
-    StreamHash hash;
-    hash.add(bytes);
-    return hash.value();
-}
-
-bool readAt(int descriptor, std::string& out, std::uint64_t offset, std::size_t size) {
-    out.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(descriptor, out.data() + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 bool writeAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -331,37 +278,6 @@ bool makeFolders(const std::string& folder) {
 
 }  // namespace
 
-std::optional<FileIdentity> identityOf(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return std::nullopt;
-    }
-    struct stat status {};
-    std::optional<FileIdentity> identity;
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        FileIdentity made;
-        made.device = static_cast<std::uint64_t>(status.st_dev);
-        made.inode = static_cast<std::uint64_t>(status.st_ino);
-        made.size = static_cast<std::uint64_t>(status.st_size);
-        made.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
-        made.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
-        const auto head = static_cast<std::size_t>(std::min<std::uint64_t>(made.size, hashedEdge));
-        const std::uint64_t tailStart = made.size > hashedEdge ? made.size - hashedEdge : 0;
-        std::string first;
-        std::string last;
-        if (readAt(descriptor, first, 0, head) &&
-            readAt(descriptor, last, tailStart, static_cast<std::size_t>(made.size - tailStart))) {
-            StreamHash hash;
-            hash.add(first);
-            hash.add(last);
-            made.contentHash = hash.value();
-            identity = made;
-        }
-    }
-    ::close(descriptor);
-    return identity;
-}
-
 std::optional<std::string> namesCacheFolder() {
     const char* cacheHome = std::getenv("XDG_CACHE_HOME");
     if (cacheHome != nullptr && cacheHome[0] == '/') {
@@ -379,7 +295,9 @@ std::string namesCachePath(const std::string& folder, const std::string& path) {
     const std::string absolute = ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
     static constexpr char digits[] = "0123456789abcdef";
     std::string name = "names-";
-    const std::uint64_t hash = hashOf(absolute);
+    StreamHash hashed;
+    hashed.add(absolute);
+    const std::uint64_t hash = hashed.value();
     for (int shift = 60; shift >= 0; shift -= 4) {
         name.push_back(digits[(hash >> shift) & 15]);
     }

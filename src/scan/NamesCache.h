@@ -15,22 +15,10 @@
 #include <span>
 #include <string>
 
+#include "scan/FileIdentity.h"
 #include "search/DirectoryNames.h"
 
 namespace quorvale {
-
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modifiedSeconds = 0;
-    std::int64_t modifiedNanoseconds = 0;
-    std::uint64_t contentHash = 0;  // of the first and the last 64 KB
-    bool operator==(const FileIdentity&) const = default;
-};
-
-// The identity of the file at `path`, nothing when it cannot be read.
-std::optional<FileIdentity> identityOf(const std::string& path);
 
 // The folder of the lists: $XDG_CACHE_HOME/quorvale when that is an absolute
 // path, else $HOME/.cache/quorvale; nothing without either.

@@ -71,6 +71,22 @@ std::pair<std::size_t, std::size_t> BaseLetters::lengthBounds(std::string_view f
     return {letters, letters + blanks};
 }
 
+bool BaseLetters::mayBeNear(std::string_view surname, std::string_view prefix, std::size_t size, int distance) const {
+    const auto [fewest, most] = lengthBounds(surname);
+    const auto edits = static_cast<std::size_t>(distance);
+    const std::size_t low = size > edits ? size - edits : 0;
+    const std::size_t high = size + edits;
+    if (fewest <= high && most >= low) {
+        return true;
+    }
+    if (std::all_of(prefix.begin(), prefix.end(), isNameBlank)) {
+        return false;  // a prefix of blanks is none
+    }
+    const auto [prefixFewest, prefixMost] = lengthBounds(prefix);
+    const std::size_t blank = fewest > 0 ? 1 : 0;  // none between a prefix and an empty surname
+    return fewest + prefixFewest + blank <= high && most + prefixMost + 1 >= low;
+}
+
 std::shared_ptr<const BaseLetters> baseLettersOf(const CodePage& codePage) {
     thread_local std::string madeFor;
     thread_local std::shared_ptr<const BaseLetters> made;

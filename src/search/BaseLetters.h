@@ -34,6 +34,10 @@ public:
     // blanks are run together (NameText.h's plainName): every byte but the
     // blanks, and each blank at most one.
     std::pair<std::size_t, std::size_t> lengthBounds(std::string_view field) const;
+    // Whether a surname field, alone or after its prefix field, may have
+    // base letters of a length within `distance` of `size`: most names have
+    // not, and are told so without being made plain and folded.
+    bool mayBeNear(std::string_view surname, std::string_view prefix, std::size_t size, int distance) const;
 
 private:
     // Per byte, its base letters: none, one or two.

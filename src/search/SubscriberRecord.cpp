@@ -120,32 +120,13 @@ bool soundsLike(const LooseCriterion& criterion, std::string_view surname, std::
     return criterion.coder->hasCode(joinedScratch, criterion.key);
 }
 
-// Whether the surname, alone or after its prefix, has base letters of a
-// length within the distance of the near name's: most names have not, and
-// are told so without being made plain and folded.
-bool mayBeNear(const LooseCriterion& loose, std::string_view surname, std::string_view prefix) {
-    const auto [fewest, most] = loose.baseLetters->lengthBounds(surname);
-    const std::size_t low = loose.key.size() > static_cast<std::size_t>(loose.distance)
-                                ? loose.key.size() - static_cast<std::size_t>(loose.distance)
-                                : 0;
-    const std::size_t high = loose.key.size() + static_cast<std::size_t>(loose.distance);
-    if (fewest <= high && most >= low) {
-        return true;
-    }
-    if (!hasWord(prefix)) {
-        return false;
-    }
-    const auto [prefixFewest, prefixMost] = loose.baseLetters->lengthBounds(prefix);
-    const std::size_t blank = hasWord(surname) ? 1 : 0;  // none between a prefix and an empty surname
-    return fewest + prefixFewest + blank <= high && most + prefixMost + 1 >= low;
-}
-
 bool looseSurnameMatches(const LooseCriterion& loose, std::string_view surname, std::string_view prefix,
                          const LetterCase& letters) {
     if (loose.rule == LooseRule::sameCologneCode) {
         return soundsLike(loose, surname, prefix);
     }
-    if (loose.rule == LooseRule::withinDistance && !mayBeNear(loose, surname, prefix)) {
+    if (loose.rule == LooseRule::withinDistance &&
+        !loose.baseLetters->mayBeNear(surname, prefix, loose.key.size(), loose.distance)) {
         return false;
     }
     return anySurnameText(surname, prefix, letters,
