@@ -34,7 +34,7 @@ _quorvale_find() {
     esac
     local options="--config --area --number --town --street --postal --surname --surname-like --first-name
         --first-name-like --surname-near --distance --sounds-like --phone --country-code --queries --format --output
-        --count --threads --list-towns --list-streets --read-only-pass --help --version -h -o -V"
+        --count --threads --list-towns --list-streets --read-only-pass --index --no-cache --help --version -h -o -V"
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
 }
 

@@ -25,5 +25,7 @@ complete -c quorvale-find -l threads -x -d 'Threads to examine the subscriber fi
 complete -c quorvale-find -l list-towns -d 'Print the towns the town picker offers'
 complete -c quorvale-find -l list-streets -x -d 'Print the streets of a town'
 complete -c quorvale-find -l read-only-pass -d 'Read the subscriber file without examining it'
+complete -c quorvale-find -l index -d 'Write the names of the subscriber file to the cache'
+complete -c quorvale-find -l no-cache -d 'Neither read nor write the cached names'
 complete -c quorvale-find -s h -l help -d 'Print the help'
 complete -c quorvale-find -s V -l version -d 'Print the version'

@@ -12,6 +12,7 @@ prepare=$(realpath "$2")
 find=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_CACHE_HOME="$work/cache"  # no run reads or writes the user's cache
 
 failures=0
 fail() {

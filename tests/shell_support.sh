@@ -4,7 +4,10 @@
 # - keep_file FILE: FILE is put back as it is now when the test ends (removed
 #   if it does not exist now), for a file a command under test rewrites;
 # - $window: a background process (the window) ended when the test ends.
+# The programs' cache folder is one under $work, so that no test reads or
+# writes the user's cache.
 work=$(mktemp -d)
+export XDG_CACHE_HOME="$work/cache"
 window=
 failures=0
 kept_files=()

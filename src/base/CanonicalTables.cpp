@@ -1,5 +1,7 @@
 #include "base/CanonicalTables.h"
 
+#include <algorithm>
+
 namespace quorvale {
 
 // Made with Python's unicodedata (Unicode 14.0.0) from the characters of the Basic
@@ -337,5 +339,16 @@ const std::array<CombiningClassRange, 295> combiningClasses{{
     {0xAAB4, 0xAAB4, 220}, {0xAAB7, 0xAAB8, 230}, {0xAABE, 0xAABF, 230}, {0xAAC1, 0xAAC1, 230}, {0xAAF6, 0xAAF6, 9},
     {0xABED, 0xABED, 9},   {0xFB1E, 0xFB1E, 26},  {0xFE20, 0xFE26, 230}, {0xFE27, 0xFE2D, 220}, {0xFE2E, 0xFE2F, 230},
 }};
+
+int combiningClass(char32_t character) {
+    const auto found =
+        std::upper_bound(combiningClasses.begin(), combiningClasses.end(), character,
+                         [](char32_t wanted, const CombiningClassRange& range) { return wanted < range.first; });
+    if (found == combiningClasses.begin()) {
+        return 0;
+    }
+    const CombiningClassRange& range = *(found - 1);
+    return character <= range.last ? range.value : 0;
+}
 
 }  // namespace quorvale

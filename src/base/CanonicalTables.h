@@ -34,4 +34,8 @@ extern const std::array<char16_t, 72> compositionExclusions;
 extern const std::array<CanonicalSingleton, 33> canonicalSingletons;
 extern const std::array<CombiningClassRange, 295> combiningClasses;
 
+// The combining class of a character: 0 for a base character, more for a
+// combining mark.
+int combiningClass(char32_t character);
+
 }  // namespace quorvale

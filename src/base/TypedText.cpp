@@ -16,17 +16,6 @@ bool isWhiteSpace(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-int combiningClass(char32_t c) {
-    const auto found =
-        std::upper_bound(combiningClasses.begin(), combiningClasses.end(), c,
-                         [](char32_t wanted, const CombiningClassRange& range) { return wanted < range.first; });
-    if (found == combiningClasses.begin()) {
-        return 0;
-    }
-    const CombiningClassRange& range = *(found - 1);
-    return c <= range.last ? range.value : 0;
-}
-
 void decompose(char32_t c, std::u32string& out) {
     const auto single =
         std::lower_bound(canonicalSingletons.begin(), canonicalSingletons.end(), c,

@@ -29,6 +29,8 @@ enum OptionId : int {
     optionThreads,
     optionDistance,
     optionCountryCode,
+    optionIndex,
+    optionNoCache,
     optionOutput = 'o',
     // The criteria of the criterion table, by row.
     optionCriterion = 1000,
@@ -53,6 +55,8 @@ const std::vector<option>& longOptions() {
             {"output", required_argument, nullptr, optionOutput},
             {"distance", required_argument, nullptr, optionDistance},
             {"country-code", required_argument, nullptr, optionCountryCode},
+            {"index", no_argument, nullptr, optionIndex},
+            {"no-cache", no_argument, nullptr, optionNoCache},
             {"help", no_argument, nullptr, optionHelp},
             {"version", no_argument, nullptr, optionVersion},
             {nullptr, 0, nullptr, 0},
@@ -214,6 +218,11 @@ std::string combinationFault(const FindOptions& options) {
                    ? "--count writes counts, not rows: it takes no --format xlsx"
                    : "--count writes counts, not rows: it writes no workbook to " + quoted(*options.output);
     }
+    if (options.index && (options.anyCriterion() || listing || options.queriesFile || options.count ||
+                          options.readOnlyPass || options.format || options.output || options.noCache)) {
+        return "--index writes the names to the cache and nothing else: it takes no other option but --config "
+               "and --threads";
+    }
     if (options.readOnlyPass && (options.anyCriterion() || options.count || options.format)) {
         return "--read-only-pass takes no search option, no --count and no --format";
     }
@@ -304,6 +313,12 @@ CommandLine parseCommandLine(int argc, char* const* argv) {
                 break;
             case optionReadOnlyPass:
                 options.readOnlyPass = true;
+                break;
+            case optionIndex:
+                options.index = true;
+                break;
+            case optionNoCache:
+                options.noCache = true;
                 break;
             case optionHelp:
                 options.help = true;

@@ -38,6 +38,8 @@ struct FindOptions {
     bool listTowns = false;
     bool count = false;
     bool readOnlyPass = false;
+    bool index = false;    // --index: the names of the subscriber file written to the cache, nothing searched
+    bool noCache = false;  // --no-cache: the cached names neither read nor written
     bool help = false;
     bool version = false;
 

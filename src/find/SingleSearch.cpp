@@ -15,6 +15,7 @@
 #include "find/OutputEnd.h"
 #include "find/PlaceChoice.h"
 #include "find/ScanEnd.h"
+#include "find/SearchNames.h"
 #include "find/TownStreetTables.h"
 #include "scan/ParallelScan.h"
 #include "scan/RecordBlocks.h"
@@ -42,7 +43,7 @@ struct CountedScan {
 };
 
 CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, const TownTable& towns,
-                          const SearchOutput& output) {
+                          const SearchOutput& output, NameCollector* names) {
     WritingRowSink writer(output.format, output.buffer, output.out);
     CountOnlySink countSink;
     PauseForTest pause(run.testAids);
@@ -52,6 +53,7 @@ CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, co
     // single pages 0.180 s mapped and 0.155 s read.
     SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer,
                         LineBlockReader::defaultWindowSize, FileAccess::quicker);
+    scan.collectNames(names);
     CountedScan counted;
     counted.outcome.opened = scan.open(run.subscriberPath);
     counted.outcome.openError = scan.openError();
@@ -68,8 +70,9 @@ CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, co
 
 // The header, if any, is already in the search's buffer.
 CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, const TownTable& towns,
-                          const SearchOutput& output) {
+                          const SearchOutput& output, NameCollector* names) {
     SearchRangeWorkers workers(criteria, towns, [&] { return makeRangeSink(run, false); });
+    workers.collectNames(names);
     ParallelScanOptions options;
     options.threads = run.threads;
     if (run.testAids.rangeSize) {
@@ -126,9 +129,12 @@ int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria c
     if (!options.count) {
         sink->appendHeader();
     }
+    SearchNames names(run);
+    names.prepare(criteria);
     const SearchOutput output{options.count, *sink, buffer, out};
-    const CountedScan scan = run.threads > 1 ? scanOnThreads(run, criteria, *tables.towns, output)
-                                             : scanInOnePass(run, criteria, *tables.towns, output);
+    const CountedScan scan = run.threads > 1 ? scanOnThreads(run, criteria, *tables.towns, output, names.collector())
+                                             : scanInOnePass(run, criteria, *tables.towns, output, names.collector());
+    names.finish(scan.outcome, out.error() != 0);
     const auto writeCount = [&] { out.write(std::to_string(scan.matches) + "\n"); };
     const int status = finishScan(run.subscriberPath, scan.outcome, scan.matches > 0, tablesRead, out,
                                   options.count ? std::function<void()>(writeCount) : nullptr);

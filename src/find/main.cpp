@@ -31,6 +31,7 @@
 #include "find/Listings.h"
 #include "find/OutputEnd.h"
 #include "find/Queries.h"
+#include "find/SearchNames.h"
 #include "find/SingleSearch.h"
 #include "find/TestAids.h"
 #include "scan/ParallelScan.h"
@@ -89,6 +90,18 @@ int runWithSettings(const FindOptions& options, const AppSettings& settings, con
     if (!codePage) {
         printError("unknown code page " + std::string(dataCodepageName(settings)));
         return exitTrouble;
+    }
+    if (options.index) {
+        const FindRun index{options,
+                            settings,
+                            dataDirectory,
+                            subscriberPath,
+                            *codePage,
+                            format,
+                            {},
+                            options.threads.value_or(defaultScanThreads()),
+                            testAids};
+        return writeNameIndex(index);
     }
     if (options.listTowns || options.listStreetsOf) {
         const FindRun listing{options, settings, dataDirectory, subscriberPath, *codePage, format, {}, 1, testAids};

@@ -40,6 +40,9 @@ bool SubscriberScan::open(const std::string& path) {
     rangesChanged_ = false;
     rangesReadError_ = 0;
     if (opened && rangeOptions_.threads > 0 && blocks_.access() == FileAccess::mapped) {
+        if (names_ != nullptr) {
+            names_->markIncomplete();
+        }
         ranges_ = std::make_unique<RangeRows>(criteria_, towns_, method_);
         ranges_->start(blocks_.descriptor(), static_cast<std::uint64_t>(progress_.fileSize), blocks_.windowSize(),
                        rangeOptions_);
@@ -59,6 +62,11 @@ void SubscriberScan::setMethod(ScanMethod method) {
 }
 
 ScanMethod SubscriberScan::method() const { return matcher_.method(); }
+
+void SubscriberScan::collectNames(NameCollector* names) {
+    names_ = names;
+    matcher_.collectNames(names);
+}
 
 void SubscriberScan::end() {
     if (ranges_) {

@@ -95,6 +95,11 @@ public:
     // The method in use once the first block has been examined.
     ScanMethod method() const;
 
+    // The names of every record the passes walk are counted by `names`
+    // (BlockMatcher::collectNames); a scan with ranges counts none and marks
+    // it incomplete. Call it before open().
+    void collectNames(NameCollector* names);
+
 private:
     void end();
     // Hands the rows of the block's complete records from text()[start] on;
@@ -111,6 +116,7 @@ private:
     bool rangesChanged_ = false;
     int rangesReadError_ = 0;
     ScanMethod method_ = ScanMethod::automatic;
+    NameCollector* names_ = nullptr;
     std::string tail_;
     BlockMatcher matcher_;
     ResultRowBuilder rowBuilder_;

@@ -62,6 +62,16 @@ int firstTestedField(const SearchCriteria& criteria) {
     return static_cast<int>(first);
 }
 
+// The picked names of the first loose criterion that has them.
+std::shared_ptr<const NameSearch> nameSearchOf(const SearchCriteria& criteria) {
+    for (const LooseCriterion& loose : criteria.loose) {
+        if (loose.names) {
+            return loose.names;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
@@ -69,7 +79,8 @@ BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
       method_(method),
       probedField_(firstTestedField(criteria)),
       testedEnd_(testedFieldEnd(criteria)),
-      choices_(needlesOf(criteria)) {}
+      choices_(needlesOf(criteria)),
+      nameSearch_(nameSearchOf(criteria)) {}
 
 void BlockMatcher::restart() {
     planned_ = false;
@@ -80,6 +91,9 @@ std::size_t BlockMatcher::examine(const char* text, std::size_t start, std::size
                                   RecordHandler& handler) {
     if (!planned_ && start < length) {
         plan(text, start, length);
+        if (literal_ && names_ != nullptr) {
+            names_->markIncomplete();
+        }
     }
     return literal_ ? searchLiteral(text, start, length, atEnd, handler) : walk(text, start, length, atEnd, handler);
 }
@@ -106,15 +120,19 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     class Tester : public RecordVisitor {
     public:
         Tester(const char* text, const SearchCriteria& criteria, int probedField, int splitTo,
-               SubscriberRecord& fields, RecordHandler& handler)
+               SubscriberRecord& fields, RecordHandler& handler, NameCollector* names)
             : text_(text),
               criteria_(criteria),
               probedField_(probedField),
               splitTo_(splitTo),
               fields_(fields),
-              handler_(handler) {}
+              handler_(handler),
+              names_(names) {}
         void visit(std::size_t start, std::size_t textEnd) override {
             const std::string_view record(text_ + start, textEnd - start);
+            if (names_ != nullptr) {
+                names_->add(record);
+            }
             // Most records fail on the first field tested: reached in one
             // search for its ";", it spares cutting those before it. The
             // surname's criteria read the prefix too.
@@ -136,10 +154,15 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
         int splitTo_;
         SubscriberRecord& fields_;
         RecordHandler& handler_;
+        NameCollector* names_;
     };
     Tester tester(text, criteria_, probedField_, handler.wantsFields() ? subscriberFieldCount : testedEnd_, fields_,
-                  handler);
-    return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
+                  handler, names_);
+    const std::size_t complete = walkRecords(text, start, length, atEnd, lineFeeds_, tester);
+    if (names_ != nullptr) {
+        names_->flush();  // before the block's text goes
+    }
+    return complete;
 }
 
 void BlockMatcher::findNeedle(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t from,
@@ -157,7 +180,7 @@ void BlockMatcher::findNeedle(const Needle& needle, const RareByteFilter& filter
 std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std::size_t length, bool atEnd,
                                         RecordHandler& handler) {
     const std::size_t complete = atEnd ? length : completeEnd(text, start, length);
-    std::size_t shortest = chosen_.front().bytes.size();
+    std::size_t shortest = nameSearch_ ? 1 : chosen_.front().bytes.size();
     for (const Needle& needle : chosen_) {
         shortest = std::min(shortest, needle.bytes.size());
     }
@@ -170,6 +193,9 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
     for (std::size_t from = start; from < hitEnd; from += rareByteSpan) {
         const std::size_t to = std::min(hitEnd, from + rareByteSpan);
         hits_.clear();
+        if (nameSearch_) {
+            nameSearch_->find(text, from, to, length, hits_);
+        }
         for (std::size_t i = 0; i < chosen_.size(); ++i) {
             findNeedle(chosen_[i], filters_[i], text, from, to, length);
         }
@@ -197,7 +223,17 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
 void BlockMatcher::plan(const char* text, std::size_t start, std::size_t blockLength) {
     planned_ = true;
     literal_ = false;
-    if (method_ == ScanMethod::recordWalk || choices_.empty()) {
+    if (method_ == ScanMethod::recordWalk) {
+        return;
+    }
+    if (nameSearch_) {
+        // The names are what few records hold (pickNames saw to it).
+        chosen_.clear();
+        filters_.clear();
+        literal_ = true;
+        return;
+    }
+    if (choices_.empty()) {
         return;
     }
     // The sample's positions are weighed; a needle at its end is read on into

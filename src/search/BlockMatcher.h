@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/DirectoryNames.h"
+#include "search/NameSearch.h"
 #include "search/Needles.h"
 #include "search/RareByteSearch.h"
 #include "search/RecordBoundary.h"
@@ -65,6 +67,10 @@ public:
     // where the first incomplete record begins, `length` when there is none.
     std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd, RecordHandler& handler);
 
+    // Every record the walk examines has its names counted by `names` (none:
+    // not counted); a block searched for bytes instead marks it incomplete.
+    void collectNames(NameCollector* names) { names_ = names; }
+
     // What examine does for the blocks seen so far (literalFirst or recordWalk).
     ScanMethod method() const {
         if (!planned_) {
@@ -91,6 +97,9 @@ private:
     // How many fields a match is split into for a handler that wants none.
     int testedEnd_;
     std::vector<NeedleChoice> choices_;
+    // A loose criterion's picked names, searched for instead of the needles.
+    std::shared_ptr<const NameSearch> nameSearch_;
+    NameCollector* names_ = nullptr;
     // Chosen on the first block: search for the needles through their
     // filters, or walk.
     bool planned_ = false;

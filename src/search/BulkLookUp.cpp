@@ -94,6 +94,9 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 texts.set(i, scratch.phoneDigits, true);
                 break;
             case soundsLikeKey: {
+                if (soundingSurnames_ && !soundingSurnames_->holdsField(fields.fields[surnameField])) {
+                    return false;  // no set's sound is this surname's, alone or after its prefix
+                }
                 scratch.code = coder_->code(fields.fields[surnameField]);
                 scratch.joinedCode.clear();
                 const std::string_view prefix = plainName(fieldBehind(fields, prefixField), scratch.plain);

@@ -111,6 +111,9 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
         } else if (key >= 0) {
             keys[static_cast<std::size_t>(key)] = key == soundsLikeKey ? loose.key : loose.text;
         }
+        if (key == soundsLikeKey) {
+            soundCodes_.insert(loose.key);
+        }
         if (key == soundsLikeKey && !coder_) {
             coder_ = loose.coder;
         }

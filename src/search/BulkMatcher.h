@@ -19,9 +19,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "search/BlockMatcher.h"
+#include "search/NameSearch.h"
 #include "search/SearchCriteria.h"
 #include "search/SubscriberRecord.h"
 
@@ -61,6 +63,15 @@ public:
         std::string postalCode;
     };
     std::uint32_t setCount() const { return setCount_; }
+
+    // The Cologne codes the sets test, and the coder they were made with
+    // (none when no set tests a sound).
+    const std::unordered_set<std::string>& soundCodes() const { return soundCodes_; }
+    const std::shared_ptr<const PhoneticCoder>& coder() const { return coder_; }
+    // The surname fields of the file, picked from the directory's names,
+    // one of which every record that sounds like a set's name has: the code
+    // of any other is not made. Set before the index is used.
+    void takeSoundingSurnames(std::shared_ptr<const NameSearch> surnames) { soundingSurnames_ = std::move(surnames); }
 
     // The numbers of the sets that the record meets, in increasing order, into
     // `sets`. `fields` must hold the record's fields 0 to fieldsNeeded() - 1
@@ -151,7 +162,9 @@ private:
     std::uint32_t setCount_ = 0;
     int fieldsNeeded_ = 0;
     std::shared_ptr<const PhoneticCoder> coder_;  // of the first set that tests the sound
-    LetterCase letters_;                          // of the first set
+    std::unordered_set<std::string> soundCodes_;
+    std::shared_ptr<const NameSearch> soundingSurnames_;
+    LetterCase letters_;  // of the first set
 };
 
 class BulkHandler {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "search/BaseLetters.h"
 #include "search/PhoneNumber.h"
 
 namespace quorvale {
@@ -80,6 +81,8 @@ std::optional<LooseFault> makeLooseCriterion(const CriterionRow& row, const std:
             }
             criterion.text = value;
             criterion.distance = context.distance;
+            criterion.baseLetters = baseLettersOf(context.codePage);
+            criterion.key = criterion.baseLetters->of(context.letters.folded(value));
             return std::nullopt;
         case CriterionValue::phoneticName:
             criterion.text = value;

@@ -80,7 +80,8 @@ inline constexpr std::array<CriterionRow, 12> criterionTable{{
      false, "the whole first name matches PATTERN, as with\n--surname-like (--first-name-like 'Ann?')"},
     {"surname-near", "NAME", CriterionValue::nearName, fieldTarget(surnameField, LooseRule::withinDistance), false,
      "a surname at most --distance edits from NAME (an\ninsertion, deletion, substitution or swap of two\n"
-     "neighbouring characters each; case ignored), alone\nor after its prefix (--surname-near Jasnen)"},
+     "neighbouring characters each) over base letters:\naccents dropped, the sharp s as ss, case ignored;\n"
+     "alone or after its prefix (--surname-near Jasnen)"},
     {"sounds-like", "NAME", CriterionValue::phoneticName, fieldTarget(surnameField, LooseRule::sameCologneCode), true,
      "a surname, alone or after its prefix, that sounds\nlike NAME: the same Cologne phonetics code\n"
      "(--sounds-like Meier finds Meyer, Maier, Mayer)"},

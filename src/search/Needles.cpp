@@ -123,9 +123,6 @@ bool spacedNeedleAt(const Needle& needle, std::size_t anchor, const char* text, 
     return true;
 }
 
-// Most ways of cutting a near name into pieces that are tried on a block.
-constexpr std::size_t mostNearChoices = 4;
-
 // The needle choices of a loose criterion. Fields behind the first follow a
 // ";", which a needle at a field's start takes along.
 void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std::vector<NeedleChoice>& needles) {
@@ -157,43 +154,11 @@ void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std
             }
             break;
         }
-        case LooseRule::withinDistance: {
-            // distance + 1 pieces with one byte between neighbours: an edit
-            // touches one piece at most, so one piece stays whole, and so
-            // does its longest word. Gaps are placed around the even split.
-            const std::string& name = loose.text;
-            const std::size_t pieces = static_cast<std::size_t>(loose.distance) + 1;
-            if (name.size() < 2 * pieces - 1) {
-                break;
-            }
-            const std::size_t pieceBytes = name.size() - (pieces - 1);
-            for (std::size_t shift = 0; shift < mostNearChoices; ++shift) {
-                // The first piece is `shift` bytes shorter or longer than the rest, in turn.
-                const std::ptrdiff_t offset =
-                    (shift % 2 == 0 ? 1 : -1) * static_cast<std::ptrdiff_t>((shift + 1) / 2);
-                const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(pieceBytes / pieces) + offset;
-                const std::size_t rest = pieces - 1;
-                if (first < 1 || static_cast<std::size_t>(first) + rest > pieceBytes || (rest == 0 && shift > 0)) {
-                    continue;
-                }
-                NeedleChoice choice;
-                std::size_t at = 0;
-                for (std::size_t piece = 0; piece < pieces; ++piece) {
-                    const std::size_t left = pieceBytes - (at - piece);  // bytes of this piece and those behind
-                    const std::size_t size = piece == 0 ? static_cast<std::size_t>(first) : left / (pieces - piece);
-                    const std::string text = name.substr(at, piece + 1 == pieces ? std::string::npos : size);
-                    const std::string_view word = longestWord(text);
-                    if (!word.empty()) {
-                        choice.push_back(caseFoldedNeedle(word, letters));
-                    }
-                    at += text.size() + 1;
-                }
-                if (choice.size() == pieces) {
-                    needles.push_back(std::move(choice));
-                }
-            }
-            break;
-        }
+        case LooseRule::withinDistance:
+            // Compared by base letters: ü, ú and u are one letter, ß two, so
+            // no byte of the record is fixed.
+        case LooseRule::sameCologneCode:
+            break;  // no byte is fixed: each record is examined
         case LooseRule::samePhoneDigits: {
             // A local number stands behind the first "-"; the halves of a
             // whole one share a digit: the "-" between area code and number
@@ -211,8 +176,6 @@ void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std
             needles.push_back({exactNeedle(digits.substr(0, half)), exactNeedle(digits.substr(half - 1))});
             break;
         }
-        case LooseRule::sameCologneCode:
-            break;  // no byte is fixed: each record is examined
     }
 }
 

@@ -3,9 +3,10 @@
 // scan's search of a block before any record is cut: an exact criterion's
 // bytes with the ";" before its field (those of neighbouring fields joined),
 // the longest word of a surname, a first name or a pattern's longest literal
-// piece, a pattern's literal beginning at a field's start, letters either case, a near name's pieces of which an edit
-// leaves one whole, a postal code whole or up to a blank, a phone number's two overlapping halves. And the filters of
-// two or three rare bytes that find a needle's candidates.
+// piece, a pattern's literal beginning at a field's start, letters either
+// case, a postal code whole or up to a blank, a phone number's two
+// overlapping halves. And the filters of two or three rare bytes that find a
+// needle's candidates.
 
 #include <array>
 #include <cstddef>

@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "search/BaseLetters.h"
 #include "search/ColognePhonetics.h"
 #include "search/FieldRules.h"
 #include "search/NamePattern.h"
+#include "search/NameSearch.h"
 #include "search/NameText.h"
 
 namespace quorvale {
@@ -43,7 +45,7 @@ inline constexpr std::string_view noCriterionMessage = "You must enter at least 
 enum class LooseRule : std::uint8_t {
     givenNamesOrInitial,  // a first name, a run of its words or an initial of one (NameText.h)
     wholePattern,         // the whole field matches the NamePattern
-    withinDistance,       // at most `distance` edits away from `text` (NearSpelling.h)
+    withinDistance,       // base letters at most `distance` edits away from `key` (NearSpelling.h)
     sameCologneCode,      // the field's Cologne phonetics code is `key` (an empty code never matches)
     samePhoneDigits,      // the phone field holds the digits `text` (PhoneNumber.h)
 };
@@ -54,10 +56,15 @@ struct LooseCriterion {
     LooseRule rule = LooseRule::givenNamesOrInitial;
     SubscriberField field = phoneField;
     std::string text;  // as given, in the data code page; for phoneDigits the digits
-    std::string key;   // soundsLike: the code of `text`
+    std::string key;   // soundsLike: the code of `text`; withinDistance: its base letters
     std::optional<NamePattern> pattern;
     int distance = 0;
-    std::shared_ptr<const PhoneticCoder> coder;  // soundsLike
+    std::shared_ptr<const PhoneticCoder> coder;      // soundsLike
+    std::shared_ptr<const BaseLetters> baseLetters;  // withinDistance
+    // When set, the field of every record that meets the criterion is one of
+    // these texts (picked from the directory's names): the scan looks for
+    // them alone. The criterion is still tested on each record found.
+    std::shared_ptr<const NameSearch> names;
 
     bool operator==(const LooseCriterion& other) const {
         return rule == other.rule && field == other.field && text == other.text && key == other.key &&

@@ -96,17 +96,28 @@ bool looseMatches(const LooseCriterion& criterion, std::string_view field, const
     return false;
 }
 
+thread_local std::string baseScratch;
+
+// Most names are their own base letters: they are compared as they are.
+bool isNearSpelling(const LooseCriterion& criterion, std::string_view text) {
+    const BaseLetters& base = *criterion.baseLetters;
+    if (!base.keepsAll(text)) {
+        base.convert(text, baseScratch);
+        text = baseScratch;
+    }
+    return nearDistance(text, criterion.key, criterion.distance) <= criterion.distance;
+}
+
 // A loose surname criterion on one of the texts a surname criterion
 // compares, plain and folded.
-bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text, const LetterCase& letters) {
+bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text) {
     switch (criterion.rule) {
         case LooseRule::givenNamesOrInitial:
             return false;  // first names only
         case LooseRule::wholePattern:
             return criterion.pattern->matches(text);
         case LooseRule::withinDistance:
-            letters.fold(criterion.text, foldedScratch);
-            return nearDistance(text, foldedScratch, criterion.distance) <= criterion.distance;
+            return isNearSpelling(criterion, text);
         case LooseRule::sameCologneCode:
             return criterion.coder->hasCode(text, criterion.key);
         case LooseRule::samePhoneDigits:
@@ -133,21 +144,27 @@ bool soundsLike(const LooseCriterion& criterion, std::string_view surname, std::
     return criterion.coder->hasCode(joinedScratch, criterion.key);
 }
 
+bool looseSurnameMatches(const LooseCriterion& loose, std::string_view surname, std::string_view prefix,
+                         const LetterCase& letters) {
+    if (loose.rule == LooseRule::sameCologneCode) {
+        return soundsLike(loose, surname, prefix);
+    }
+    if (loose.rule == LooseRule::withinDistance &&
+        !loose.baseLetters->mayBeNear(surname, prefix, loose.key.size(), loose.distance)) {
+        return false;
+    }
+    if (loose.rule == LooseRule::wholePattern && !mayBeginPattern(*loose.pattern, surname, letters) &&
+        !mayBeginPattern(*loose.pattern, prefix, letters)) {
+        return false;  // neither the surname nor "prefix surname" begins so
+    }
+    return anySurnameText(surname, prefix, letters,
+                          [&](std::string_view text) { return surnameTextMatches(loose, text); });
+}
+
 // The loose criteria on the surname, which read the prefix field too.
 bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const SearchCriteria& criteria) {
     for (const LooseCriterion& loose : criteria.loose) {
-        if (loose.field == surnameField && loose.rule == LooseRule::sameCologneCode) {
-            if (!soundsLike(loose, surname, prefix)) {
-                return false;
-            }
-        } else if (loose.field == surnameField && loose.rule == LooseRule::wholePattern &&
-                   !mayBeginPattern(*loose.pattern, surname, criteria.letters) &&
-                   !mayBeginPattern(*loose.pattern, prefix, criteria.letters)) {
-            return false;  // neither the surname nor "prefix surname" begins so
-        } else if (loose.field == surnameField &&
-                   !anySurnameText(surname, prefix, criteria.letters, [&](std::string_view text) {
-                       return surnameTextMatches(loose, text, criteria.letters);
-                   })) {
+        if (loose.field == surnameField && !looseSurnameMatches(loose, surname, prefix, criteria.letters)) {
             return false;
         }
     }
@@ -264,6 +281,23 @@ bool surnamePasses(std::string_view record, const SearchCriteria& criteria) {
     const std::string_view prefix = fieldAfter(surname, prefixField - surnameField, record.data() + record.size());
     return (fit == SurnameFit::whole || prefixFits(slot, surname, prefix, criteria.letters)) &&
            (!loose || looseSurnamePasses(surname, prefix, criteria));
+}
+
+bool loosePasses(const LooseCriterion& criterion, std::string_view field, std::string_view prefix,
+                 const LetterCase& letters) {
+    if (criterion.field == surnameField) {
+        return looseSurnameMatches(criterion, field, prefix, letters);
+    }
+    return looseMatches(criterion, field, letters);
+}
+
+NameFields nameFieldsOf(std::string_view record) {
+    NameFields names;
+    names.surname = fieldAt(record, surnameField);
+    const char* const end = record.data() + record.size();
+    names.firstName = fieldAfter(names.surname, firstNameField - surnameField, end);
+    names.prefix = fieldAfter(names.firstName, prefixField - firstNameField, end);
+    return names;
 }
 
 bool fieldPasses(int index, std::string_view field, const SearchCriteria& criteria) {

@@ -56,6 +56,19 @@ bool fieldPasses(int index, std::string_view field, const SearchCriteria& criter
 // prefix field too, found without cutting the fields before them.
 bool surnamePasses(std::string_view record, const SearchCriteria& criteria);
 
+// Whether `field` passes the loose criterion, as the record test has it: a
+// surname criterion reads `prefix`, the record's prefix field, too.
+bool loosePasses(const LooseCriterion& criterion, std::string_view field, std::string_view prefix,
+                 const LetterCase& letters);
+
+// The name fields of a record, found without cutting the fields before them.
+struct NameFields {
+    std::string_view surname;
+    std::string_view firstName;
+    std::string_view prefix;
+};
+NameFields nameFieldsOf(std::string_view record);
+
 // Splits all ten fields, missing ones empty.
 void splitRecord(std::string_view record, SubscriberRecord& fields);
 

@@ -2,7 +2,8 @@
 // Slow, obviously right models of the looser lookups, written straight from
 // their definitions and sharing no code with the search: the tests and the
 // fuzz targets check the pattern, the distance, the phonetic code, the phone
-// number and the names' rules (blanks, case, prefix, postal code) against them.
+// number and the names' rules (blanks, case, prefix, postal code, base
+// letters) against them.
 
 #include <algorithm>
 #include <cstddef>
@@ -65,8 +66,8 @@ inline int referenceOsaDistance(std::string_view a, std::string_view b) {
     return d[a.size()][b.size()];
 }
 
-// The letters A to Z of the characters the tests use (ASCII and those of
-// windows-1252); other characters stand for none.
+// The letters A to Z of the characters the tests use (ASCII, those of
+// windows-1252 and a few of windows-1250); other characters stand for none.
 inline std::string referenceLetters(char32_t c) {
     if (c >= 'a' && c <= 'z') {
         return std::string(1, static_cast<char>(c - 'a' + 'A'));
@@ -99,6 +100,18 @@ inline std::string referenceLetters(char32_t c) {
             return "OE";  // Œ œ
         case 0x1E9E:
             return "SS";  // ẞ
+        case 0x0158:
+        case 0x0159:
+            return "R";  // Ř ř
+        case 0x015E:
+        case 0x015F:
+            return "S";  // Ş ş
+        case 0x010C:
+        case 0x010D:
+            return "C";  // Č č
+        case 0x0104:
+        case 0x0105:
+            return "A";  // Ą ą
         default:
             return {};
     }
@@ -223,6 +236,25 @@ inline std::string referenceFolded(std::string_view text, const CodePage& codePa
         folded += byte;
     }
     return folded;
+}
+
+// A name as near spellings compare it: each character as its letters A to Z
+// (small), a combining mark as nothing, any other byte folded.
+inline std::string referenceBaseLetters(std::string_view text, const CodePage& codePage) {
+    std::string base;
+    for (const char c : text) {
+        const char16_t character = codePage.toUnicode(static_cast<unsigned char>(c));
+        std::string letters = referenceLetters(character);
+        if (!letters.empty()) {
+            for (char& letter : letters) {
+                letter = static_cast<char>(letter - 'A' + 'a');
+            }
+            base += letters;
+        } else if (character < 0x0300 || character > 0x036F) {
+            base += referenceFolded(std::string_view(&c, 1), codePage);
+        }
+    }
+    return base;
 }
 
 // The texts a surname criterion compares, folded: the surname field, and

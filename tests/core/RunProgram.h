@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <poll.h>
@@ -91,8 +93,35 @@ inline Outcome runProgram(const std::string& program, const std::vector<std::str
     }
     argv.push_back(nullptr);
 
+    // A cache folder of the run's own unless the test chose one: no run reads
+    // what another left, none writes into the home folder.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.emplace_back(*variable);
+    }
+    std::string ownCache;
+    if (std::getenv("XDG_CACHE_HOME") == nullptr) {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/quorvale-cache.XXXXXX";
+        ownCache = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        environment.push_back("XDG_CACHE_HOME=" + ownCache);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    struct RemovedAtEnd {
+        const std::string& folder;
+        ~RemovedAtEnd() {
+            if (!folder.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        }
+    } removed{ownCache};
+
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);

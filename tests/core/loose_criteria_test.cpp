@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/CollectedScans.h"
+#include "common/NamedCriteria.h"
 #include "common/ReferenceBulk.h"
 #include "common/ReferenceLookups.h"
 #include "common/ReferenceScan.h"
@@ -73,6 +74,9 @@ struct LooseCase {
     LooseCriterion criterion;
     std::function<bool(std::string_view text)> model;
     std::size_t expected;  // rows at the real window
+    // The directory's names cannot answer it: it meets a record without the
+    // field, which no search for names finds.
+    bool meetsAMissingField = false;
 };
 
 const LetterCase& letters1252() {
@@ -99,6 +103,8 @@ LooseCriterion pattern(SubscriberField field, const char* text) {
 LooseCriterion near(const char* text, int distance) {
     LooseCriterion c = loose(LooseRule::withinDistance, surnameField, text);
     c.distance = distance;
+    c.baseLetters = baseLettersOf(windows1252());
+    c.key = c.baseLetters->of(letters1252().folded(text));
     return c;
 }
 
@@ -120,8 +126,9 @@ std::vector<LooseCase> looseCases() {
     const auto glob = [fold](std::string text) {
         return [text, fold](std::string_view f) { return referenceGlob(fold(text), f); };
     };
-    const auto within = [fold](std::string text, int n) {
-        return [text, n, fold](std::string_view f) { return referenceOsaDistance(fold(text), f) <= n; };
+    const auto within = [](std::string text, int n) {
+        const auto base = [](std::string_view t) { return testing::referenceBaseLetters(t, windows1252()); };
+        return [text, n, base](std::string_view f) { return referenceOsaDistance(base(text), base(f)) <= n; };
     };
     const auto sounds = [](std::string text) {
         return [text](std::string_view f) {
@@ -140,7 +147,7 @@ std::vector<LooseCase> looseCases() {
     return {
         {"surname_prefix", pattern(surnameField, "Jans*"), glob("Jans*"), 5},
         {"surname_escaped_star", pattern(surnameField, "Jans\\*"), glob("Jans\\*"), 1},
-        {"surname_star_alone", pattern(surnameField, "*"), glob("*"), 18},
+        {"surname_star_alone", pattern(surnameField, "*"), glob("*"), 18, true},
         {"surname_inner_wildcards", pattern(surnameField, "M?*er"), glob("M?*er"), 3},
         {"surname_suffix", pattern(surnameField, "*sen"), glob("*sen"), 5},
         {"surname_longer_than_every_field", pattern(surnameField, "Jansen-Janssen-Jasnen*"),
@@ -151,13 +158,14 @@ std::vector<LooseCase> looseCases() {
         {"first_name_pattern_two_lines", pattern(firstNameField, "hans*"), glob("hans*"), 2},
         {"first_name", firstName("anna"), givenName("anna"), 5},
         {"first_name_eight_bit_folded", firstName("ANN\xC9"), givenName("ANN\xC9"), 1},
-        {"near_0", near("Jansen", 0), within("Jansen", 0), 2},
+        {"near_0", near("Jansen", 0), within("Jansen", 0), 3},
         {"near_1", near("Jansen", 1), within("Jansen", 1), 7},
         {"near_2", near("Jansen", 2), within("Jansen", 2), 8},
         {"near_3", near("Jansen", 3), within("Jansen", 3), 9},
-        {"near_swapped", near("Jasnen", 1), within("Jasnen", 1), 3},
+        {"near_swapped", near("Jasnen", 1), within("Jasnen", 1), 4},
         {"near_short_name", near("Ja", 1), within("Ja", 1), 1},
-        {"near_eight_bit", near("J\xC4nsen", 1), within("J\xC4nsen", 1), 3},
+        {"near_eight_bit", near("J\xC4nsen", 1), within("J\xC4nsen", 1), 7},
+        {"near_the_empty_surname", near("Ab", 2), within("Ab", 2), 3, true},
         {"sounds_like_jansen", soundsLike("Jansen"), sounds("Jansen"), 6},
         {"sounds_like_meier", soundsLike("Meier"), sounds("Meier"), 2},
         {"sounds_like_mueller",
@@ -255,6 +263,35 @@ TEST_P(LooseCriteria, FindTheSameOnThreadsWithRangesSplitAnywhere) {
         EXPECT_EQ(rows, expected) << "split every " << step;
         EXPECT_EQ(workers.matchCount(), expected.size());
     }
+}
+
+// With the file's names at hand, a criterion the list answers is searched
+// for by its picked names: the same rows at every window, every way of
+// examining the blocks, on threads.
+TEST_P(LooseCriteria, FindTheSameWithTheDirectorysNames) {
+    const LooseCase& c = GetParam();
+    int given = 0;
+    const SearchCriteria named = testing::withPickedNames(criteria, testing::namesOfFile(path), given);
+    EXPECT_EQ(given, pickedFromNames(c.criterion) && !c.meetsAMissingField ? 1 : 0);
+    const std::vector<ReferenceRecord> records = testing::referenceRecords(lookupFile);
+    const std::size_t smallest = testing::smallestWindow(records);
+    for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+        for (std::size_t window = smallest; window < smallest + 40; window += 7) {
+            ASSERT_EQ(scanRows(path, named, window, method), modelRows(records, c, window))
+                << "window " << window << ", method " << static_cast<int>(method);
+        }
+    }
+    std::vector<Row> rows;
+    SearchRangeWorkers workers(named, testTowns(), [&] { return std::make_unique<CollectingRangeSink>(rows); });
+    ParallelScanOptions options;
+    options.threads = 3;
+    for (std::uint64_t near = 13; near < lookupFile.size(); near += 13) {
+        options.splitNear.push_back(near);
+    }
+    ASSERT_TRUE(runParallelScan(
+                    path, workers, [](std::string_view) { return true; }, options)
+                    .opened);
+    EXPECT_EQ(rows, modelRows(records, c, LineBlockReader::defaultWindowSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(Criteria, LooseCriteria, ::testing::ValuesIn(looseCases()),

@@ -7,7 +7,7 @@
 // with blanks around them, empty prefixes, a surname that is another
 // record's "prefix surname", a first name over two lines, a postal code of
 // letters only, blanks, tabs and CRs in names, upper and lower case of the
-// eight-bit letters.
+// eight-bit letters, names with and without their marks in two code pages.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 
 #include "base/TypedText.h"
 #include "common/CollectedScans.h"
+#include "common/NamedCriteria.h"
 #include "common/ReferenceBulk.h"
 #include "common/ReferenceLookups.h"
 #include "common/ReferenceScan.h"
@@ -49,6 +50,11 @@ const CodePage& windows1252() {
 
 const CodePage& windows1251() {
     static const CodePage codePage = *CodePage::named("windows-1251");
+    return codePage;
+}
+
+const CodePage& windows1250() {
+    static const CodePage codePage = *CodePage::named("windows-1250");
     return codePage;
 }
 
@@ -88,13 +94,43 @@ const std::string cyrillicFile =
     "020-4;7;0;;4;;1000AA;\xA8\xEB\xEA\xE8\xED;;\n"                      // Ёлкин
     "020-5;7;0;;5;;1000AA;\xB8\xEB\xEA\xE8\xED;;\n";                     // ёлкин
 
+// Names spelt with and without their marks: umlauts, ß, æ, ø, œ, a prefix.
+const std::string baseLetterFile =
+    "030-1;7;0;;1;;4000CC;G\xFCnd\xFCz;;\n"  // Gündüz
+    "030-2;7;0;;2;;4000CC;Gunduz;;\n"
+    "030-3;7;0;;3;;4000CC;M\xFCller;;\n"  // Müller
+    "030-4;7;0;;4;;4000CC;Mulder;;\n"
+    "030-5;7;0;;5;;4000CC;Strau\xDF;;\n"  // Strauß
+    "030-6;7;0;;6;;4000CC;STRAUSS;;\n"
+    "030-7;7;0;;7;;4000CC;\xC6rb\xF8;;\n"  // Ærbø
+    "030-8;7;0;;8;;4000CC;Erbo;;\n"
+    "030-9;7;0;;9;;4000CC;G\xFCnd\xFCz;;van\n"  // van Gündüz
+    "030-10;7;0;;10;;4000CC;\xD8stergaard;;\n"  // Østergaard
+    "030-11;7;0;;11;;4000CC;Sch\xF6n;;\n"       // Schön
+    "030-12;7;0;;12;;4000CC;Schoen;;\n"
+    "030-13;7;0;;13;;4000CC;C\x9Cur;;\n";  // Cœur
+
+// windows-1250: the bytes of Ø and ø there are Ř and ř; Ł has no mark to drop.
+const std::string centralFile =
+    "040-1;7;0;;1;;5000DD;\xD8"
+    "eh\xE1k;;\n"  // Řehák
+    "040-2;7;0;;2;;5000DD;Rehak;;\n"
+    "040-3;7;0;;3;;5000DD;\xA3uk\xB9;;\n"  // Łuką
+    "040-4;7;0;;4;;5000DD;Luka;;\n"
+    "040-5;7;0;;5;;5000DD;Ko\xE8"
+    "ak;;\n";  // Kočak
+
+// Which file a case searches, each in its own code page.
+enum class Sample { names, cyrillic, baseLetters, central };
+
 struct NameCase {
     const char* name;
     const char* criterion;  // a row of the criterion table
     std::string typed;      // as a person gives it, UTF-8
     std::string value;      // what the reference compares, in the file's code page
     std::size_t expected;   // rows of the reference
-    bool cyrillic = false;
+    Sample sample = Sample::names;
+    int distance = 1;  // of surname-near
 };
 
 void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
@@ -120,17 +156,41 @@ std::vector<NameCase> nameCases() {
         {"surname_tab_before", "surname", "jansen", "jansen", 1},
         {"surname_cr_behind", "surname", "SMIT", "SMIT", 2},
         {"surname_cyrillic_either_case", "surname", "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2",
-         "\xE8\xE2\xE0\xED\xEE\xE2", 3, true},
+         "\xE8\xE2\xE0\xED\xEE\xE2", 3, Sample::cyrillic},
         {"surname_cyrillic_with_prefix", "surname",
          "\xD0\x92\xD0\x9E\xD0\x9D \xD0\x98\xD0\x92\xD0\x90\xD0\x9D\xD0\x9E\xD0\x92",
-         "\xE2\xEE\xED \xE8\xE2\xE0\xED\xEE\xE2", 1, true},
+         "\xE2\xEE\xED \xE8\xE2\xE0\xED\xEE\xE2", 1, Sample::cyrillic},
         {"surname_cyrillic_yo", "surname", "\xD0\x81\xD0\x9B\xD0\x9A\xD0\x98\xD0\x9D", "\xB8\xEB\xEA\xE8\xED", 2,
-         true},
+         Sample::cyrillic},
         {"surname_like_prefix_begun", "surname-like", "van d*", "van d*", 3},
         {"surname_like_either", "surname-like", "*vries", "*vries", 6},
         {"surname_like_eight_bit", "surname-like", "M\xC3\x9C?ler", "m\xFC?ler", 2},
         {"surname_near_with_prefix", "surname-near", "de Vires", "de Vires", 2},
         {"surname_near_folded", "surname-near", "MULLER", "muller", 3},
+        {"surname_near_without_marks", "surname-near", "Gunduz", "Gunduz", 3, Sample::baseLetters, 0},
+        {"surname_near_with_marks_upper_case", "surname-near", "G\xC3\x9CND\xC3\x9CZ", "G\xFCnd\xFCz", 3,
+         Sample::baseLetters, 0},
+        {"surname_near_one_edit", "surname-near", "Muller", "Muller", 2, Sample::baseLetters},
+        {"surname_near_decomposed", "surname-near", "Mu\xCC\x88ller", "M\xFCller", 1, Sample::baseLetters, 0},
+        {"surname_near_sharp_s", "surname-near", "strauss", "strauss", 2, Sample::baseLetters, 0},
+        {"surname_near_sharp_s_typed", "surname-near", "Strau\xC3\x9F", "Strau\xDF", 2, Sample::baseLetters, 0},
+        {"surname_near_ae_and_o_slash", "surname-near", "AERBO", "aerbo", 1, Sample::baseLetters, 0},
+        {"surname_near_ae_one_edit", "surname-near", "aerbo", "aerbo", 2, Sample::baseLetters},
+        {"surname_near_o_slash_first", "surname-near", "Ostergaard", "Ostergaard", 1, Sample::baseLetters, 0},
+        {"surname_near_oe", "surname-near", "Coeur", "Coeur", 1, Sample::baseLetters, 0},
+        {"surname_near_umlaut_spelt_out", "surname-near", "Schon", "Schon", 2, Sample::baseLetters},
+        {"surname_near_with_prefix_and_marks", "surname-near", "van Gunduz", "van Gunduz", 1, Sample::baseLetters, 0},
+        {"surname_near_with_prefix_one_edit", "surname-near", "van Gundus", "van Gundus", 1, Sample::baseLetters},
+        {"surname_near_other_code_page", "surname-near", "Rehak", "Rehak", 2, Sample::central, 0},
+        {"surname_near_other_code_page_typed", "surname-near",
+         "\xC5\x98"
+         "EH\xC3\x81K",
+         "\xD8"
+         "eh\xE1k",
+         2, Sample::central, 0},
+        {"surname_near_stroke_is_no_mark", "surname-near", "Luka", "Luka", 1, Sample::central, 0},
+        {"surname_near_stroke_one_edit", "surname-near", "Luka", "Luka", 2, Sample::central},
+        {"surname_near_caron", "surname-near", "kocak", "kocak", 1, Sample::central, 0},
         {"sounds_like_with_prefix", "sounds-like", "de Vries", "de Vries", 2},
         {"sounds_like_alone", "sounds-like", "Fries", "Fries", 4},
         {"postal_typed_with_blank", "postal", "3854 vj", "3854VJ", 2},
@@ -175,7 +235,10 @@ bool referenceAccepts(const NameCase& c, const SubscriberRecord& record, const C
         return anySurname([&](const std::string& text) { return testing::referenceGlob(value, text); });
     }
     if (criterion == "surname-near") {
-        return anySurname([&](const std::string& text) { return testing::referenceOsaDistance(value, text) <= 1; });
+        const std::string base = testing::referenceBaseLetters(value, codePage);
+        return anySurname([&](const std::string& text) {
+            return testing::referenceOsaDistance(base, testing::referenceBaseLetters(text, codePage)) <= c.distance;
+        });
     }
     if (criterion == "sounds-like") {
         const std::string code = testing::referenceCologne(value, codePage);
@@ -204,8 +267,9 @@ SearchCriteria criteriaOf(const NameCase& c, const CodePage& codePage) {
     texts[*criterionNamed(c.criterion)] = c.typed;
     CriterionTexts encoded;
     SearchCriteria criteria;
+    const CriterionParameters parameters{std::to_string(c.distance), std::nullopt};
     EXPECT_EQ(encodeCriterionTexts(texts, codePage, "--", encoded), std::nullopt);
-    EXPECT_EQ(addLooseCriteria(texts, {}, codePage, "--", criteria), std::nullopt);
+    EXPECT_EQ(addLooseCriteria(texts, parameters, codePage, "--", criteria), std::nullopt);
     EXPECT_TRUE(collectCriteria(encoded, criteria) || !criteria.loose.empty());
     return criteria;
 }
@@ -224,10 +288,37 @@ std::vector<Row> referenceRows(const std::string& file, const NameCase& c, const
     return rows;
 }
 
+const CodePage& codePageOf(Sample sample) {
+    switch (sample) {
+        case Sample::cyrillic:
+            return windows1251();
+        case Sample::central:
+            return windows1250();
+        case Sample::names:
+        case Sample::baseLetters:
+            break;
+    }
+    return windows1252();
+}
+
+const std::string& fileOf(Sample sample) {
+    switch (sample) {
+        case Sample::cyrillic:
+            return cyrillicFile;
+        case Sample::baseLetters:
+            return baseLetterFile;
+        case Sample::central:
+            return centralFile;
+        case Sample::names:
+            break;
+    }
+    return nameFile;
+}
+
 class NameRules : public ::testing::TestWithParam<NameCase> {
 protected:
-    const CodePage& codePage() const { return GetParam().cyrillic ? windows1251() : windows1252(); }
-    const std::string& file() const { return GetParam().cyrillic ? cyrillicFile : nameFile; }
+    const CodePage& codePage() const { return codePageOf(GetParam().sample); }
+    const std::string& file() const { return fileOf(GetParam().sample); }
 
     testing::TempDir dir;
     const std::string path = dir.write("subscriber.txt", file());
@@ -298,6 +389,45 @@ TEST_P(NameRules, FindTheSameOnThreadsWithRangesSplitAnywhere) {
     }
 }
 
+// The same with the file's names at hand: a criterion the list answers is
+// searched for by its picked names alone.
+TEST_P(NameRules, FindTheSameWithTheDirectorysNames) {
+    const NameCase& c = GetParam();
+    int given = 0;
+    const SearchCriteria criteria =
+        testing::withPickedNames(criteriaOf(c, codePage()), testing::namesOfFile(path), given);
+    // The names answer a looser criterion unless it meets a record whose
+    // field is empty, which may be no field at all.
+    const std::string criterion = c.criterion;
+    const int field = criterion.find("first-name") == 0 ? firstNameField : surnameField;
+    bool meetsAnEmptyField = false;
+    for (const testing::ReferenceRecord& record : testing::referenceRecords(file())) {
+        SubscriberRecord fields;
+        splitRecord(record.text, fields);
+        meetsAnEmptyField = meetsAnEmptyField || (fields.fields[static_cast<std::size_t>(field)].empty() &&
+                                                  referenceAccepts(c, fields, codePage()));
+    }
+    EXPECT_EQ(given, criterion == "surname" || criterion == "postal" || meetsAnEmptyField ? 0 : 1);
+    const std::size_t smallest = testing::smallestWindow(testing::referenceRecords(file()));
+    for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
+        for (std::size_t window = smallest; window < smallest + 40; window += 5) {
+            ASSERT_EQ(scanRows(path, criteria, window, method), referenceRows(file(), c, codePage(), window))
+                << "window " << window << ", method " << static_cast<int>(method);
+        }
+    }
+    std::vector<Row> rows;
+    SearchRangeWorkers workers(criteria, testTowns(), [&] { return std::make_unique<CollectingRangeSink>(rows); });
+    ParallelScanOptions options;
+    options.threads = 3;
+    for (std::uint64_t near = 11; near < file().size(); near += 11) {
+        options.splitNear.push_back(near);
+    }
+    ASSERT_TRUE(runParallelScan(
+                    path, workers, [](std::string_view) { return true; }, options)
+                    .opened);
+    EXPECT_EQ(rows, referenceRows(file(), c, codePage(), LineBlockReader::defaultWindowSize));
+}
+
 INSTANTIATE_TEST_SUITE_P(Criteria, NameRules, ::testing::ValuesIn(nameCases()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -309,12 +439,13 @@ INSTANTIATE_TEST_SUITE_P(Criteria, NameRules, ::testing::ValuesIn(nameCases()),
 TEST(NameRules, TheBulkSearchFindsWhatTheSingleSearchFinds) {
     for (const int selection : {0, 1, 2}) {
         const bool cyrillic = selection == 2;
-        const CodePage& codePage = cyrillic ? windows1251() : windows1252();
-        const std::string& file = cyrillic ? cyrillicFile : nameFile;
+        const Sample sample = cyrillic ? Sample::cyrillic : Sample::names;
+        const CodePage& codePage = codePageOf(sample);
+        const std::string& file = fileOf(sample);
         std::vector<SearchCriteria> sets;
         for (const NameCase& c : nameCases()) {
             const bool twoWords = typedText(c.typed).find(' ') != std::string::npos;
-            if (c.cyrillic == cyrillic && criterionTable[*criterionNamed(c.criterion)].inQueriesFile &&
+            if (c.sample == sample && criterionTable[*criterionNamed(c.criterion)].inQueriesFile &&
                 !(selection == 1 && twoWords)) {
                 sets.push_back(criteriaOf(c, codePage));
             }
@@ -326,21 +457,36 @@ TEST(NameRules, TheBulkSearchFindsWhatTheSingleSearchFinds) {
         }
         testing::TempDir dir;
         const std::string path = dir.write("subscriber.txt", file);
-        const std::vector<testing::SetRow> expected = testing::referenceSetRows(
-            testing::referenceRecords(file), sets, testTowns(), LineBlockReader::defaultWindowSize);
-        EXPECT_FALSE(expected.empty());
-        for (const std::uint64_t step : {std::uint64_t{0}, std::uint64_t{11}, std::uint64_t{37}}) {
-            testing::BulkCollector collector(index, testTowns());
-            ParallelScanOptions options;
-            options.threads = step == 0 ? 1 : 3;
-            for (std::uint64_t near = step; step != 0 && near < file.size(); near += step) {
-                options.splitNear.push_back(near);
+        // The second time round with the surnames that sound like a set's
+        // name, picked from the file's names, as a queries file has them
+        // with the list at hand.
+        for (const bool sounding : {false, true}) {
+            if (sounding && !index.coder()) {
+                continue;  // no set tests a sound
             }
-            ASSERT_TRUE(runParallelScan(
-                            path, collector, [](std::string_view) { return true; }, options)
-                            .opened);
-            EXPECT_EQ(collector.rows, expected)
-                << (cyrillic ? "windows-1251" : "windows-1252") << ", split every " << step;
+            if (sounding) {
+                SoundPicker picker(*index.coder(), index.soundCodes());
+                testing::namesOfFile(path).visit(picker);
+                EXPECT_FALSE(picker.picked().empty());
+                index.takeSoundingSurnames(std::make_shared<const NameSearch>(picker.picked()));
+            }
+            const std::vector<testing::SetRow> expected = testing::referenceSetRows(
+                testing::referenceRecords(file), sets, testTowns(), LineBlockReader::defaultWindowSize);
+            EXPECT_FALSE(expected.empty());
+            for (const std::uint64_t step : {std::uint64_t{0}, std::uint64_t{11}, std::uint64_t{37}}) {
+                testing::BulkCollector collector(index, testTowns());
+                ParallelScanOptions options;
+                options.threads = step == 0 ? 1 : 3;
+                for (std::uint64_t near = step; step != 0 && near < file.size(); near += step) {
+                    options.splitNear.push_back(near);
+                }
+                ASSERT_TRUE(runParallelScan(
+                                path, collector, [](std::string_view) { return true; }, options)
+                                .opened);
+                EXPECT_EQ(collector.rows, expected)
+                    << (cyrillic ? "windows-1251" : "windows-1252") << ", split every " << step
+                    << (sounding ? ", sounding surnames" : "");
+            }
         }
     }
 }

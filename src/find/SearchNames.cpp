@@ -1,0 +1,185 @@
+#include "find/SearchNames.h"
+
+#include <algorithm>
+
+#include "directory/LineBlockReader.h"
+#include "find/ErrorMessages.h"
+#include "scan/NameIndex.h"
+#include "search/Needles.h"
+
+namespace quorvale {
+
+namespace {
+
+// Found records cost about what a walk's record does several times over:
+// picked names carried by more than one record in this many are walked.
+// A small file is quick either way, and searched for its names whatever their share.
+constexpr std::uint64_t mostPickedShare = 8;
+constexpr std::uint64_t fewestRecordsShared = 1024;
+// The names searched for at once stay selective while their first bytes are
+// few: past this many, most ";" of a file pass the byte test and are looked
+// up (measured: 20,000 names ending in "sen" took 5 times the walk).
+constexpr std::size_t mostSearchedNames = 1024;
+// A criterion with three bytes or more of its own to search for (a
+// pattern's literal, a first name's word) is as quick as the exact search
+// with them (measured on 10 M records: --surname-like '*sen' 0.05 s, the
+// list read and its names picked alone 0.05 s): the list is not read for it.
+constexpr std::size_t fewestOwnBytes = 3;
+
+bool hasOwnBytes(const LooseCriterion& loose, const LetterCase& letters) {
+    SearchCriteria alone;
+    alone.letters = letters;
+    alone.addLoose(loose);
+    const std::vector<NeedleChoice> needles = needlesOf(alone);
+    return std::any_of(needles.begin(), needles.end(), [](const NeedleChoice& choice) {
+        return std::all_of(choice.begin(), choice.end(),
+                           [](const Needle& needle) { return needle.bytes.size() >= fewestOwnBytes; });
+    });
+}
+
+}  // namespace
+
+SearchNames::SearchNames(const FindRun& run) : run_(run) {
+    if (!run.options.noCache) {
+        if (const std::optional<std::string> folder = namesCacheFolder()) {
+            cachePath_ = namesCachePath(*folder, run.subscriberPath);
+        }
+    }
+}
+
+namespace {
+
+// Hands each name of the list to every picker.
+class Pickers : public NameVisitor {
+public:
+    void records(std::uint64_t count) override { records_ = count; }
+    void surname(std::string_view text, std::uint64_t count) override {
+        for (NamePicker& picker : pickers) {
+            picker.surname(text, count);
+        }
+    }
+    void prefixed(std::string_view prefix, std::string_view surname, std::uint64_t count) override {
+        for (NamePicker& picker : pickers) {
+            picker.prefixed(prefix, surname, count);
+        }
+    }
+    void firstName(std::string_view text, std::uint64_t count) override {
+        for (NamePicker& picker : pickers) {
+            picker.firstName(text, count);
+        }
+    }
+    bool wantsFirstNames() const override {
+        return std::any_of(pickers.begin(), pickers.end(),
+                           [](const NamePicker& picker) { return picker.forFirstNames(); });
+    }
+    std::uint64_t recordCount() const { return records_; }
+
+    std::vector<NamePicker> pickers;
+
+private:
+    std::uint64_t records_ = 0;
+};
+
+}  // namespace
+
+void SearchNames::prepare(SearchCriteria& criteria) {
+    if (!cachePath_ || std::none_of(criteria.loose.begin(), criteria.loose.end(), pickedFromNames)) {
+        return;
+    }
+    std::vector<LooseCriterion*> picking;
+    for (LooseCriterion& loose : criteria.loose) {
+        if (pickedFromNames(loose) && !hasOwnBytes(loose, criteria.letters)) {
+            picking.push_back(&loose);
+        }
+    }
+    identity_ = picking.empty() ? std::nullopt : identityOf(run_.subscriberPath);
+    if (!identity_) {
+        // None to pick: each has bytes of its own, searched for, so the scan
+        // does not walk and could not count every record's names either.
+        return;
+    }
+    // The names are tested on the search's threads, a share each.
+    std::vector<Pickers> shares(std::max(1u, run_.threads));
+    std::vector<NameVisitor*> visitors;
+    for (Pickers& share : shares) {
+        for (LooseCriterion* const loose : picking) {
+            share.pickers.emplace_back(*loose, criteria.letters);
+        }
+        visitors.push_back(&share);
+    }
+    if (!readNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, visitors)) {
+        collector_ = std::make_unique<NameCollector>();
+        return;
+    }
+    Pickers& pickers = shares.front();
+    for (std::size_t share = 1; share < shares.size(); ++share) {
+        for (std::size_t i = 0; i < picking.size(); ++i) {
+            pickers.pickers[i].merge(shares[share].pickers[i]);
+        }
+    }
+    // The first criterion whose names are few enough; the others are tested on what it finds.
+    for (std::size_t i = 0; i < picking.size(); ++i) {
+        const NamePicker& picker = pickers.pickers[i];
+        if (picker.pickedRecords() <= std::max(pickers.recordCount() / mostPickedShare, fewestRecordsShared)) {
+            if (const std::optional<std::vector<std::string>> picked = picker.picked();
+                picked && picked->size() <= mostSearchedNames) {
+                picking[i]->names = std::make_shared<const NameSearch>(*picked);
+                return;
+            }
+        }
+    }
+}
+
+void SearchNames::prepare(CriteriaSetIndex& index) {
+    if (!cachePath_ || !index.coder()) {
+        return;
+    }
+    const std::optional<FileIdentity> identity = identityOf(run_.subscriberPath);
+    SoundPicker picker(*index.coder(), index.soundCodes());
+    if (identity && readNamesCache(*cachePath_, *identity, LineBlockReader::defaultWindowSize, picker)) {
+        index.takeSoundingSurnames(std::make_shared<const NameSearch>(picker.picked()));
+    }
+}
+
+void SearchNames::finish(const ScanOutcome& outcome, bool outputFailed) {
+    if (!collector_ || !collector_->complete() || !outcome.opened || outcome.readError != 0 || outcome.changed ||
+        outputFailed || identityOf(run_.subscriberPath) != identity_) {
+        return;
+    }
+    // A folder that cannot be written costs the next search its speed, nothing more.
+    writeNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, *collector_);
+}
+
+int writeNameIndex(const FindRun& run) {
+    const std::optional<std::string> folder = namesCacheFolder();
+    if (!folder) {
+        printError("no cache folder: neither XDG_CACHE_HOME nor HOME is set");
+        return exitTrouble;
+    }
+    const std::optional<FileIdentity> identity = identityOf(run.subscriberPath);
+    if (!identity) {
+        printError("cannot read " + run.subscriberPath);
+        return exitTrouble;
+    }
+    NameCollector names;
+    ParallelScanOptions options;
+    options.threads = run.threads;
+    const ParallelScanResult result = collectFileNames(run.subscriberPath, options, names);
+    if (!result.opened || result.readError != 0) {
+        printError("cannot read " + run.subscriberPath + ": " +
+                   describeError(result.opened ? result.readError : result.openError));
+        return exitTrouble;
+    }
+    if (result.changed || identityOf(run.subscriberPath) != identity) {
+        printError(run.subscriberPath + " changed while its names were read; no list written");
+        return exitTrouble;
+    }
+    const std::string path = namesCachePath(*folder, run.subscriberPath);
+    if (!writeNamesCache(path, *identity, LineBlockReader::defaultWindowSize, names)) {
+        printError("cannot write " + path);
+        return exitTrouble;
+    }
+    return exitFound;
+}
+
+}  // namespace quorvale

@@ -1,0 +1,200 @@
+// quorvale-find with the directory's names in the cache folder: the looser
+// lookups give the rows they give without it, on the run that writes the
+// list and on those that read it, after every change of the file; --index
+// writes the list alone; --no-cache and a folder that cannot be written
+// cost nothing but the speed.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/DataDirectory.h"
+#include "common/TempFile.h"
+#include "core/RunProgram.h"
+
+namespace quorvale {
+namespace {
+
+using testing::Outcome;
+
+constexpr std::string_view towns = "7;Springfield\n";
+constexpr std::string_view streets = "1;7;Main Street\n";
+const std::string subscribers =
+    "010-1;7;0;;1;;1000AA;Jansen;Anna;\n"
+    "010-2;7;0;;2;;1000AA;Janssen;Jan;de\r\n"
+    "010-3;7;0;;3;;1000AA;G\xFCnd\xFCz;Ay\xDF"
+    "e;\n"
+    "010-4;7;0;;4;;1000AA;Meyer;Piet;\n"
+    "010-5;7;0;;5;;1000AA;Maier;J.;van\n"
+    "010-6;7;0;;6;;1000AA;Vries;Anna Maria;de\n";
+
+// A cache folder of the test's own, for every run of the program it makes.
+class FindCache : public ::testing::Test {
+protected:
+    FindCache() { ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1); }
+    ~FindCache() override { ::unsetenv("XDG_CACHE_HOME"); }
+
+    Outcome find(std::vector<std::string> arguments) const {
+        return testing::runProgram(QUORVALE_FIND_EXE, data.withConfig(std::move(arguments)));
+    }
+    std::vector<std::string> lists() const {
+        std::error_code error;
+        return std::filesystem::is_directory(cacheHome + "/quorvale", error)
+                   ? testing::namesIn(cacheHome + "/quorvale")
+                   : std::vector<std::string>{};
+    }
+
+    testing::DataDirectory data{{towns, streets, subscribers}};
+    testing::TempDir cache;
+    const std::string cacheHome = cache.path().string();
+};
+
+const std::vector<std::vector<std::string>> lookups{
+    {"--sounds-like", "Meier"},    {"--surname-near", "Gunduz", "--distance", "0"},
+    {"--surname-near", "Jansen"},  {"--surname-like", "*s?n"},
+    {"--surname-like", "V*"},      {"--first-name", "J"},
+    {"--first-name", "maria"},     {"--first-name-like", "*e"},
+    {"--sounds-like", "de Fries"}, {"--surname-near", "de Jansen", "--threads", "1"},
+    {"--sounds-like", "Nobody"},
+};
+
+std::vector<std::string> with(std::vector<std::string> arguments, std::initializer_list<std::string> more) {
+    arguments.insert(arguments.end(), more);
+    return arguments;
+}
+
+TEST_F(FindCache, TheLooserLookupsFindWhatTheyFindWithoutTheList) {
+    find(with(lookups[0], {"--no-cache"}));
+    EXPECT_TRUE(lists().empty()) << "--no-cache wrote a list";
+    for (const std::vector<std::string>& lookup : lookups) {
+        const Outcome without = find(with(lookup, {"--no-cache"}));
+        for (const char* run : {"writing the list", "reading it", "reading it again"}) {
+            const Outcome outcome = find(lookup);
+            EXPECT_EQ(outcome.out, without.out) << lookup[0] << " " << lookup[1] << ", " << run;
+            EXPECT_EQ(outcome.exitCode, without.exitCode) << lookup[1];
+            EXPECT_EQ(outcome.err, without.err) << lookup[1];
+        }
+    }
+    // The sound and the near spelling walk every record: the first of them wrote the list.
+    EXPECT_EQ(lists().size(), 1u);
+}
+
+TEST_F(FindCache, IndexWritesTheListAndNothingElse) {
+    const Outcome outcome = find({"--index"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    ASSERT_EQ(lists().size(), 1u);
+    const std::string list = cacheHome + "/quorvale/" + lists()[0];
+    // Names only: no number, no postal code, no address of the file is in it.
+    const std::string bytes = testing::contentsOf(list);
+    for (const char* absent : {"010-1", "1000AA", "Springfield", "Main Street"}) {
+        EXPECT_EQ(bytes.find(absent), std::string::npos) << absent;
+    }
+    EXPECT_NE(bytes.find("Jansen"), std::string::npos);
+    EXPECT_EQ(find({"--index", "--surname", "Jansen"}).exitCode, 2);
+    EXPECT_EQ(find({"--index", "--no-cache"}).exitCode, 2);
+}
+
+TEST_F(FindCache, AChangedFileIsNeverAnsweredFromTheOldList) {
+    struct Change {
+        const char* name;
+        std::string bytes;  // the file's new bytes
+        bool sameTime;      // its modification time set back to the old one
+    };
+    std::string sameSize = subscribers;
+    sameSize.replace(sameSize.find("Meyer"), 5, "Mayer");
+    const std::vector<Change> changes{
+        {"appended to", subscribers + "010-7;7;0;;7;;1000AA;Meier;Kees;\n", false},
+        {"truncated", subscribers.substr(0, subscribers.find("010-4")), false},
+        {"of the same size and time", sameSize, true},
+        {"touched", subscribers, false},
+    };
+    for (const Change& change : changes) {
+        ASSERT_EQ(find({"--index"}).exitCode, 0);
+        struct stat before {};
+        ::stat(data.subscriberPath.c_str(), &before);
+        ASSERT_TRUE(testing::writeSparseFile(data.subscriberPath, static_cast<std::int64_t>(change.bytes.size()),
+                                             {{0, change.bytes}}));
+        if (change.sameTime) {
+            const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+            ::utimensat(AT_FDCWD, data.subscriberPath.c_str(), times, 0);
+        } else {
+            const timespec times[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 5, 0}};
+            ::utimensat(AT_FDCWD, data.subscriberPath.c_str(), times, 0);
+        }
+        for (const std::vector<std::string>& lookup : lookups) {
+            EXPECT_EQ(find(lookup).out, find(with(lookup, {"--no-cache"})).out)
+                << lookup[0] << " " << lookup[1] << ", the file " << change.name;
+        }
+        ASSERT_TRUE(testing::writeSparseFile(data.subscriberPath, static_cast<std::int64_t>(subscribers.size()),
+                                             {{0, subscribers}}));
+    }
+}
+
+// A queries file's sound sets with the list at hand: the bulk search codes
+// only the surnames the list says may sound like a set's name.
+TEST_F(FindCache, AQueriesFileFindsWhatItFindsWithoutTheList) {
+    const std::string queries = cache.write("queries.tsv",
+                                            "sounds_like\tfirst_name\n"
+                                            "Meier\t\n"
+                                            "de Fries\t\n"
+                                            "Jansen\tAnna\n"
+                                            "Gunduz\t\n"
+                                            "Nobody\t\n");
+    const Outcome without = find({"--queries", queries, "--no-cache"});
+    ASSERT_EQ(without.exitCode, 0) << without.err;
+    ASSERT_EQ(find({"--index"}).exitCode, 0);
+    const Outcome with = find({"--queries", queries});
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(with.err, without.err);
+    EXPECT_EQ(with.exitCode, without.exitCode);
+}
+
+// A search whose reader went away stops before the file's end: the names it
+// counted are not the file's, and no list is made of them.
+TEST(FindCacheStopped, ASearchThatStopsEarlyWritesNoList) {
+    std::string many;
+    for (int i = 0; i < 30000; ++i) {
+        many += "010-" + std::to_string(i) + ";7;0;;1;;1000AA;" +
+                (i % 10 == 0 ? "Meyer" : "Zyx" + std::to_string(i)) + ";Anna;\n";
+    }
+    many += "010-99999;7;0;;1;;1000AA;Maier;Anna;\n";
+    const testing::DataDirectory data{{towns, streets, many}};
+    testing::TempDir cache;
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    testing::OutputTarget closing;
+    closing.closeAfterFirstRead = true;
+    const std::vector<std::string> lookup = data.withConfig({"--sounds-like", "Meier", "--threads", "1"});
+    testing::runProgram(QUORVALE_FIND_EXE, lookup, closing);
+    const std::vector<std::string> counted = data.withConfig({"--sounds-like", "Meier", "--count"});
+    const Outcome first = testing::runProgram(QUORVALE_FIND_EXE, counted);
+    const Outcome second = testing::runProgram(QUORVALE_FIND_EXE, counted);
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(first.out, "3001\n");
+    EXPECT_EQ(second.out, "3001\n");
+}
+
+TEST_F(FindCache, AFolderThatCannotBeWrittenCostsNothingButTheSpeed) {
+    const std::string blocked = cache.write("not-a-folder", "");
+    ::setenv("XDG_CACHE_HOME", blocked.c_str(), 1);
+    for (const std::vector<std::string>& lookup : lookups) {
+        const Outcome outcome = find(lookup);
+        const Outcome without = find(with(lookup, {"--no-cache"}));
+        EXPECT_EQ(outcome.out, without.out) << lookup[1];
+        EXPECT_EQ(outcome.exitCode, without.exitCode) << lookup[1];
+        EXPECT_EQ(outcome.err, "") << lookup[1];
+    }
+    // --index, whose one job is the list, says it could not write it.
+    const Outcome index = find({"--index"});
+    EXPECT_EQ(index.exitCode, 2);
+    EXPECT_NE(index.err.find("cannot write"), std::string::npos) << index.err;
+}
+
+}  // namespace
+}  // namespace quorvale

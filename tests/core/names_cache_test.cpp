@@ -1,0 +1,346 @@
+// The directory's names: the search for many names at once against its
+// definition, the names counted from a file, and the list kept in the cache
+// folder: read back as written, never used once the file or the list
+// changed, written whole when two writers race.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/NamedCriteria.h"
+#include "common/ReferenceScan.h"
+#include "common/TempFile.h"
+#include "directory/LineBlockReader.h"
+#include "scan/NamesCache.h"
+#include "search/NameSearch.h"
+#include "search/RareByteSearch.h"
+#include "search/SubscriberRecord.h"
+
+namespace quorvale {
+namespace {
+
+// The file's bytes replaced in place: the same inode.
+bool overwrite(const std::string& path, const std::string& bytes) {
+    return testing::writeSparseFile(path, static_cast<std::int64_t>(bytes.size()), {{0, bytes}});
+}
+
+// Where a field begins with one of the names, by the definition: a ";",
+// then the name, then a ";", CR, LF or the end of the text.
+std::vector<std::size_t> namePlaces(std::string_view text, std::size_t from, std::size_t to,
+                                    const std::vector<std::string>& names) {
+    std::vector<std::size_t> places;
+    for (std::size_t at = from; at < to; ++at) {
+        if (text[at] != ';') {
+            continue;
+        }
+        for (const std::string& name : names) {
+            const std::string key = name.substr(0, name.find_first_of("\r\n"));
+            const std::size_t end = at + 1 + key.size();
+            if (text.substr(at + 1, key.size()) == key &&
+                (end == text.size() || text[end] == ';' || text[end] == '\r' || text[end] == '\n')) {
+                places.push_back(at);
+                break;
+            }
+        }
+    }
+    return places;
+}
+
+struct NameSearchCase {
+    const char* name;
+    std::vector<std::string> names;
+};
+
+void PrintTo(const NameSearchCase& c, std::ostream* out) { *out << c.name; }
+
+class NameSearchTest : public ::testing::TestWithParam<NameSearchCase> {};
+
+// Random texts of the names' bytes, fields and line ends, searched whole and
+// in every piece, up to their end, by both instruction sets.
+TEST_P(NameSearchTest, FindsEveryFieldThatIsOneOfTheNames) {
+    const NameSearchCase& c = GetParam();
+    const NameSearch search(c.names);
+    std::mt19937 random(7);
+    const std::vector<std::string> pieces{";", ";", "\n", "\r\n", "a", "b", "\xFC", "ab", ";;"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int parts = static_cast<int>(random() % 60);
+        for (int i = 0; i < parts; ++i) {
+            text += random() % 3 == 0 && !c.names.empty() ? ";" + c.names[random() % c.names.size()]
+                                                          : pieces[random() % pieces.size()];
+        }
+        for (std::size_t from = 0; from <= text.size(); from += 1 + text.size() / 5) {
+            const std::size_t to = std::min(text.size(), from + rareByteSpan);
+            const std::vector<std::size_t> expected = namePlaces(text, from, to, c.names);
+            std::vector<std::size_t> portable;
+            search.findPortable(text.data(), from, to, text.size(), portable);
+            EXPECT_EQ(portable, expected) << "from " << from << " of " << ::testing::PrintToString(text);
+            if (avx2Available()) {
+                std::vector<std::size_t> avx2;
+                search.findAvx2(text.data(), from, to, text.size(), avx2);
+                EXPECT_EQ(avx2, expected) << "from " << from << " of " << ::testing::PrintToString(text);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameSearchTest,
+                         ::testing::Values(NameSearchCase{"one", {"ab"}}, NameSearchCase{"one_byte", {"a"}},
+                                           NameSearchCase{"empty_field", {""}},
+                                           NameSearchCase{"eight_bit",
+                                                          {"\xFC"
+                                                           "b",
+                                                           "b\xFC"}},
+                                           NameSearchCase{"sharing_their_start", {"ab", "abab", "aba", "abb"}},
+                                           NameSearchCase{"over_two_lines", {"ab\nba"}},
+                                           NameSearchCase{"with_a_cr", {"ba\r"}},
+                                           NameSearchCase{"many",
+                                                          [] {
+                                                              std::vector<std::string> names;
+                                                              for (int i = 0; i < 300; ++i) {
+                                                                  names.push_back(std::to_string(i * 7919) + "b");
+                                                              }
+                                                              names.push_back("ba");
+                                                              return names;
+                                                          }()},
+                                           NameSearchCase{"none", {}}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Records of several lines, blanks in names, a CR LF, a prefix of blanks only,
+// a record without a first name, a surname repeated.
+const std::string namesFile =
+    "010-1;7;0;;1;;1000AA;Jansen;Anna;de\n"
+    "010-2;7;0;;2;;1000AA;Jansen;Anna;\r\n"
+    "010-3;7;0;;3;;1000AA; Berg ;Wilhelmina\n"
+    "Anna;van  den\n"
+    "010-4;7;0;;4;;1000AA;Jansen;Piet;  \n"
+    "010-5;7;0;;5;;1000AA;Smit\r\n"
+    "010-6;7;0;;6;;1000AA;M\xFCller;J.;de";
+
+// The names of a file by the definition: every record's fields as the
+// record test cuts them.
+DirectoryNames referenceNames(const std::string& file) {
+    std::map<std::string, std::uint64_t> surnames;
+    std::map<std::pair<std::string, std::string>, std::uint64_t> prefixed;
+    std::map<std::string, std::uint64_t> firstNames;
+    DirectoryNames names;
+    for (const testing::ReferenceRecord& record : testing::referenceRecords(file)) {
+        SubscriberRecord fields;
+        splitRecord(record.text, fields);
+        const auto& f = fields.fields;
+        ++names.recordCount;
+        ++surnames[std::string(f[surnameField])];
+        ++firstNames[std::string(f[firstNameField])];
+        if (f[prefixField].find_first_not_of(" \t\r\n") != std::string_view::npos) {
+            ++prefixed[{std::string(f[prefixField]), std::string(f[surnameField])}];
+        }
+    }
+    for (const auto& [text, count] : surnames) {
+        names.surnames.push_back({text, count});
+    }
+    for (const auto& [pair, count] : prefixed) {
+        names.prefixedNames.push_back({pair.first, pair.second, count});
+    }
+    for (const auto& [text, count] : firstNames) {
+        names.firstNames.push_back({text, count});
+    }
+    return names;
+}
+
+TEST(DirectoryNames, AreEveryRecordsNamesAsTheRecordTestCutsThem) {
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", namesFile);
+    const DirectoryNames expected = referenceNames(namesFile);
+    EXPECT_EQ(expected.recordCount, 6u);
+    EXPECT_EQ(testing::namesOfFile(path), expected);
+    for (const unsigned threads : {2u, 5u}) {
+        ParallelScanOptions options;
+        options.threads = threads;
+        for (std::uint64_t near = 9; near < namesFile.size(); near += 9) {
+            options.splitNear.push_back(near);
+        }
+        NameCollector collector;
+        ASSERT_TRUE(collectFileNames(path, options, collector).opened);
+        DirectoryNames names;
+        collector.visit(names);
+        names.sort();
+        EXPECT_EQ(names, expected) << threads << " threads";
+    }
+}
+
+// The list in a cache folder of the test's own.
+class NamesCacheTest : public ::testing::Test {
+protected:
+    NamesCacheTest() : names(std::make_unique<NameCollector>()) {
+        EXPECT_TRUE(collectFileNames(path, {}, *names).opened);
+    }
+
+    std::optional<DirectoryNames> readBack(const FileIdentity& identity,
+                                           std::uint64_t window = LineBlockReader::defaultWindowSize) const {
+        DirectoryNames read;
+        if (!readNamesCache(cachePath, identity, window, read)) {
+            return std::nullopt;
+        }
+        read.sort();
+        return read;
+    }
+    bool write(const NamesCacheWriting& writing = {}) const {
+        return writeNamesCache(cachePath, *identityOf(path), LineBlockReader::defaultWindowSize, *names, writing);
+    }
+
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", namesFile);
+    const std::string cachePath = namesCachePath(dir.file("cache/quorvale"), path);
+    std::unique_ptr<NameCollector> names;
+};
+
+TEST_F(NamesCacheTest, IsReadBackAsWrittenBesideItsPlace) {
+    ASSERT_TRUE(write());
+    EXPECT_EQ(readBack(*identityOf(path)), referenceNames(namesFile));
+    // Nothing but the list is left in its folder.
+    EXPECT_EQ(testing::namesIn(dir.file("cache/quorvale")),
+              std::vector<std::string>{std::filesystem::path(cachePath).filename().string()});
+    // One subscriber file, one list, wherever it is named from.
+    EXPECT_EQ(namesCachePath(dir.file("cache/quorvale"), dir.file("./subscriber.txt")), cachePath);
+    EXPECT_NE(namesCachePath(dir.file("cache/quorvale"), dir.write("other.txt", namesFile)), cachePath);
+}
+
+TEST_F(NamesCacheTest, MadeWithASmallerWindowIsNotUsedForALargerOne) {
+    ASSERT_TRUE(writeNamesCache(cachePath, *identityOf(path), 100, *names));
+    EXPECT_TRUE(readBack(*identityOf(path), 100));
+    EXPECT_TRUE(readBack(*identityOf(path), 99));
+    EXPECT_FALSE(readBack(*identityOf(path), 101));
+}
+
+TEST_F(NamesCacheTest, CutShortFlippedInAByteOrOfAnotherVersionIsNotUsed) {
+    ASSERT_TRUE(write());
+    const std::string whole = testing::contentsOf(cachePath);
+    const FileIdentity identity = *identityOf(path);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        std::filesystem::resize_file(cachePath, size);
+        EXPECT_FALSE(readBack(identity)) << "cut to " << size << " of " << whole.size();
+        ASSERT_TRUE(overwrite(cachePath, whole));
+    }
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        std::string flipped = whole;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
+        ASSERT_TRUE(overwrite(cachePath, flipped));
+        EXPECT_FALSE(readBack(identity)) << "byte " << at << " flipped";
+    }
+    ASSERT_TRUE(write({{}, namesCacheVersion + 1}));
+    EXPECT_FALSE(readBack(identity));
+    ASSERT_TRUE(write());
+    EXPECT_TRUE(readBack(identity));
+}
+
+// Sets the file's modification time back to `identity`'s.
+void keepTime(const std::string& path, const FileIdentity& identity) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {identity.modifiedSeconds, identity.modifiedNanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(NamesCacheTest, IsNotUsedOnceTheFileChanged) {
+    ASSERT_TRUE(write());
+    const FileIdentity before = *identityOf(path);
+    ASSERT_TRUE(readBack(before));
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::string sameSize = "020" + namesFile.substr(3);
+    const std::vector<Change> changes{
+        {"appended to", [&] { overwrite(path, namesFile + "\n010-7;7;0;;7;;1000AA;Vries;;\n"); }},
+        {"truncated", [&] { std::filesystem::resize_file(path, namesFile.size() / 2); }},
+        {"overwritten in place, the same size and time",
+         [&] {
+             overwrite(path, sameSize);
+             keepTime(path, before);
+         }},
+        {"replaced by another file of the same size and time",
+         [&] {
+             const std::string other = dir.write("other.txt", sameSize);
+             keepTime(other, before);
+             std::filesystem::rename(other, path);
+         }},
+        {"touched",
+         [&] {
+             const timespec times[2] = {{0, UTIME_OMIT}, {before.modifiedSeconds + 1, before.modifiedNanoseconds}};
+             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+         }},
+    };
+    for (const Change& change : changes) {
+        overwrite(path, namesFile);
+        keepTime(path, before);
+        change.make();
+        const std::optional<FileIdentity> now = identityOf(path);
+        ASSERT_TRUE(now) << change.name;
+        EXPECT_NE(*now, before) << change.name;
+        EXPECT_FALSE(readBack(*now)) << change.name;
+    }
+}
+
+TEST_F(NamesCacheTest, AFolderThatCannotBeMadeIsNoList) {
+    const std::string blocked = dir.write("a-file", "not a folder");
+    EXPECT_FALSE(writeNamesCache(namesCachePath(blocked + "/quorvale", path), *identityOf(path),
+                                 LineBlockReader::defaultWindowSize, *names));
+    EXPECT_FALSE(writeNamesCache("no-folder", *identityOf(path), LineBlockReader::defaultWindowSize, *names));
+}
+
+// Two writers of the same list at once: the second writes its whole list
+// while the first holds its own beside the place, then the first renames.
+// Whichever comes last, the list in place is a whole one, and no writer's
+// own file is left.
+TEST_F(NamesCacheTest, TwoWritersAtOnceLeaveAWholeList) {
+    const FileIdentity identity = *identityOf(path);
+    NameCollector other;
+    other.add("010-9;7;0;;9;;1000AA;Other;Name;");
+    other.flush();
+    for (const bool firstIsTheFile : {true, false}) {
+        const NameCollector& first = firstIsTheFile ? *names : other;
+        const NameCollector& second = firstIsTheFile ? other : *names;
+        bool secondWritten = false;
+        NamesCacheWriting racing;
+        racing.beforeRename = [&] {
+            EXPECT_EQ(testing::namesIn(dir.file("cache/quorvale")).size(), firstIsTheFile ? 1u : 2u);
+            secondWritten = writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, second);
+        };
+        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, first, racing));
+        EXPECT_TRUE(secondWritten);
+        DirectoryNames expected;
+        first.visit(expected);
+        expected.sort();
+        EXPECT_EQ(readBack(identity), expected);
+        EXPECT_EQ(testing::namesIn(dir.file("cache/quorvale")).size(), 1u);
+    }
+}
+
+TEST(NamesCacheFolder, IsXdgCacheHomesElseTheHomesCache) {
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    const std::optional<std::string> savedCache = cacheHome ? std::optional<std::string>(cacheHome) : std::nullopt;
+    const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("XDG_CACHE_HOME", "/some/cache", 1);
+    EXPECT_EQ(namesCacheFolder(), "/some/cache/quorvale");
+    ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    ::setenv("HOME", "/some/home", 1);
+    EXPECT_EQ(namesCacheFolder(), "/some/home/.cache/quorvale");
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(namesCacheFolder(), "/some/home/.cache/quorvale");
+    ::unsetenv("HOME");
+    EXPECT_EQ(namesCacheFolder(), std::nullopt);
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (savedCache) {
+        ::setenv("XDG_CACHE_HOME", savedCache->c_str(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace quorvale
