@@ -60,6 +60,8 @@ QUORVALE_FUZZ_NO_COVERAGE std::vector<std::string> canonical(const FindOptions& 
     flag("list-towns", options.listTowns);
     flag("count", options.count);
     flag("read-only-pass", options.readOnlyPass);
+    flag("index", options.index);
+    flag("no-cache", options.noCache);
     flag("help", options.help);
     flag("version", options.version);
     return arguments;

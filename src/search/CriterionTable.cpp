@@ -47,7 +47,9 @@ bool collectCriteria(std::span<const CriterionRow> rows, std::span<const std::op
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (compared[i] && !compared[i]->empty()) {
-            criteria.slots[static_cast<std::size_t>(rows[i].target.slot)].assign(*compared[i], 0, criterionLimit);
+            // Made again after the cut, which may leave a blank at the end.
+            const CriterionSlot slot = rows[i].target.slot;
+            criteria.slots[static_cast<std::size_t>(slot)] = slotText(compared[i]->substr(0, criterionLimit), slot);
         }
     }
     return true;

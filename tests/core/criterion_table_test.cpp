@@ -252,5 +252,30 @@ TEST_F(CriterionTableTest, ANewRowReachesTheMatcherByItselfAlone) {
     }
 }
 
+// A slot holds at most criterionLimit bytes, made as the criterion compares
+// them: a cut that falls behind a blank leaves none at the end (the text
+// written back to a queries file reads as the same set).
+TEST(CollectCriteria, ACutValueHasNoBlankAtItsEnd) {
+    struct Case {
+        const char* name;
+        const char* row;
+        std::string text;
+        std::string slot;
+    };
+    const std::string words = std::string(criterionLimit - 1, 'a') + " bc";
+    for (const Case& c : std::vector<Case>{
+             {"surname cut behind its blank", "surname", words, std::string(criterionLimit - 1, 'a')},
+             {"postal code cut", "postal", std::string(criterionLimit + 9, 'B'), std::string(criterionLimit, 'B')},
+             {"number cut", "number", std::string(criterionLimit + 1, '7'), std::string(criterionLimit, '7')},
+         }) {
+        CriterionTexts texts;
+        texts[*criterionNamed(c.row)] = c.text;
+        SearchCriteria criteria;
+        ASSERT_TRUE(collectCriteria(texts, criteria)) << c.name;
+        const CriterionSlot slot = criterionTable[*criterionNamed(c.row)].target.slot;
+        EXPECT_EQ(criteria.slots[static_cast<std::size_t>(slot)], c.slot) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace quorvale
