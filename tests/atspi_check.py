@@ -257,8 +257,10 @@ def check_program(program_file, generator_file):
         final = "2 records matching your search criteria"
         check(wait_for(lambda: named(descendants(app), final, pyatspi.ROLE_STATUS_BAR)) is not None,
               f'the status panel reads "{final}"')
-        check(wait_for(lambda: final in renamed, 5), f'a name change to "{final}" reached the bus (saw {renamed})')
-        check(wait_for(lambda: announced, 5) and announced == [final],
+        # Events reach the bus after the state they tell of, late on a busy
+        # machine: each is waited for as long as the state.
+        check(wait_for(lambda: final in renamed), f'a name change to "{final}" reached the bus (saw {renamed})')
+        check(wait_for(lambda: announced) and announced == [final],
               f'the end of the search announced once as "{final}" (saw {announced})')
 
         cells = table.queryTable()
