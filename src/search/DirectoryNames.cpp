@@ -6,28 +6,10 @@
 #include <thread>
 
 #include "search/KeyHashing.h"
+#include "search/NameText.h"
 #include "search/SubscriberRecord.h"
 
 namespace quorvale {
-
-namespace {
-
-std::uint64_t hashOf(std::string_view text) {
-    std::uint64_t hash = text.size();
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        hash = mixWord(hash, load64(text.data() + at));
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + at, text.size() - at);
-    return finalMix(mixWord(hash, tail));
-}
-
-bool hasWord(std::string_view field) {
-    return std::any_of(field.begin(), field.end(), [](char c) { return !isNameBlank(c); });
-}
-
-}  // namespace
 
 // Texts counted in an open-addressing table over one arena of bytes: a
 // directory has some hundred thousand names, each looked up once a record,
@@ -122,7 +104,7 @@ private:
                 continue;
             }
             std::size_t at =
-                static_cast<std::size_t>(hashOf({arena_.data() + slot.offset, slot.length})) & (grown.size() - 1);
+                static_cast<std::size_t>(textHash({arena_.data() + slot.offset, slot.length})) & (grown.size() - 1);
             while (grown[at].tag != 0) {
                 at = (at + 1) & (grown.size() - 1);
             }
@@ -146,7 +128,7 @@ NameCollector::NameCollector() {
 NameCollector::~NameCollector() = default;
 
 void NameCollector::add(Kind kind, std::string_view text) {
-    const std::uint64_t hash = hashOf(text);
+    const std::uint64_t hash = textHash(text);
     tables_[kind * shards + (hash >> 62)]->add(text, 1, hash);
 }
 
@@ -157,7 +139,7 @@ void NameCollector::add(std::string_view record) {
     ++records_;
     add(surnames, fields.surname);
     add(firstNames, fields.firstName);
-    if (!fields.prefix.empty() && hasWord(fields.prefix)) {
+    if (!fields.prefix.empty() && hasNameWord(fields.prefix)) {
         pairScratch.assign(fields.prefix).push_back('\0');
         pairScratch.append(fields.surname);
         add(prefixed, pairScratch);
@@ -178,7 +160,7 @@ void NameCollector::mergeAll(const std::vector<const NameCollector*>& others) {
         Counts& into = *tables_[table];
         for (const NameCollector* other : others) {
             other->tables_[table]->forEach(
-                [&](std::string_view text, std::uint64_t count) { into.add(text, count, hashOf(text)); });
+                [&](std::string_view text, std::uint64_t count) { into.add(text, count, textHash(text)); });
         }
         into.flush();
     };

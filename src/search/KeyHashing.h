@@ -78,6 +78,11 @@ inline std::uint64_t filterBits(std::uint64_t hash) {
     return (std::uint64_t{1} << ((hash >> 20) & 63)) | (std::uint64_t{1} << ((hash >> 26) & 63));
 }
 
+// A whole text's hash, for tables of texts kept apart from any block.
+inline std::uint64_t textHash(std::string_view text) {
+    return finalMix(hashText(0, text, false, text.data() + text.size()));
+}
+
 // The length of the text before its first "-", or npos when it has none.
 inline std::size_t dashAt(std::string_view text, const char* readableEnd) {
     std::size_t at = 0;

@@ -14,14 +14,7 @@ namespace quorvale {
 namespace {
 
 std::uint64_t hashOf(std::string_view text) {
-    std::uint64_t hash = text.size();
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        hash = mixWord(hash, load64(text.data() + at));
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + at, text.size() - at);
-    return finalMix(mixWord(hash, tail)) | 1;  // 0 marks a free slot
+    return textHash(text) | 1;  // 0 marks a free slot
 }
 
 // A field ends at a ";" or at its record's end, which a line end (CR LF or LF) makes.

@@ -46,6 +46,15 @@ private:
 };
 
 inline bool isNameBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Whether a name field holds anything but blanks.
+inline bool hasNameWord(std::string_view field) {
+    for (const char c : field) {
+        if (!isNameBlank(c)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The name with its runs of blanks as one blank and none at either end:
 // `name` itself when it is so already, else the text made in `scratch`.

@@ -126,10 +126,6 @@ bool surnameTextMatches(const LooseCriterion& criterion, std::string_view text) 
     return false;
 }
 
-bool hasWord(std::string_view field) {
-    return std::any_of(field.begin(), field.end(), [](char c) { return !isNameBlank(c); });
-}
-
 thread_local std::string joinedScratch;
 
 // A sound is the same whatever the blanks and the case: the fields are coded as they are.
@@ -137,7 +133,7 @@ bool soundsLike(const LooseCriterion& criterion, std::string_view surname, std::
     if (criterion.coder->hasCode(surname, criterion.key)) {
         return true;
     }
-    if (!hasWord(prefix)) {
+    if (!hasNameWord(prefix)) {
         return false;
     }
     joinedScratch.assign(prefix).append(" ").append(surname);
