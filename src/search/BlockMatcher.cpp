@@ -156,8 +156,7 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
         RecordHandler& handler_;
         NameCollector* names_;
     };
-    Tester tester(text, criteria_, probedField_, handler.wantsFields() ? subscriberFieldCount : testedEnd_, fields_,
-                  handler, names_);
+    Tester tester(text, criteria_, probedField_, splitFor(handler), fields_, handler, names_);
     const std::size_t complete = walkRecords(text, start, length, atEnd, lineFeeds_, tester);
     if (names_ != nullptr) {
         names_->flush();  // before the block's text goes
@@ -188,7 +187,7 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
         return complete;
     }
     const std::size_t hitEnd = std::min(complete, length - shortest + 1);
-    const int splitTo = handler.wantsFields() ? subscriberFieldCount : testedEnd_;
+    const int splitTo = splitFor(handler);
     std::size_t known = start;  // a record start; hits before it belong to records done with
     for (std::size_t from = start; from < hitEnd; from += rareByteSpan) {
         const std::size_t to = std::min(hitEnd, from + rareByteSpan);

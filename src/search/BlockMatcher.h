@@ -96,6 +96,10 @@ private:
     int probedField_;
     // How many fields a match is split into for a handler that wants none.
     int testedEnd_;
+    // How far a matching record is cut for this handler: a count needs only the tested fields.
+    int splitFor(const RecordHandler& handler) const {
+        return handler.wantsFields() ? subscriberFieldCount : testedEnd_;
+    }
     std::vector<NeedleChoice> choices_;
     // A loose criterion's picked names, searched for instead of the needles.
     std::shared_ptr<const NameSearch> nameSearch_;
