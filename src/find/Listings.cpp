@@ -12,6 +12,8 @@
 #include "find/OutputEnd.h"
 #include "find/PlaceChoice.h"
 #include "find/TownStreetTables.h"
+#include "scan/NameIndex.h"
+#include "scan/NamesCache.h"
 
 namespace quorvale {
 
@@ -97,6 +99,38 @@ int listPickerEntries(const FindRun& run, FormattedOutput& out) {
     }
     out.write(text);
     return finishWithStatus(out, listed, tablesRead);
+}
+
+int writeNameIndex(const FindRun& run) {
+    const std::optional<std::string> folder = namesCacheFolder();
+    if (!folder) {
+        printError("no cache folder: neither XDG_CACHE_HOME nor HOME is set");
+        return exitTrouble;
+    }
+    const std::optional<FileIdentity> identity = identityOf(run.subscriberPath);
+    if (!identity) {
+        printError("cannot read " + run.subscriberPath);
+        return exitTrouble;
+    }
+    NameCollector names;
+    ParallelScanOptions options;
+    options.threads = run.threads;
+    const ParallelScanResult result = collectFileNames(run.subscriberPath, options, names);
+    if (!result.opened || result.readError != 0) {
+        printError("cannot read " + run.subscriberPath + ": " +
+                   describeError(result.opened ? result.readError : result.openError));
+        return exitTrouble;
+    }
+    if (result.changed || identityOf(run.subscriberPath) != identity) {
+        printError(run.subscriberPath + " changed while its names were read; no list written");
+        return exitTrouble;
+    }
+    const std::string path = namesCachePath(*folder, run.subscriberPath);
+    if (!writeNamesCache(path, *identity, LineBlockReader::defaultWindowSize, names)) {
+        printError("cannot write " + path);
+        return exitTrouble;
+    }
+    return exitFound;
 }
 
 }  // namespace quorvale

@@ -16,9 +16,9 @@
 #include "find/FindOptions.h"
 #include "find/PlaceChoice.h"
 #include "find/ScanEnd.h"
-#include "find/SearchNames.h"
 #include "find/TownStreetTables.h"
 #include "scan/ParallelScan.h"
+#include "scan/SearchNames.h"
 #include "scan/SearchRanges.h"
 #include "search/BulkMatcher.h"
 
@@ -89,7 +89,7 @@ int runQueries(const FindRun& run, FormattedOutput& out) {
         makeRowSink(run.format, header, run.codePage, run.separator, true)->appendHeader();
         out.write(header);
     }
-    SearchNames(run).prepare(*index);
+    SearchNames(run.subscriberPath, run.threads, !run.options.noCache).prepare(*index);
     QueryRangeWorkers workers(*index, *tables.towns, [&] { return makeRangeSink(run, true); });
     ParallelScanOptions options;
     options.threads = run.threads;

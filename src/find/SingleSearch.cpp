@@ -15,10 +15,10 @@
 #include "find/OutputEnd.h"
 #include "find/PlaceChoice.h"
 #include "find/ScanEnd.h"
-#include "find/SearchNames.h"
 #include "find/TownStreetTables.h"
 #include "scan/ParallelScan.h"
 #include "scan/RecordBlocks.h"
+#include "scan/SearchNames.h"
 #include "scan/SearchRanges.h"
 #include "scan/SubscriberScan.h"
 #include "search/RareByteSearch.h"
@@ -129,12 +129,12 @@ int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria c
     if (!options.count) {
         sink->appendHeader();
     }
-    SearchNames names(run);
+    SearchNames names(run.subscriberPath, run.threads, !run.options.noCache);
     names.prepare(criteria);
     const SearchOutput output{options.count, *sink, buffer, out};
     const CountedScan scan = run.threads > 1 ? scanOnThreads(run, criteria, *tables.towns, output, names.collector())
                                              : scanInOnePass(run, criteria, *tables.towns, output, names.collector());
-    names.finish(scan.outcome, out.error() != 0);
+    names.finish(scan.outcome.opened && scan.outcome.readError == 0 && !scan.outcome.changed && out.error() == 0);
     const auto writeCount = [&] { out.write(std::to_string(scan.matches) + "\n"); };
     const int status = finishScan(run.subscriberPath, scan.outcome, scan.matches > 0, tablesRead, out,
                                   options.count ? std::function<void()>(writeCount) : nullptr);

@@ -31,7 +31,6 @@
 #include "find/Listings.h"
 #include "find/OutputEnd.h"
 #include "find/Queries.h"
-#include "find/SearchNames.h"
 #include "find/SingleSearch.h"
 #include "find/TestAids.h"
 #include "scan/ParallelScan.h"

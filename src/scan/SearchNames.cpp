@@ -1,10 +1,8 @@
-#include "find/SearchNames.h"
+#include "scan/SearchNames.h"
 
 #include <algorithm>
 
 #include "directory/LineBlockReader.h"
-#include "find/ErrorMessages.h"
-#include "scan/NameIndex.h"
 #include "search/Needles.h"
 
 namespace quorvale {
@@ -39,10 +37,11 @@ bool hasOwnBytes(const LooseCriterion& loose, const LetterCase& letters) {
 
 }  // namespace
 
-SearchNames::SearchNames(const FindRun& run) : run_(run) {
-    if (!run.options.noCache) {
+SearchNames::SearchNames(const std::string& subscriberPath, unsigned threads, bool useCache)
+    : subscriberPath_(subscriberPath), threads_(threads) {
+    if (useCache) {
         if (const std::optional<std::string> folder = namesCacheFolder()) {
-            cachePath_ = namesCachePath(*folder, run.subscriberPath);
+            cachePath_ = namesCachePath(*folder, subscriberPath);
         }
     }
 }
@@ -92,14 +91,14 @@ void SearchNames::prepare(SearchCriteria& criteria) {
             picking.push_back(&loose);
         }
     }
-    identity_ = picking.empty() ? std::nullopt : identityOf(run_.subscriberPath);
+    identity_ = picking.empty() ? std::nullopt : identityOf(subscriberPath_);
     if (!identity_) {
         // None to pick: each has bytes of its own, searched for, so the scan
         // does not walk and could not count every record's names either.
         return;
     }
     // The names are tested on the search's threads, a share each.
-    std::vector<Pickers> shares(std::max(1u, run_.threads));
+    std::vector<Pickers> shares(std::max(1u, threads_));
     std::vector<NameVisitor*> visitors;
     for (Pickers& share : shares) {
         for (LooseCriterion* const loose : picking) {
@@ -134,52 +133,19 @@ void SearchNames::prepare(CriteriaSetIndex& index) {
     if (!cachePath_ || !index.coder()) {
         return;
     }
-    const std::optional<FileIdentity> identity = identityOf(run_.subscriberPath);
+    const std::optional<FileIdentity> identity = identityOf(subscriberPath_);
     SoundPicker picker(*index.coder(), index.soundCodes());
     if (identity && readNamesCache(*cachePath_, *identity, LineBlockReader::defaultWindowSize, picker)) {
         index.takeSoundingSurnames(std::make_shared<const NameSearch>(picker.picked()));
     }
 }
 
-void SearchNames::finish(const ScanOutcome& outcome, bool outputFailed) {
-    if (!collector_ || !collector_->complete() || !outcome.opened || outcome.readError != 0 || outcome.changed ||
-        outputFailed || identityOf(run_.subscriberPath) != identity_) {
+void SearchNames::finish(bool readWhole) {
+    if (!collector_ || !collector_->complete() || !readWhole || identityOf(subscriberPath_) != identity_) {
         return;
     }
     // A folder that cannot be written costs the next search its speed, nothing more.
     writeNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, *collector_);
-}
-
-int writeNameIndex(const FindRun& run) {
-    const std::optional<std::string> folder = namesCacheFolder();
-    if (!folder) {
-        printError("no cache folder: neither XDG_CACHE_HOME nor HOME is set");
-        return exitTrouble;
-    }
-    const std::optional<FileIdentity> identity = identityOf(run.subscriberPath);
-    if (!identity) {
-        printError("cannot read " + run.subscriberPath);
-        return exitTrouble;
-    }
-    NameCollector names;
-    ParallelScanOptions options;
-    options.threads = run.threads;
-    const ParallelScanResult result = collectFileNames(run.subscriberPath, options, names);
-    if (!result.opened || result.readError != 0) {
-        printError("cannot read " + run.subscriberPath + ": " +
-                   describeError(result.opened ? result.readError : result.openError));
-        return exitTrouble;
-    }
-    if (result.changed || identityOf(run.subscriberPath) != identity) {
-        printError(run.subscriberPath + " changed while its names were read; no list written");
-        return exitTrouble;
-    }
-    const std::string path = namesCachePath(*folder, run.subscriberPath);
-    if (!writeNamesCache(path, *identity, LineBlockReader::defaultWindowSize, names)) {
-        printError("cannot write " + path);
-        return exitTrouble;
-    }
-    return exitFound;
 }
 
 }  // namespace quorvale

@@ -1,19 +1,16 @@
 #pragma once
-// The directory's names for one search of quorvale-find (scan/NamesCache.h):
+// The directory's names for one search (scan/NamesCache.h):
 // with a list of the subscriber file in the cache, the looser criteria (the
 // surname's patterns, near spellings and sounds, first names and their
 // patterns) take the names that can meet them from it, and the scan looks
 // for those names alone; without one, a scan that walks every record counts
-// their names, and the list is written once the whole file was read. Also
-// --index, which only writes the list.
+// their names, and the list is written once the whole file was read.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "find/FindRun.h"
-#include "find/ScanEnd.h"
 #include "scan/NamesCache.h"
 #include "search/BulkMatcher.h"
 #include "search/DirectoryNames.h"
@@ -23,8 +20,9 @@ namespace quorvale {
 
 class SearchNames {
 public:
-    // Nothing is read or written with --no-cache, or without a cache folder.
-    explicit SearchNames(const FindRun& run);
+    // Nothing is read or written without `useCache`, or without a cache
+    // folder. The names are picked on `threads` threads.
+    SearchNames(const std::string& subscriberPath, unsigned threads, bool useCache);
 
     // Gives the looser criteria of `criteria` their names from the list when
     // there is one and the names are few enough to pay; otherwise, when a
@@ -37,17 +35,16 @@ public:
     // The names the scan is to count, or none.
     NameCollector* collector() { return collector_.get(); }
     // Writes the list counted by a scan that read the whole, unchanged file
-    // to its end: not one that stopped when its output failed (`outputFailed`).
-    void finish(const ScanOutcome& outcome, bool outputFailed);
+    // to its end (`readWhole`): not one that stopped early, when its output
+    // failed, or was stopped.
+    void finish(bool readWhole);
 
 private:
-    const FindRun& run_;
+    std::string subscriberPath_;
+    unsigned threads_;
     std::optional<std::string> cachePath_;
     std::optional<FileIdentity> identity_;
     std::unique_ptr<NameCollector> collector_;
 };
-
-// --index: the list of the subscriber file written; the exit status.
-int writeNameIndex(const FindRun& run);
 
 }  // namespace quorvale
