@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "scan/SearchNames.h"
+
 namespace quorvale {
 
 SearchRun::SearchRun(SearchDisplay& display, std::chrono::nanoseconds refreshInterval, SearchClockCall now)
@@ -19,7 +21,10 @@ RunState SearchRun::run(const std::string& path, const SearchCriteria& criteria,
     lastTurn_ = now_();
     lastRefresh_ = lastTurn_;
     {
+        // The directory's names in the user's cache folder, as quorvale-find keeps them.
+        SearchNames names(path, std::max(ranges.threads, 1u), true, windowSize);
         SubscriberScan scan(criteria, towns, rows, windowSize, FileAccess::mapped, ranges);
+        scan.useNames(&names);
         if (scan.open(path)) {
             while (scan.runPass(*this)) {
             }

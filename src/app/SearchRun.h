@@ -55,7 +55,9 @@ public:
     // run; a file that cannot be opened is an empty one. Returns the state the
     // run ended in: `searching` when the file was read to its end.
     // With `ranges`, the file is examined by parallel ranges while the passes
-    // stay those of one reader (SubscriberScan).
+    // stay those of one reader (SubscriberScan). The looser criteria take
+    // their names from the directory's list in the cache folder when it is
+    // there, and a run that read the whole file writes it (SearchNames).
     RunState run(const std::string& path, const SearchCriteria& criteria, const TownTable& towns, RowSink& rows,
                  std::size_t windowSize = LineBlockReader::defaultWindowSize, ScanRanges ranges = {});
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "scan/SearchNames.h"
+
 namespace quorvale {
 
 namespace {
@@ -55,12 +57,14 @@ private:
 }  // namespace
 
 RangeRows::RangeRows(const SearchCriteria& criteria, const TownTable& towns, ScanMethod method)
-    : workers_(
-          criteria, towns, [] { return std::make_unique<PlacedRowSink>(); }, method) {}
+    : criteria_(criteria),
+      workers_(
+          criteria_, towns, [] { return std::make_unique<PlacedRowSink>(); }, method) {}
 
 RangeRows::~RangeRows() { stop(); }
 
-void RangeRows::start(int descriptor, std::uint64_t size, std::size_t windowSize, const ScanRanges& ranges) {
+void RangeRows::start(int descriptor, std::uint64_t size, std::size_t windowSize, const ScanRanges& ranges,
+                      SearchNames* names) {
     ParallelScanOptions options;
     options.threads = std::max(ranges.threads, 1u);
     options.windowSize = windowSize;
@@ -79,9 +83,17 @@ void RangeRows::start(int descriptor, std::uint64_t size, std::size_t windowSize
         }
         options.splitNear.push_back(offset);
     }
-    runner_ = std::thread([this, descriptor, size, options] {
+    runner_ = std::thread([this, descriptor, size, options, names] {
+        if (names != nullptr) {
+            names->prepare(criteria_);
+            workers_.collectNames(names->collector());
+        }
         const ParallelScanResult result = runParallelScanOf(
             descriptor, size, workers_, [this](std::string_view bytes) { return write(bytes); }, options);
+        if (names != nullptr) {
+            workers_.collectNames(nullptr);  // the ranges' names merged
+            names->finish(result.readError == 0 && !result.changed && !result.stopped);
+        }
         const std::lock_guard<std::mutex> lock(mutex_);
         result_ = result;
         finished_ = true;
@@ -161,6 +173,11 @@ bool RangeRows::handRowsBefore(std::uint64_t offset, RowSink& sink, std::uint64_
         }
     }
     return true;
+}
+
+void RangeRows::endWithTheFile() {
+    while (!ended_ && nextOutput()) {
+    }
 }
 
 void RangeRows::stop() {

@@ -36,17 +36,24 @@ struct ScanRanges {
     std::uint64_t rangeSize = 0;
 };
 
+class SearchNames;
+
 class RangeRows {
 public:
-    // The criteria and the town table must outlive the object.
+    // The criteria are copied; the town table must outlive the object.
     RangeRows(const SearchCriteria& criteria, const TownTable& towns, ScanMethod method = ScanMethod::automatic);
     ~RangeRows();
     RangeRows(const RangeRows&) = delete;
     RangeRows& operator=(const RangeRows&) = delete;
 
     // Starts examining the first `size` bytes of the file open on
-    // `descriptor`, which must stay open until stop().
-    void start(int descriptor, std::uint64_t size, std::size_t windowSize, const ScanRanges& ranges);
+    // `descriptor`, which must stay open until stop(). With `names`, the
+    // runner's thread first gives the criteria their names from the list
+    // (SearchNames::prepare), and once the ranges examined the whole file
+    // writes the list they counted (SearchNames::finish); `names` must
+    // outlive the ranges.
+    void start(int descriptor, std::uint64_t size, std::size_t windowSize, const ScanRanges& ranges,
+               SearchNames* names = nullptr);
 
     // Hands `sink` every row of a record that begins before `offset` and has
     // not been handed yet, in file order, adding one to `count` per row (a
@@ -56,6 +63,10 @@ public:
     // then all that they found.
     bool handRowsBefore(std::uint64_t offset, RowSink& sink, std::uint64_t& count);
 
+    // For a scan that took the rows of its file's every record: gives back
+    // the output taken last and waits until the ranges have ended by
+    // themselves, whole rather than stopped.
+    void endWithTheFile();
     // Ends the ranges, examined or not, and waits for their threads.
     void stop();
 
@@ -68,6 +79,7 @@ private:
     bool nextOutput();
     void handRow(RowSink& sink, std::uint64_t& count);
 
+    SearchCriteria criteria_;
     SearchRangeWorkers workers_;
     std::thread runner_;
     std::mutex mutex_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "directory/LineBlockReader.h"
 #include "search/Needles.h"
 
 namespace quorvale {
@@ -37,8 +36,8 @@ bool hasOwnBytes(const LooseCriterion& loose, const LetterCase& letters) {
 
 }  // namespace
 
-SearchNames::SearchNames(const std::string& subscriberPath, unsigned threads, bool useCache)
-    : subscriberPath_(subscriberPath), threads_(threads) {
+SearchNames::SearchNames(const std::string& subscriberPath, unsigned threads, bool useCache, std::size_t windowSize)
+    : subscriberPath_(subscriberPath), threads_(threads), windowSize_(windowSize) {
     if (useCache) {
         if (const std::optional<std::string> folder = namesCacheFolder()) {
             cachePath_ = namesCachePath(*folder, subscriberPath);
@@ -106,7 +105,7 @@ void SearchNames::prepare(SearchCriteria& criteria) {
         }
         visitors.push_back(&share);
     }
-    if (!readNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, visitors)) {
+    if (!readNamesCache(*cachePath_, *identity_, windowSize_, visitors)) {
         collector_ = std::make_unique<NameCollector>();
         return;
     }
@@ -135,7 +134,7 @@ void SearchNames::prepare(CriteriaSetIndex& index) {
     }
     const std::optional<FileIdentity> identity = identityOf(subscriberPath_);
     SoundPicker picker(*index.coder(), index.soundCodes());
-    if (identity && readNamesCache(*cachePath_, *identity, LineBlockReader::defaultWindowSize, picker)) {
+    if (identity && readNamesCache(*cachePath_, *identity, windowSize_, picker)) {
         index.takeSoundingSurnames(std::make_shared<const NameSearch>(picker.picked()));
     }
 }
@@ -145,7 +144,7 @@ void SearchNames::finish(bool readWhole) {
         return;
     }
     // A folder that cannot be written costs the next search its speed, nothing more.
-    writeNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, *collector_);
+    writeNamesCache(*cachePath_, *identity_, windowSize_, *collector_);
 }
 
 }  // namespace quorvale

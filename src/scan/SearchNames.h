@@ -6,11 +6,13 @@
 // for those names alone; without one, a scan that walks every record counts
 // their names, and the list is written once the whole file was read.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "directory/LineBlockReader.h"
 #include "scan/NamesCache.h"
 #include "search/BulkMatcher.h"
 #include "search/DirectoryNames.h"
@@ -21,8 +23,10 @@ namespace quorvale {
 class SearchNames {
 public:
     // Nothing is read or written without `useCache`, or without a cache
-    // folder. The names are picked on `threads` threads.
-    SearchNames(const std::string& subscriberPath, unsigned threads, bool useCache);
+    // folder. The names are picked on `threads` threads. A list is of the
+    // records a scan with `windowSize` reads (longer ones are skipped).
+    SearchNames(const std::string& subscriberPath, unsigned threads, bool useCache,
+                std::size_t windowSize = LineBlockReader::defaultWindowSize);
 
     // Gives the looser criteria of `criteria` their names from the list when
     // there is one and the names are few enough to pay; otherwise, when a
@@ -42,6 +46,7 @@ public:
 private:
     std::string subscriberPath_;
     unsigned threads_;
+    std::size_t windowSize_;
     std::optional<std::string> cachePath_;
     std::optional<FileIdentity> identity_;
     std::unique_ptr<NameCollector> collector_;

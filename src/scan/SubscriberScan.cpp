@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "scan/SearchNames.h"
 #include "search/RecordBoundary.h"
 
 namespace quorvale {
@@ -35,6 +36,7 @@ bool SubscriberScan::open(const std::string& path) {
     matchCount_ = 0;
     matcher_.restart();
     ended_ = !opened;
+    stoppedEarly_ = false;
     ranges_.reset();
     rangesEnded_ = false;
     rangesChanged_ = false;
@@ -45,7 +47,11 @@ bool SubscriberScan::open(const std::string& path) {
         }
         ranges_ = std::make_unique<RangeRows>(criteria_, towns_, method_);
         ranges_->start(blocks_.descriptor(), static_cast<std::uint64_t>(progress_.fileSize), blocks_.windowSize(),
-                       rangeOptions_);
+                       rangeOptions_, searchNames_);
+    } else if (opened && searchNames_ != nullptr) {
+        searchNames_->prepare(criteria_);
+        matcher_ = BlockMatcher(criteria_, method_);
+        collectNames(searchNames_->collector());
     }
     return opened;
 }
@@ -69,11 +75,17 @@ void SubscriberScan::collectNames(NameCollector* names) {
 }
 
 void SubscriberScan::end() {
+    const bool readWhole = !stoppedEarly_ && !blocks_.hasMore();
     if (ranges_) {
+        if (readWhole) {
+            ranges_->endWithTheFile();
+        }
         ranges_->stop();
         rangesChanged_ = ranges_->changed();
         rangesReadError_ = ranges_->readError();
         ranges_.reset();
+    } else if (searchNames_ != nullptr && !ended_) {
+        searchNames_->finish(readWhole && blocks_.readError() == 0 && !blocks_.changed());
     }
     blocks_.close();
     ended_ = true;
@@ -127,6 +139,7 @@ bool SubscriberScan::runPass(ScanHost& host) {
     }
     const HostAnswer answer = host.betweenBlocks(progress_);
     if (answer == HostAnswer::stopNow) {
+        stoppedEarly_ = true;
         end();
         return false;
     }
@@ -139,6 +152,7 @@ bool SubscriberScan::runPass(ScanHost& host) {
         complete = matcher_.examine(blocks_.text(), complete, blocks_.length(), blocks_.atEnd(), collector);
     }
     blocks_.consume(complete);
+    stoppedEarly_ = answer == HostAnswer::stopAfterBlock && blocks_.hasMore();
     if (answer == HostAnswer::stopAfterBlock || !blocks_.hasMore() || rangesEnded_) {
         end();
         return false;

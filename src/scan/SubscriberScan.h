@@ -29,6 +29,8 @@
 
 namespace quorvale {
 
+class SearchNames;
+
 enum class HostAnswer {
     goOn,            // examine this block and go on
     stopAfterBlock,  // examine this block, then end (Cancel, Exit)
@@ -99,6 +101,13 @@ public:
     // (BlockMatcher::collectNames); a scan with ranges counts none and marks
     // it incomplete. Call it before open().
     void collectNames(NameCollector* names);
+    // The looser criteria take their names from the list of `names` when it
+    // is there (SearchNames::prepare), and a scan that reads the whole,
+    // unchanged file to its end, not stopped by its host, writes the list it
+    // counted (SearchNames::finish). Both happen where the file is examined:
+    // on the ranges' thread when the scan has ranges, in open() and the last
+    // pass otherwise. `names` must outlive the scan; call it before open().
+    void useNames(SearchNames* names) { searchNames_ = names; }
 
 private:
     void end();
@@ -109,7 +118,7 @@ private:
 
     RecordBlocks blocks_;
     ScanRanges rangeOptions_;
-    const SearchCriteria criteria_;
+    SearchCriteria criteria_;
     const TownTable& towns_;
     std::unique_ptr<RangeRows> ranges_;
     bool rangesEnded_ = false;  // the ranges ended before this pass's block
@@ -117,6 +126,8 @@ private:
     int rangesReadError_ = 0;
     ScanMethod method_ = ScanMethod::automatic;
     NameCollector* names_ = nullptr;
+    SearchNames* searchNames_ = nullptr;
+    bool stoppedEarly_ = false;  // by the host, records left unexamined
     std::string tail_;
     BlockMatcher matcher_;
     ResultRowBuilder rowBuilder_;

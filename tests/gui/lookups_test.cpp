@@ -1,9 +1,10 @@
 // The window's looser lookups: the Surname field's match choice, the First
 // name field and a phone number written whole in the area code, each found
-// as the slow reference models of tests/common find it; and what New search
-// does to them.
+// as the slow reference models of tests/common find it, with the directory's
+// names in the cache folder as without; and what New search does to them.
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,14 +13,21 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/ControlIds.h"
 #include "app/SurnameMatch.h"
 #include "base/CodePage.h"
 #include "common/ReferenceLookups.h"
 #include "GuiFixture.h"
 #include "results/ResultList.h"
+#include "scan/FileIdentity.h"
+#include "scan/NamesCache.h"
+#include "search/DirectoryNames.h"
 
 using namespace quorvale;
 using namespace quorvale::testing;
@@ -83,6 +91,21 @@ bool referenceFinds(const SurnameMatch& match, const std::string& typed, const R
         return !code.empty() && (code == surname || (!record.prefix.empty() && code == prefixed));
     }
     return false;
+}
+
+// Whether the reference models find `record` for a first name and a surname
+// by `match`, either of them empty.
+bool referenceFinds(const SurnameMatch& match, const std::string& surname, const std::string& firstName,
+                    const Record& record) {
+    if (!surname.empty() && !referenceFinds(match, surname, record)) {
+        return false;
+    }
+    if (firstName.empty()) {
+        return true;
+    }
+    const std::string value = referenceFolded(firstName, windows1252());
+    const bool initial = value.size() == 1 || (value.size() == 2 && value[1] == '.');
+    return referenceGivenName(value, referenceFolded(record.firstName, windows1252()), initial);
 }
 
 QStringList phonesOf(const std::vector<Record>& records, const std::function<bool(const Record&)>& found) {
@@ -210,16 +233,138 @@ private Q_SLOTS:
         window().surnameMatchPicker().setCurrentIndex(match);
         window().surnameEdit().setText(surname);
         window().firstNameEdit().setText(firstName);
-        const std::string value = referenceFolded(firstName.toStdString(), windows1252());
-        const bool initial = value.size() == 1 || (value.size() == 2 && value[1] == '.');
         QCOMPARE(find(), phonesOf(lookupRecords(), [&](const Record& record) {
-                     const bool named =
-                         referenceGivenName(value, referenceFolded(record.firstName, windows1252()), initial);
-                     return named &&
-                            (surname.isEmpty() || referenceFinds(surnameMatches[static_cast<std::size_t>(match)],
-                                                                 surname.toStdString(), record));
+                     return referenceFinds(surnameMatches[static_cast<std::size_t>(match)], surname.toStdString(),
+                                           firstName.toStdString(), record);
                  }));
         QVERIFY(!find().isEmpty());
+    }
+
+    // The first search walks the file and writes the directory's names into
+    // the cache folder; the next ones pick the names from it and find the
+    // same rows, whether the search's own passes or its ranges examine the
+    // file. (A criterion with bytes of its own to search for, as "Ja*" or
+    // "Anna", may be searched for them: it then neither walks nor reads the list.)
+    void theLooserLookupsFindTheSameWithTheList_data() {
+        QTest::addColumn<unsigned>("threads");
+        QTest::addColumn<int>("match");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<int>("rows");
+        const auto row = [](const char* name, std::string_view match, int distance, const char* surname,
+                            const char* firstName, int rows) {
+            for (const unsigned threads : {0u, 3u}) {
+                QTest::addRow("%s, %u threads", name, threads)
+                    << threads << matchIndex(match, distance) << QString::fromUtf8(surname)
+                    << QString::fromUtf8(firstName) << rows;
+            }
+        };
+        row("with ?", "surname-like", 0, "?????", "", 4);
+        row("with * and ?, the prefix too", "surname-like", 0, "*??????", "", 4);
+        row("sounds like", "sounds-like", 0, "Meier", "", 3);
+        row("sounds like, with the prefix", "sounds-like", 0, "de Fries", "", 1);
+        row("1 letter off", "surname-near", 1, "Jansen", "", 3);
+        row("2 letters off", "surname-near", 2, "Maeir", "", 2);
+        row("a first name's initial", "surname", 0, "", "J", 3);
+        row("a sound and a first name's initial", "sounds-like", 0, "Mayr", "J", 2);
+    }
+    void theLooserLookupsFindTheSameWithTheList() {
+        QFETCH(unsigned, threads);
+        QFETCH(int, match);
+        QFETCH(QString, surname);
+        QFETCH(QString, firstName);
+        QFETCH(int, rows);
+        start({threads, 300});
+        window().surnameMatchPicker().setCurrentIndex(match);
+        const QStringList expected = phonesOf(lookupRecords(), [&](const Record& record) {
+            return referenceFinds(surnameMatches[static_cast<std::size_t>(match)], surname.toStdString(),
+                                  firstName.toStdString(), record);
+        });
+        QCOMPARE(expected.size(), rows);
+        QVERIFY(!listWritten());
+        for (const char* run : {"writing the list", "reading it", "reading it again"}) {
+            window().surnameEdit().setText(surname);
+            window().firstNameEdit().setText(firstName);
+            QVERIFY2(find() == expected, run);
+            QVERIFY2(listWritten(), run);
+        }
+    }
+
+    // The names come from the list at hand: a list that lacks a name finds
+    // none of its records (a list is of its file as it was counted).
+    void theNamesArePickedFromTheList_data() {
+        QTest::addColumn<unsigned>("threads");
+        QTest::newRow("the search's own passes") << 0u;
+        QTest::newRow("ranges on three threads") << 3u;
+    }
+    void theNamesArePickedFromTheList() {
+        QFETCH(unsigned, threads);
+        start({threads, 300});
+        NameCollector names;
+        std::size_t start = 0;
+        while (start < lookupSubscribers.size()) {
+            const std::size_t end = lookupSubscribers.find('\n', start);
+            const std::string_view record(lookupSubscribers.data() + start, end - start);
+            if (record.find(";Meier;") == std::string_view::npos) {
+                names.add(record);
+            }
+            start = end + 1;
+        }
+        names.flush();
+        const std::optional<FileIdentity> identity = identityOf(directory_->subscriberPath);
+        QVERIFY(identity);
+        QVERIFY(writeNamesCache(listPath(), *identity, LineBlockReader::defaultWindowSize, names));
+        window().surnameMatchPicker().setCurrentIndex(matchIndex("sounds-like", 0));
+        window().surnameEdit().setText(QStringLiteral("Meier"));
+        QCOMPARE(find(), QStringList({"0186-996690", "01869-96692"}));
+    }
+
+    // A search that reads the whole, unchanged file writes the list; one that
+    // Cancel or New search stops, or whose file changes on the way, writes none.
+    void onlyAWholeSearchWritesTheList_data() {
+        QTest::addColumn<unsigned>("threads");
+        QTest::addColumn<QString>("atSecondTurn");
+        QTest::addColumn<bool>("written");
+        for (const unsigned threads : {0u, 3u}) {
+            QTest::addRow("nothing, %u threads", threads) << threads << QString() << true;
+            QTest::addRow("Cancel, %u threads", threads) << threads << QStringLiteral("Cancel") << false;
+            QTest::addRow("New search, %u threads", threads) << threads << QStringLiteral("New search") << false;
+            QTest::addRow("the file appended to, %u threads", threads)
+                << threads << QStringLiteral("append") << false;
+        }
+    }
+    void onlyAWholeSearchWritesTheList() {
+        QFETCH(unsigned, threads);
+        QFETCH(QString, atSecondTurn);
+        QFETCH(bool, written);
+        // About 20 KB: six read windows of 4 KiB.
+        makeDirectory(subscribers(600, {"Smith", "Jones", "Brown"}));
+        start({threads, 300}, 4096);
+        window().surnameMatchPicker().setCurrentIndex(matchIndex("sounds-like", 0));
+        window().surnameEdit().setText(QStringLiteral("Smith"));
+        int turns = 0;
+        {
+            EveryTurn command(*program_, [&](int turn) {
+                turns = turn;
+                if (turn != 2) {
+                    return;
+                }
+                if (atSecondTurn == "Cancel") {
+                    QTest::mouseClick(&window().findButton(), Qt::LeftButton);
+                } else if (atSecondTurn == "New search") {
+                    window().action(newSearchCommand)->trigger();
+                } else if (atSecondTurn == "append") {
+                    std::ofstream(directory_->subscriberPath, std::ios::app) << subscriberLine(600, "Smith");
+                }
+            });
+            find();
+        }
+        QVERIFY(turns >= 2);
+        QCOMPARE(listWritten(), written);
+        if (atSecondTurn.isEmpty()) {
+            QVERIFY(turns > 2);
+            QCOMPARE(program_->resultList().rowCount(), 200);
+        }
     }
 
     // Pasted into the area code, a number written whole is split into area
@@ -334,11 +479,21 @@ private Q_SLOTS:
     }
 
 private:
-    void start() {
+    void start(ScanRanges ranges = ProgramOptions().scanRanges,
+               std::size_t windowSize = LineBlockReader::defaultWindowSize) {
         ProgramOptions options;
         options.dialogs = &dialogs_;
+        options.scanRanges = ranges;
+        options.scanWindowSize = windowSize;
         startProgram(options);
     }
+
+    // Where the directory's names of the subscriber file are kept: in the
+    // test's own cache folder (OwnCacheFolder.cpp).
+    std::string listPath() const {
+        return namesCachePath(std::string(std::getenv("XDG_CACHE_HOME")) + "/quorvale", directory_->subscriberPath);
+    }
+    bool listWritten() const { return std::filesystem::exists(listPath()); }
 
     void restartWithCountryCode(const QString& countryCode) {
         const std::string phone = countryCode.isEmpty() ? ""
