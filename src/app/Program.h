@@ -95,6 +95,9 @@ public:
     // True from the start of a search run until it has returned.
     bool isSearchRunning() const { return searchRun_.isRunning(); }
     const SearchRunStats& lastRunStats() const { return searchRun_.lastStats(); }
+    // Until the directory's names that the last search counted are written
+    // to the cache folder, if it writes them (SearchRun::waitForNamesList).
+    void waitForNamesList() { searchRun_.waitForNamesList(); }
 
 private:
     void command(int commandId, int notification) override;

@@ -20,19 +20,31 @@ RunState SearchRun::run(const std::string& path, const SearchCriteria& criteria,
     state_ = RunState::searching;
     lastTurn_ = now_();
     lastRefresh_ = lastTurn_;
+    waitForNamesList();
     {
         // The directory's names in the user's cache folder, as quorvale-find keeps them.
-        SearchNames names(path, std::max(ranges.threads, 1u), true, windowSize);
+        auto names = std::make_unique<SearchNames>(path, std::max(ranges.threads, 1u), true, windowSize);
         SubscriberScan scan(criteria, towns, rows, windowSize, FileAccess::mapped, ranges);
-        scan.useNames(&names);
+        scan.useNames(names.get());
         if (scan.open(path)) {
             while (scan.runPass(*this)) {
             }
+        }
+        namesWriting_ = scan.takeNamesWriting();
+        if (namesWriting_) {
+            namesWritten_ = std::move(names);
         }
     }
     // The run's end hands control back to the event loop: one more turn.
     markTurn();
     return std::exchange(state_, RunState::idle);
+}
+
+SearchRun::~SearchRun() { waitForNamesList(); }
+
+void SearchRun::waitForNamesList() {
+    namesWriting_.reset();
+    namesWritten_.reset();
 }
 
 void SearchRun::stopAfterBlock() {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "directory/LineBlockReader.h"
@@ -16,6 +17,8 @@
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
+
+class SearchNames;
 
 using SearchClock = std::chrono::steady_clock;
 // The time as the run reads it; tests put a clock of their own here.
@@ -50,6 +53,9 @@ struct SearchRunStats {
 class SearchRun : private ScanHost {
 public:
     SearchRun(SearchDisplay& display, std::chrono::nanoseconds refreshInterval, SearchClockCall now);
+    ~SearchRun();
+    SearchRun(const SearchRun&) = delete;
+    SearchRun& operator=(const SearchRun&) = delete;
 
     // Scans `path` block by block until the file ends or a command stops the
     // run; a file that cannot be opened is an empty one. Returns the state the
@@ -57,7 +63,8 @@ public:
     // With `ranges`, the file is examined by parallel ranges while the passes
     // stay those of one reader (SubscriberScan). The looser criteria take
     // their names from the directory's list in the cache folder when it is
-    // there, and a run that read the whole file writes it (SearchNames).
+    // there, and a run that read the whole file writes it (SearchNames): with
+    // ranges on their thread, while the window goes on.
     RunState run(const std::string& path, const SearchCriteria& criteria, const TownTable& towns, RowSink& rows,
                  std::size_t windowSize = LineBlockReader::defaultWindowSize, ScanRanges ranges = {});
 
@@ -69,6 +76,9 @@ public:
     void stopNow();
 
     const SearchRunStats& lastStats() const { return stats_; }
+    // Until the list that the last run counted is written, if it writes one.
+    // The next run and the destructor wait for it too.
+    void waitForNamesList();
 
 private:
     HostAnswer betweenBlocks(const ScanProgress& progress) override;
@@ -81,6 +91,9 @@ private:
     SearchClock::time_point lastTurn_;
     SearchClock::time_point lastRefresh_;
     SearchRunStats stats_;
+    // The last run's names, and its ranges while their thread writes them.
+    std::unique_ptr<SearchNames> namesWritten_;
+    std::unique_ptr<RangeRows> namesWriting_;
 };
 
 }  // namespace quorvale

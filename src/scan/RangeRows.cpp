@@ -90,14 +90,17 @@ void RangeRows::start(int descriptor, std::uint64_t size, std::size_t windowSize
         }
         const ParallelScanResult result = runParallelScanOf(
             descriptor, size, workers_, [this](std::string_view bytes) { return write(bytes); }, options);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            result_ = result;
+            finished_ = true;
+            changedState_.notify_all();
+        }
+        // The file is read: the scan may close it and go on while its names are written.
         if (names != nullptr) {
             workers_.collectNames(nullptr);  // the ranges' names merged
             names->finish(result.readError == 0 && !result.changed && !result.stopped);
         }
-        const std::lock_guard<std::mutex> lock(mutex_);
-        result_ = result;
-        finished_ = true;
-        changedState_.notify_all();
     });
 }
 

@@ -51,7 +51,8 @@ public:
     // runner's thread first gives the criteria their names from the list
     // (SearchNames::prepare), and once the ranges examined the whole file
     // writes the list they counted (SearchNames::finish); `names` must
-    // outlive the ranges.
+    // outlive the ranges, which end once it is written (stop(), or the
+    // destructor, waits for that).
     void start(int descriptor, std::uint64_t size, std::size_t windowSize, const ScanRanges& ranges,
                SearchNames* names = nullptr);
 
@@ -65,7 +66,7 @@ public:
 
     // For a scan that took the rows of its file's every record: gives back
     // the output taken last and waits until the ranges have ended by
-    // themselves, whole rather than stopped.
+    // themselves, whole rather than stopped, and the file is no longer read.
     void endWithTheFile();
     // Ends the ranges, examined or not, and waits for their threads.
     void stop();

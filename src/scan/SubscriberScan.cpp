@@ -79,10 +79,14 @@ void SubscriberScan::end() {
     if (ranges_) {
         if (readWhole) {
             ranges_->endWithTheFile();
+        } else {
+            ranges_->stop();
         }
-        ranges_->stop();
         rangesChanged_ = ranges_->changed();
         rangesReadError_ = ranges_->readError();
+        if (readWhole && searchNames_ != nullptr) {
+            namesWriting_ = std::move(ranges_);  // their thread writes the list while the caller goes on
+        }
         ranges_.reset();
     } else if (searchNames_ != nullptr && !ended_) {
         searchNames_->finish(readWhole && blocks_.readError() == 0 && !blocks_.changed());

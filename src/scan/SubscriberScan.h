@@ -106,8 +106,13 @@ public:
     // unchanged file to its end, not stopped by its host, writes the list it
     // counted (SearchNames::finish). Both happen where the file is examined:
     // on the ranges' thread when the scan has ranges, in open() and the last
-    // pass otherwise. `names` must outlive the scan; call it before open().
+    // pass otherwise. `names` must outlive the scan and takeNamesWriting()'s
+    // ranges; call it before open().
     void useNames(SearchNames* names) { searchNames_ = names; }
+    // The ranges of a scan that read its whole file with `names`, once it has
+    // ended: their thread may still be merging and writing the list. The
+    // caller destroys them when it wants the list written, then `names`.
+    std::unique_ptr<RangeRows> takeNamesWriting() { return std::move(namesWriting_); }
 
 private:
     void end();
@@ -121,6 +126,7 @@ private:
     SearchCriteria criteria_;
     const TownTable& towns_;
     std::unique_ptr<RangeRows> ranges_;
+    std::unique_ptr<RangeRows> namesWriting_;
     bool rangesEnded_ = false;  // the ranges ended before this pass's block
     bool rangesChanged_ = false;
     int rangesReadError_ = 0;

@@ -493,7 +493,11 @@ private:
     std::string listPath() const {
         return namesCachePath(std::string(std::getenv("XDG_CACHE_HOME")) + "/quorvale", directory_->subscriberPath);
     }
-    bool listWritten() const { return std::filesystem::exists(listPath()); }
+    // Once the last search is done with it.
+    bool listWritten() const {
+        program_->waitForNamesList();
+        return std::filesystem::exists(listPath());
+    }
 
     void restartWithCountryCode(const QString& countryCode) {
         const std::string phone = countryCode.isEmpty() ? ""
