@@ -178,7 +178,13 @@ bool RangeRows::handRowsBefore(std::uint64_t offset, RowSink& sink, std::uint64_
     return true;
 }
 
-void RangeRows::endWithTheFile() {
+void RangeRows::endReading(bool whole) {
+    if (!whole) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        changedState_.notify_all();
+    }
+    // Each output given back; none is offered once stopping.
     while (!ended_ && nextOutput()) {
     }
 }

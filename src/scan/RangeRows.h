@@ -64,10 +64,11 @@ public:
     // then all that they found.
     bool handRowsBefore(std::uint64_t offset, RowSink& sink, std::uint64_t& count);
 
-    // For a scan that took the rows of its file's every record: gives back
-    // the output taken last and waits until the ranges have ended by
-    // themselves, whole rather than stopped, and the file is no longer read.
-    void endWithTheFile();
+    // Waits until the ranges no longer read the file: for a scan that took
+    // the rows of its file's every record (`whole`), until they have ended by
+    // themselves, whole rather than stopped; else stopped. Whatever they do
+    // after, their names, is left to their thread (stop() waits for it).
+    void endReading(bool whole);
     // Ends the ranges, examined or not, and waits for their threads.
     void stop();
 

@@ -77,15 +77,13 @@ void SubscriberScan::collectNames(NameCollector* names) {
 void SubscriberScan::end() {
     const bool readWhole = !stoppedEarly_ && !blocks_.hasMore();
     if (ranges_) {
-        if (readWhole) {
-            ranges_->endWithTheFile();
-        } else {
-            ranges_->stop();
-        }
+        ranges_->endReading(readWhole);
         rangesChanged_ = ranges_->changed();
         rangesReadError_ = ranges_->readError();
-        if (readWhole && searchNames_ != nullptr) {
-            namesWriting_ = std::move(ranges_);  // their thread writes the list while the caller goes on
+        if (searchNames_ != nullptr) {
+            // Their thread merges the names, and writes them after a whole
+            // file, while the caller goes on.
+            namesWriting_ = std::move(ranges_);
         }
         ranges_.reset();
     } else if (searchNames_ != nullptr && !ended_) {

@@ -109,9 +109,9 @@ public:
     // pass otherwise. `names` must outlive the scan and takeNamesWriting()'s
     // ranges; call it before open().
     void useNames(SearchNames* names) { searchNames_ = names; }
-    // The ranges of a scan that read its whole file with `names`, once it has
-    // ended: their thread may still be merging and writing the list. The
-    // caller destroys them when it wants the list written, then `names`.
+    // The ranges of a scan with `names`, once it has ended: their thread may
+    // still be merging the names and, after a whole file, writing the list.
+    // The caller destroys them when it wants that done, then `names`.
     std::unique_ptr<RangeRows> takeNamesWriting() { return std::move(namesWriting_); }
 
 private:
