@@ -30,6 +30,19 @@ Needle caseFoldedNeedle(std::string_view text, const LetterCase& letters) {
     return needle;
 }
 
+// How often the block holds a byte that the needle's byte `at` stands for:
+// every b with (b | fold) == byte.
+std::uint64_t occurrencesOf(const Needle& needle, std::size_t at, const std::array<std::uint64_t, 256>& counts) {
+    const auto byte = static_cast<unsigned char>(needle.bytes[at]);
+    const auto fold = static_cast<unsigned char>(needle.fold[at]);
+    const auto fixed = static_cast<unsigned>(byte & ~fold & 0xff);
+    std::uint64_t occurrences = counts[fixed];
+    for (unsigned bits = fold; bits != 0; bits = (bits - 1) & fold) {
+        occurrences += counts[fixed | bits];
+    }
+    return occurrences;
+}
+
 // A name's longest word, the bytes that stand together in the record
 // whatever blanks it holds and whether a prefix is part of the name; none
 // for a name of blanks.
@@ -38,6 +51,28 @@ void addWordNeedle(std::string_view name, const LetterCase& letters, std::vector
     if (!word.empty()) {
         needles.push_back({caseFoldedNeedle(word, letters)});
     }
+}
+
+// A byte below 0x40 (a ";", blank, tab, CR, LF or "." but no letter)
+// stands for this needle byte: the bits of 0x3F folded.
+constexpr char wordBoundary = 0x3F;
+
+// A first name's longest word is a whole word of the field or an initial
+// split from a word of initials: it stands behind the field's ";", a blank
+// or the initial before it ("L." in "M.I.L."), never inside another word
+// ("Anna" in "Johanna"). A field behind the first has a ";" before it.
+void addGivenNameNeedle(std::string_view value, SubscriberField field, const LetterCase& letters,
+                        std::vector<NeedleChoice>& needles) {
+    const std::string_view word = longestGivenName(value);
+    if (word.empty()) {
+        return;
+    }
+    Needle needle = caseFoldedNeedle(word, letters);
+    if (field != phoneField) {
+        needle.bytes.insert(needle.bytes.begin(), wordBoundary);
+        needle.fold.insert(needle.fold.begin(), wordBoundary);
+    }
+    needles.push_back({std::move(needle)});
 }
 
 // A postal code stands in the record with any blanks between its bytes.
@@ -52,11 +87,7 @@ Needle postalCodeNeedle(const std::string& code, const LetterCase& letters) {
 // let a blank through as well, as (b | fold) == value can.
 std::vector<RareByteFilter> spacedFilters(const Needle& needle, const std::array<std::uint64_t, 256>& counts) {
     const std::size_t size = needle.bytes.size();
-    auto weight = [&](std::size_t at) {
-        const auto byte = static_cast<unsigned char>(needle.bytes[at]);
-        const auto fold = static_cast<unsigned char>(needle.fold[at]);
-        return counts[byte] + (fold != 0 ? counts[byte & ~fold & 0xff] : 0);
-    };
+    auto weight = [&](std::size_t at) { return occurrencesOf(needle, at, counts); };
     auto filterOf = [&](std::initializer_list<std::size_t> positions) {
         RareByteFilter filter;
         filter.count = static_cast<int>(positions.size());
@@ -130,7 +161,7 @@ void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std
         case LooseRule::givenNamesOrInitial:
             // An initial's letter is too common a byte to search for.
             if (initialOf(loose.text, letters) == '\0') {
-                addWordNeedle(longestGivenName(loose.text), letters, needles);
+                addGivenNameNeedle(loose.text, loose.field, letters, needles);
             }
             break;
         case LooseRule::wholePattern: {
@@ -246,10 +277,8 @@ std::vector<RareByteFilter> filtersOf(const Needle& needle, const std::array<std
         return spacedFilters(needle, counts);
     }
     auto weight = [&](std::size_t at) {
-        const auto byte = static_cast<unsigned char>(needle.bytes[at]);
-        const auto fold = static_cast<unsigned char>(needle.fold[at]);
-        const std::uint64_t occurrences = counts[byte] + (fold != 0 ? counts[byte & ~fold & 0xff] : 0);
-        return byte == ';' ? std::numeric_limits<std::uint64_t>::max() : occurrences;
+        return needle.bytes[at] == ';' ? std::numeric_limits<std::uint64_t>::max()
+                                       : occurrencesOf(needle, at, counts);
     };
     std::vector<std::size_t> rarest(needle.bytes.size());
     std::iota(rarest.begin(), rarest.end(), std::size_t{0});

@@ -2,8 +2,9 @@
 // The byte strings that a record meeting the criteria must contain, for the
 // scan's search of a block before any record is cut: an exact criterion's
 // bytes with the ";" before its field (those of neighbouring fields joined),
-// the longest word of a surname, a first name or a pattern's longest literal
-// piece, a pattern's literal beginning at a field's start, letters either
+// the longest word of a surname or a pattern's longest literal piece, a
+// first name's longest word behind a byte that is no letter, a pattern's
+// literal beginning at a field's start, letters either
 // case, a postal code whole or up to a blank, a phone number's two
 // overlapping halves. And the filters of two or three rare bytes that find a
 // needle's candidates.
@@ -22,7 +23,8 @@ namespace quorvale {
 
 // A byte string that a matching record contains: the record's byte b
 // stands for the needle's byte when (b | fold) is it, so that a letter
-// stands for itself in either case (LetterCase::caseBits).
+// stands for itself in either case (LetterCase::caseBits), and a byte of
+// many bits folded for a class of bytes.
 // A spaced needle stands in the record with any blanks between its bytes.
 struct Needle {
     std::string bytes;  // with the fold's bits set

@@ -84,7 +84,8 @@ const std::string nameFile =
     "010-21;7;0;;21;;2000BB;Smit;J.P.;\n"
     "010-22;7;0;;22;;4000CC;Hanssen; \tAnnelies ;\n"
     "010-23;7;0;;23;;4000CC;Hanssen;\rAnneke;\n"
-    "010-24;7;0;;24;;4000CC;Hanssen;  ANNEMARIE  Els;\n";
+    "010-24;7;0;;24;;4000CC;Hanssen;  ANNEMARIE  Els;\n"
+    "010-25;7;0;;25;;4000CC;Hanssen;Susanna Marianne;\n";
 
 // Cyrillic surnames, upper and lower case.
 const std::string cyrillicFile =
@@ -212,6 +213,12 @@ std::vector<NameCase> nameCases() {
         {"first_name_initials_as_written", "first-name", "m.i.l.", "M.I.L.", 1},
         {"first_name_initials_with_blanks", "first-name", "M. I.", "M. I.", 1},
         {"first_name_initial_of_joined_initials", "first-name", "P.", "p.", 3},
+        {"first_name_behind_a_cr", "first-name", "anneke", "Anneke", 1},
+        {"first_name_behind_blanks_and_a_tab", "first-name", "ANNELIES", "Annelies", 1},
+        {"first_name_behind_a_run_of_blanks", "first-name", "els", "els", 1},
+        {"first_name_second_word", "first-name", "Marianne", "Marianne", 1},
+        {"first_name_inside_other_words_is_none", "first-name", "anne", "anne", 0},
+        {"first_name_initials_inside_joined_initials", "first-name", "I.L.", "I.L.", 1},
         {"first_name_like", "first-name-like", "wilhelmina*", "wilhelmina*", 2},
         {"first_name_like_behind_blanks_tabs_and_crs", "first-name-like", "ann*", "ann*", 6},
         {"first_name_like_two_words", "first-name-like", "annemarie e*", "annemarie e*", 1},
@@ -330,12 +337,16 @@ TEST_P(NameRules, FindWhatTheReferenceFindsEveryWayTheFileIsExamined) {
     const std::size_t smallest = testing::smallestWindow(testing::referenceRecords(file()));
     for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
         for (std::size_t window = smallest; window < smallest + 40; ++window) {
-            ASSERT_EQ(scanRows(path, criteria, window, method), referenceRows(file(), c, codePage(), window))
+            const std::vector<Row> expected = referenceRows(file(), c, codePage(), window);
+            ASSERT_EQ(scanRows(path, criteria, window, method), expected)
                 << "window " << window << ", method " << static_cast<int>(method);
+            ASSERT_EQ(testing::scanCount(path, criteria, window, method), expected.size())
+                << "counted, window " << window << ", method " << static_cast<int>(method);
         }
         const std::vector<Row> all = scanRows(path, criteria, LineBlockReader::defaultWindowSize, method);
         ASSERT_EQ(all, referenceRows(file(), c, codePage(), LineBlockReader::defaultWindowSize));
         EXPECT_EQ(all.size(), c.expected);
+        EXPECT_EQ(testing::scanCount(path, criteria, LineBlockReader::defaultWindowSize, method), c.expected);
     }
 }
 
