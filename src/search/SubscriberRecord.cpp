@@ -82,6 +82,9 @@ bool looseMatches(const LooseCriterion& criterion, std::string_view field, const
         case LooseRule::givenNamesOrInitial:
             return isGivenName(criterion.text, field, letters);
         case LooseRule::wholePattern:
+            if (criterion.pattern->isLiteralRun()) {
+                return criterion.pattern->fieldMatches(field, letters);
+            }
             if (!mayBeginPattern(*criterion.pattern, field, letters)) {
                 return false;
             }
@@ -148,6 +151,9 @@ bool looseSurnameMatches(const LooseCriterion& loose, std::string_view surname, 
     if (loose.rule == LooseRule::withinDistance &&
         !loose.baseLetters->mayBeNear(surname, prefix, loose.key.size(), loose.distance)) {
         return false;
+    }
+    if (loose.rule == LooseRule::wholePattern && loose.pattern->isLiteralRun()) {
+        return loose.pattern->surnameMatches(surname, prefix, letters);
     }
     if (loose.rule == LooseRule::wholePattern && !mayBeginPattern(*loose.pattern, surname, letters) &&
         !mayBeginPattern(*loose.pattern, prefix, letters)) {
