@@ -57,22 +57,17 @@ void addWordNeedle(std::string_view name, const LetterCase& letters, std::vector
 // stands for this needle byte: the bits of 0x3F folded.
 constexpr char wordBoundary = 0x3F;
 
-// A first name's longest word is a whole word of the field or an initial
-// split from a word of initials: it stands behind the field's ";", a blank
-// or the initial before it ("L." in "M.I.L."), never inside another word
-// ("Anna" in "Johanna"). A field behind the first has a ";" before it.
-void addGivenNameNeedle(std::string_view value, SubscriberField field, const LetterCase& letters,
-                        std::vector<NeedleChoice>& needles) {
-    const std::string_view word = longestGivenName(value);
-    if (word.empty()) {
-        return;
-    }
-    Needle needle = caseFoldedNeedle(word, letters);
+// The needle behind the byte that ends what stands before its word or its
+// field's text, which no letter is: found with its filters, that byte keeps
+// out most places inside a word ("anna" in "Johanna"). A field behind the
+// first has a ";" before it.
+Needle behindBoundary(Needle needle, NeedleStart start, SubscriberField field) {
     if (field != phoneField) {
         needle.bytes.insert(needle.bytes.begin(), wordBoundary);
         needle.fold.insert(needle.fold.begin(), wordBoundary);
+        needle.start = start;
     }
-    needles.push_back({std::move(needle)});
+    return needle;
 }
 
 // A postal code stands in the record with any blanks between its bytes.
@@ -125,6 +120,26 @@ bool sameByte(const Needle& needle, std::size_t i, char c) {
     return static_cast<char>(c | needle.fold[i]) == needle.bytes[i];
 }
 
+// Whether text[at], a byte below 0x40, ends what stands before a word (a
+// ";", a name's blank or the "." of an initial) or before a field's text
+// (the ";" and any blanks), as `start` asks.
+bool endsWhatStandsBefore(NeedleStart start, const char* text, std::size_t at) {
+    switch (start) {
+        case NeedleStart::anywhere:
+            return true;
+        case NeedleStart::wordStart:
+            return text[at] == ';' || text[at] == '.' || isNameBlank(text[at]);
+        case NeedleStart::fieldStart:
+            for (; isNameBlank(text[at]); --at) {
+                if (at == 0) {
+                    return false;
+                }
+            }
+            return text[at] == ';';
+    }
+    return false;
+}
+
 // The spaced needle with its byte `anchor` at text[at + anchor].
 bool spacedNeedleAt(const Needle& needle, std::size_t anchor, const char* text, std::size_t at, std::size_t length) {
     std::size_t position = at + anchor;
@@ -159,29 +174,29 @@ bool spacedNeedleAt(const Needle& needle, std::size_t anchor, const char* text, 
 void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std::vector<NeedleChoice>& needles) {
     switch (loose.rule) {
         case LooseRule::givenNamesOrInitial:
-            // An initial's letter is too common a byte to search for.
+            // An initial's letter is too common a byte to search for. The
+            // longest word is a whole word of the field or an initial split
+            // from a word of initials ("L." of "M.I.L."): never inside another
+            // word ("Anna" in "Johanna").
             if (initialOf(loose.text, letters) == '\0') {
-                addGivenNameNeedle(loose.text, loose.field, letters, needles);
+                const std::string_view word = longestGivenName(loose.text);
+                if (!word.empty()) {
+                    needles.push_back(
+                        {behindBoundary(caseFoldedNeedle(word, letters), NeedleStart::wordStart, loose.field)});
+                }
             }
             break;
         case LooseRule::wholePattern: {
             // The longest literal holds the literal prefix when that is longer.
             addWordNeedle(loose.pattern->longestLiteral(), letters, needles);
             // A literal prefix's first word stands at its field's start, behind
-            // the ";" and any blanks: far rarer there than anywhere, as names
-            // share their beginnings with other names' middles. A record with a
-            // tab or CR, which may stand among those blanks, is let through:
-            // one needle byte stands for both, as they differ in one bit.
+            // the ";" and any blanks, tabs, CRs and LFs: far rarer there than
+            // anywhere, as names share their beginnings with other names' middles.
             const std::string& prefix = loose.pattern->literalPrefix();
             const std::string_view lead = std::string_view(prefix).substr(0, prefix.find(' '));
             if (!lead.empty()) {
-                std::string anchoredText(";");
-                anchoredText.append(lead);
-                Needle anchored = caseFoldedNeedle(anchoredText, letters);
-                anchored.spaced = true;
-                static_assert(('\t' ^ '\r') == 0x04);
-                Needle tabOrCr{std::string(1, '\r'), std::string(1, '\x04'), true, false};
-                needles.push_back({std::move(anchored), std::move(tabOrCr)});
+                needles.push_back(
+                    {behindBoundary(caseFoldedNeedle(lead, letters), NeedleStart::fieldStart, loose.field)});
             }
             break;
         }
@@ -327,7 +342,7 @@ bool needleAt(const Needle& needle, const RareByteFilter& filter, const char* te
             return false;
         }
     }
-    return true;
+    return endsWhatStandsBefore(needle.start, text, at);
 }
 
 // The text a field is compared with, empty when it has none; of the phone

@@ -6,7 +6,7 @@
 // single one. The records are the awkward ones: prefixes of two words or
 // with blanks around them, empty prefixes, a surname that is another
 // record's "prefix surname", a first name over two lines, a postal code of
-// letters only, blanks, tabs and CRs in names, upper and lower case of the
+// letters only, blanks, tabs, CRs and LFs in names, upper and lower case of the
 // eight-bit letters, names with and without their marks in two code pages.
 
 #include <gtest/gtest.h>
@@ -85,7 +85,9 @@ const std::string nameFile =
     "010-22;7;0;;22;;4000CC;Hanssen; \tAnnelies ;\n"
     "010-23;7;0;;23;;4000CC;Hanssen;\rAnneke;\n"
     "010-24;7;0;;24;;4000CC;Hanssen;  ANNEMARIE  Els;\n"
-    "010-25;7;0;;25;;4000CC;Hanssen;Susanna Marianne;\n";
+    "010-25;7;0;;25;;4000CC;Hanssen;Susanna Marianne;\n"
+    "010-26;7;0;;26;;4000CC;\nJanssen;;\n"
+    "010-27;7;0;;27;;4000CC;Hanssen;\nAnnika;\n";
 
 // Cyrillic surnames, upper and lower case.
 const std::string cyrillicFile =
@@ -220,9 +222,12 @@ std::vector<NameCase> nameCases() {
         {"first_name_inside_other_words_is_none", "first-name", "anne", "anne", 0},
         {"first_name_initials_inside_joined_initials", "first-name", "I.L.", "I.L.", 1},
         {"first_name_like", "first-name-like", "wilhelmina*", "wilhelmina*", 2},
-        {"first_name_like_behind_blanks_tabs_and_crs", "first-name-like", "ann*", "ann*", 6},
+        {"first_name_like_behind_blanks_tabs_and_crs", "first-name-like", "ann*", "ann*", 7},
+        {"first_name_like_behind_a_line_break", "first-name-like", "anni*", "anni*", 1},
+        {"first_name_behind_a_line_break", "first-name", "annika", "Annika", 1},
         {"first_name_like_two_words", "first-name-like", "annemarie e*", "annemarie e*", 1},
-        {"surname_like_behind_a_tab", "surname-like", "JAN*", "jan*", 2},
+        {"surname_like_behind_a_tab", "surname-like", "JAN*", "jan*", 3},
+        {"surname_like_behind_a_line_break", "surname-like", "janss*", "janss*", 1},
     };
 }
 
