@@ -64,6 +64,11 @@ std::optional<NamePattern> NamePattern::parse(std::string_view pattern, std::str
         parsed.segments_.push_back(std::move(segment));
     }
     const std::vector<Segment>& segments = parsed.segments_;
+    if (!parsed.trailingStar_ && !segments.empty()) {
+        const Segment& last = segments.back();
+        const auto wildcard = std::find(last.anyByte.rbegin(), last.anyByte.rend(), true);
+        parsed.suffix_ = last.bytes.substr(static_cast<std::size_t>(last.anyByte.rend() - wildcard));
+    }
     parsed.literalRun_ =
         segments.empty() || (segments.size() == 1 && segments.front().bytes == parsed.longest_ &&
                              std::none_of(parsed.longest_.begin(), parsed.longest_.end(), isNameBlank));

@@ -27,6 +27,9 @@ public:
     // The literal bytes every matching field begins with (empty when the
     // pattern begins with a wildcard), A to Z as a to z.
     const std::string& literalPrefix() const { return prefix_; }
+    // The literal bytes every matching field ends with (empty when the
+    // pattern ends in a wildcard), A to Z as a to z.
+    const std::string& literalSuffix() const { return suffix_; }
     // The longest run of literal bytes that every matching field contains,
     // A to Z as a to z.
     const std::string& longestLiteral() const { return longest_; }
@@ -62,6 +65,7 @@ private:
     bool trailingStar_ = false;
     bool literalRun_ = false;
     std::string prefix_;
+    std::string suffix_;
     std::string longest_;
 };
 

@@ -188,7 +188,14 @@ void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std
             break;
         case LooseRule::wholePattern: {
             // The longest literal holds the literal prefix when that is longer.
-            addWordNeedle(loose.pattern->longestLiteral(), letters, needles);
+            // When it is the literal end too, it stands at its field's end: the
+            // surname's, or the prefix's for a surname of blanks.
+            const std::string& longest = loose.pattern->longestLiteral();
+            addWordNeedle(longest, letters, needles);
+            if (!longest.empty() && longest == loose.pattern->literalSuffix() &&
+                longest.find(' ') == std::string::npos) {
+                needles.back().front().endsField = true;
+            }
             // A literal prefix's first word stands at its field's start, behind
             // the ";" and any blanks, tabs, CRs and LFs: far rarer there than
             // anywhere, as names share their beginnings with other names' middles.
@@ -339,6 +346,15 @@ bool needleAt(const Needle& needle, const RareByteFilter& filter, const char* te
     // Most candidates differ early: a plain loop beats a library call here.
     for (std::size_t i = 0; i < size; ++i) {
         if ((text[at + i] | needle.fold[i]) != needle.bytes[i]) {
+            return false;
+        }
+    }
+    if (needle.endsField) {
+        std::size_t behind = at + size;
+        while (behind < length && (text[behind] == ' ' || text[behind] == '\t' || text[behind] == '\r')) {
+            ++behind;
+        }
+        if (behind < length && text[behind] != ';' && text[behind] != '\n') {
             return false;
         }
     }

@@ -39,6 +39,9 @@ struct Needle {
     bool folded = false;
     bool spaced = false;
     NeedleStart start = NeedleStart::anywhere;
+    // Whether the needle ends its field: only blanks, tabs and CRs stand
+    // behind it before the ";", an LF or the text's end.
+    bool endsField = false;
 };
 
 // Needles of which every matching record contains at least one: one for an

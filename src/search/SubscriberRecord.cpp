@@ -275,8 +275,12 @@ bool surnamePasses(std::string_view record, const SearchCriteria& criteria) {
     if (fit == SurnameFit::none) {
         return false;
     }
-    const bool loose = std::any_of(criteria.loose.begin(), criteria.loose.end(),
-                                   [](const LooseCriterion& c) { return c.field == surnameField; });
+    // A literal run that the surname field matches needs no prefix: most
+    // records a pattern's needle finds are told so.
+    const bool loose = !std::all_of(criteria.loose.begin(), criteria.loose.end(), [&](const LooseCriterion& c) {
+        return c.field != surnameField || (c.rule == LooseRule::wholePattern && c.pattern->isLiteralRun() &&
+                                           c.pattern->fieldMatches(surname, criteria.letters));
+    });
     if (fit == SurnameFit::whole && !loose) {
         return true;
     }

@@ -79,19 +79,21 @@ struct LiteralCase {
     const char* pattern;
     const char* prefix;
     const char* longest;
+    const char* suffix;
 };
 
-TEST(NamePattern, GivesItsLiteralPrefixAndLongestLiteralPiece) {
+TEST(NamePattern, GivesItsLiteralPrefixLongestLiteralPieceAndSuffix) {
     const std::vector<LiteralCase> cases{
-        {"Jans*", "jans", "jans"},
-        {"*sen", "", "sen"},
-        {"J?nsen", "j", "nsen"},
-        {"*", "", ""},
-        {"??", "", ""},
-        {"Ab*cdef*g", "ab", "cdef"},
-        {"\\*x*", "*x", "*x"},
-        {"Jansen", "jansen", "jansen"},
-        {"a\\?bc?d", "a?bc", "a?bc"},
+        {"Jans*", "jans", "jans", ""},
+        {"*sen", "", "sen", "sen"},
+        {"J?nsen", "j", "nsen", "nsen"},
+        {"*", "", "", ""},
+        {"??", "", "", ""},
+        {"Ab*cdef*g", "ab", "cdef", "g"},
+        {"\\*x*", "*x", "*x", ""},
+        {"Jansen", "jansen", "jansen", "jansen"},
+        {"a\\?bc?d", "a?bc", "a?bc", "d"},
+        {"*m?\\?er", "", "?er", "?er"},
     };
     for (const LiteralCase& c : cases) {
         std::string fault;
@@ -99,6 +101,7 @@ TEST(NamePattern, GivesItsLiteralPrefixAndLongestLiteralPiece) {
         ASSERT_TRUE(pattern) << c.pattern;
         EXPECT_EQ(pattern->literalPrefix(), c.prefix) << c.pattern;
         EXPECT_EQ(pattern->longestLiteral(), c.longest) << c.pattern;
+        EXPECT_EQ(pattern->literalSuffix(), c.suffix) << c.pattern;
     }
 }
 

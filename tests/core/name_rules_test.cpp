@@ -6,8 +6,9 @@
 // single one. The records are the awkward ones: prefixes of two words or
 // with blanks around them, empty prefixes, a surname that is another
 // record's "prefix surname", a first name over two lines, a postal code of
-// letters only, blanks, tabs, CRs and LFs in names, upper and lower case of the
-// eight-bit letters, names with and without their marks in two code pages.
+// letters only, blanks, tabs, CRs and LFs in names, a last record without
+// its LF, upper and lower case of the eight-bit letters, names with and
+// without their marks in two code pages.
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,8 @@ const std::string nameFile =
     "010-24;7;0;;24;;4000CC;Hanssen;  ANNEMARIE  Els;\n"
     "010-25;7;0;;25;;4000CC;Hanssen;Susanna Marianne;\n"
     "010-26;7;0;;26;;4000CC;\nJanssen;;\n"
-    "010-27;7;0;;27;;4000CC;Hanssen;\nAnnika;\n";
+    "010-27;7;0;;27;;4000CC;Hanssen;\nAnnika;\n"
+    "010-28;7;0;;28;;4000CC;Visser";
 
 // Cyrillic surnames, upper and lower case.
 const std::string cyrillicFile =
@@ -168,6 +170,9 @@ std::vector<NameCase> nameCases() {
         {"surname_like_prefix_begun", "surname-like", "van d*", "van d*", 3},
         {"surname_like_either", "surname-like", "*vries", "*vries", 6},
         {"surname_like_eight_bit", "surname-like", "M\xC3\x9C?ler", "m\xFC?ler", 2},
+        {"surname_like_suffix_behind_a_blank", "surname-like", "*ERG", "*erg", 2},
+        {"surname_like_suffix_behind_a_cr", "surname-like", "*mit", "*mit", 2},
+        {"surname_like_suffix_at_the_end_of_the_file", "surname-like", "*sser", "*sser", 1},
         {"surname_near_with_prefix", "surname-near", "de Vires", "de Vires", 2},
         {"surname_near_folded", "surname-near", "MULLER", "muller", 3},
         {"surname_near_without_marks", "surname-near", "Gunduz", "Gunduz", 3, Sample::baseLetters, 0},
@@ -224,6 +229,7 @@ std::vector<NameCase> nameCases() {
         {"first_name_like", "first-name-like", "wilhelmina*", "wilhelmina*", 2},
         {"first_name_like_behind_blanks_tabs_and_crs", "first-name-like", "ann*", "ann*", 7},
         {"first_name_like_behind_a_line_break", "first-name-like", "anni*", "anni*", 1},
+        {"first_name_like_suffix_behind_a_tab", "first-name-like", "*nna", "*nna", 4},
         {"first_name_behind_a_line_break", "first-name", "annika", "Annika", 1},
         {"first_name_like_two_words", "first-name-like", "annemarie e*", "annemarie e*", 1},
         {"surname_like_behind_a_tab", "surname-like", "JAN*", "jan*", 3},
