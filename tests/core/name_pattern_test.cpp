@@ -158,7 +158,7 @@ std::vector<std::string> allTextsOf(const std::string& alphabet, std::size_t lon
 // on the plain, folded name, for every short name of letters either case,
 // blanks, tabs and LFs, and for every surname and prefix of a few bytes.
 TEST(NamePattern, ALiteralRunTellsWhatTheModelTellsOfTheNameAsTheRecordHasIt) {
-    const CodePage& codePage = *CodePage::named("windows-1252");
+    const CodePage codePage = *CodePage::named("windows-1252");
     const LetterCase letters(codePage);
     const auto modelText = [&](std::string_view name) {
         return testing::referenceFolded(testing::referencePlain(name), codePage);
