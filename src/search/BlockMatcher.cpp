@@ -230,7 +230,7 @@ void BlockMatcher::test(std::string_view record, bool walking, int splitTo, Subs
     // tested, a handler that wants no fields takes its word. The records
     // that a needle finds mostly match: the probe is left to the walk there,
     // unless it is the whole test.
-    const bool probed = probeDecides_ || (walking && probedField_ >= 2 && probedField_ < subscriberFieldCount);
+    const bool probed = splitTo == 0 || (walking && probedField_ >= 2 && probedField_ < subscriberFieldCount);
     if (probed && !probePasses(record, probedField_, criteria_)) {
         return;
     }
