@@ -62,6 +62,29 @@ int firstTestedField(const SearchCriteria& criteria) {
     return static_cast<int>(first);
 }
 
+// Whether `record` passes the criteria of field `index`, found without
+// cutting the fields before it; the surname's read the prefix too.
+bool probePasses(std::string_view record, int index, const SearchCriteria& criteria) {
+    return index == surnameField ? surnamePasses(record, criteria)
+                                 : fieldPasses(index, fieldAt(record, index), criteria);
+}
+
+// Whether every criterion lies on field `index` (the surname's prefix read
+// with it): probePasses is then the whole test.
+bool onlyFieldTested(const SearchCriteria& criteria, int index) {
+    if (index >= subscriberFieldCount) {
+        return false;
+    }
+    for (int slot = 0; slot < criterionSlotCount; ++slot) {
+        const int field = slot == areaCodeSlot ? phoneField : slot;
+        if (field != index && !criteria.slots[static_cast<std::size_t>(slot)].empty()) {
+            return false;
+        }
+    }
+    return std::all_of(criteria.loose.begin(), criteria.loose.end(),
+                       [&](const LooseCriterion& loose) { return loose.field == index; });
+}
+
 // The picked names of the first loose criterion that has them.
 std::shared_ptr<const NameSearch> nameSearchOf(const SearchCriteria& criteria) {
     for (const LooseCriterion& loose : criteria.loose) {
@@ -79,6 +102,7 @@ BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
       method_(method),
       probedField_(firstTestedField(criteria)),
       testedEnd_(testedFieldEnd(criteria)),
+      probeDecides_(onlyFieldTested(criteria, probedField_)),
       choices_(needlesOf(criteria)),
       nameSearch_(nameSearchOf(criteria)) {}
 
@@ -119,44 +143,26 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     // Tests every record and hands on those that meet the criteria.
     class Tester : public RecordVisitor {
     public:
-        Tester(const char* text, const SearchCriteria& criteria, int probedField, int splitTo,
-               SubscriberRecord& fields, RecordHandler& handler, NameCollector* names)
-            : text_(text),
-              criteria_(criteria),
-              probedField_(probedField),
-              splitTo_(splitTo),
-              fields_(fields),
-              handler_(handler),
-              names_(names) {}
+        Tester(const char* text, const BlockMatcher& matcher, int splitTo, SubscriberRecord& fields,
+               RecordHandler& handler, NameCollector* names)
+            : text_(text), matcher_(matcher), splitTo_(splitTo), fields_(fields), handler_(handler), names_(names) {}
         void visit(std::size_t start, std::size_t textEnd) override {
             const std::string_view record(text_ + start, textEnd - start);
             if (names_ != nullptr) {
                 names_->add(record);
             }
-            // Most records fail on the first field tested: reached in one
-            // search for its ";", it spares cutting those before it. The
-            // surname's criteria read the prefix too.
-            const bool probed = probedField_ >= 2 && probedField_ < subscriberFieldCount;
-            if (probedField_ == surnameField
-                    ? !surnamePasses(record, criteria_)
-                    : probed && !fieldPasses(probedField_, fieldAt(record, probedField_), criteria_)) {
-                return;
-            }
-            if (matchRecord(record, criteria_, fields_, splitTo_)) {
-                handler_.matched(fields_);
-            }
+            matcher_.test(record, true, splitTo_, fields_, handler_);
         }
 
     private:
         const char* text_;
-        const SearchCriteria& criteria_;
-        int probedField_;
+        const BlockMatcher& matcher_;
         int splitTo_;
         SubscriberRecord& fields_;
         RecordHandler& handler_;
         NameCollector* names_;
     };
-    Tester tester(text, criteria_, probedField_, splitFor(handler), fields_, handler, names_);
+    Tester tester(text, *this, splitFor(handler), fields_, handler, names_);
     const std::size_t complete = walkRecords(text, start, length, atEnd, lineFeeds_, tester);
     if (names_ != nullptr) {
         names_->flush();  // before the block's text goes
@@ -210,13 +216,31 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
             if (!cutRecord(text, length, recordStart, atEnd, cut)) {
                 return complete;  // cannot happen: records before `complete` are whole
             }
-            if (matchRecord({text + recordStart, cut.textEnd - recordStart}, criteria_, fields_, splitTo)) {
-                handler.matched(fields_);
-            }
+            test({text + recordStart, cut.textEnd - recordStart}, false, splitTo, fields_, handler);
             known = cut.next;
         }
     }
     return complete;
+}
+
+void BlockMatcher::test(std::string_view record, bool walking, int splitTo, SubscriberRecord& fields,
+                        RecordHandler& handler) const {
+    // Most records fail on the first field tested: reached in one search for
+    // its ";", it spares cutting those before it. When no other field is
+    // tested, a handler that wants no fields takes its word. The records
+    // that a needle finds mostly match: the probe is left to the walk there,
+    // unless it is the whole test.
+    const bool probed = splitTo == 0 || (walking && probedField_ >= 2 && probedField_ < subscriberFieldCount);
+    if (probed && !probePasses(record, probedField_, criteria_)) {
+        return;
+    }
+    if (splitTo == 0) {
+        fields.splitCount = 0;
+        fields.end = record.data() + record.size();
+        handler.matched(fields);
+    } else if (matchRecord(record, criteria_, fields, splitTo)) {
+        handler.matched(fields);
+    }
 }
 
 void BlockMatcher::plan(const char* text, std::size_t start, std::size_t blockLength) {

@@ -44,7 +44,8 @@ class RecordHandler {
 public:
     virtual ~RecordHandler() = default;
     // `fields` holds all ten fields of the matching record; for a handler
-    // that wants no fields, only those its criteria tested.
+    // that wants no fields, only those its criteria tested, or none
+    // (splitCount 0) when they are all on one field.
     virtual void matched(const SubscriberRecord& fields) = 0;
     // False for a handler that only counts: the fields behind the last one
     // tested are then not split.
@@ -96,10 +97,20 @@ private:
     int probedField_;
     // How many fields a match is split into for a handler that wants none.
     int testedEnd_;
-    // How far a matching record is cut for this handler: a count needs only the tested fields.
+    // Whether the first tested field alone tells a match: no criterion lies on another.
+    bool probeDecides_;
+    // How far a matching record is cut for this handler: a count needs only
+    // the tested fields, none when the first tested field told.
     int splitFor(const RecordHandler& handler) const {
-        return handler.wantsFields() ? subscriberFieldCount : testedEnd_;
+        if (handler.wantsFields()) {
+            return subscriberFieldCount;
+        }
+        return probeDecides_ ? 0 : testedEnd_;
     }
+    // Tests one record, by the walk or found by a needle, cut to `splitTo`
+    // fields, and hands it on when it matches.
+    void test(std::string_view record, bool walking, int splitTo, SubscriberRecord& fields,
+              RecordHandler& handler) const;
     std::vector<NeedleChoice> choices_;
     // A loose criterion's picked names, searched for instead of the needles.
     std::shared_ptr<const NameSearch> nameSearch_;

@@ -197,13 +197,23 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 texts.set(i, scratch.givenNameText, true);
                 break;
             }
-            case initialKey:
-                givenNameInitials(fields.fields[firstNameField], letters_, scratch.initials);
+            case initialKey: {
+                // Made once a record; most first names are one word of ASCII, their initial their first letter.
+                if ((scratch.madeFor & (1u << initialKey)) == 0) {
+                    scratch.madeFor |= 1u << initialKey;
+                    const std::string_view name = fields.fields[firstNameField];
+                    if (!name.empty() && isPlainAscii(name, readableEnd) && !isInitialsWord(name)) {
+                        scratch.initials.assign(1, letters_.lower(name.front()));
+                    } else {
+                        givenNameInitials(name, letters_, scratch.initials);
+                    }
+                }
                 if (scratch.initials.empty()) {
                     return false;
                 }
                 texts.set(i, std::string_view(scratch.initials).substr(0, 1), true);
                 break;
+            }
             default:
                 texts.set(i, fields.fields[static_cast<std::size_t>(fieldOfKey(slot))]);
                 break;

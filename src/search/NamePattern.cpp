@@ -1,5 +1,7 @@
 #include "search/NamePattern.h"
 
+#include <algorithm>
+
 #include "base/AsciiCase.h"
 
 namespace quorvale {
@@ -61,7 +63,71 @@ std::optional<NamePattern> NamePattern::parse(std::string_view pattern, std::str
     if (!segment.bytes.empty()) {
         parsed.segments_.push_back(std::move(segment));
     }
+    const std::vector<Segment>& segments = parsed.segments_;
+    if (!parsed.trailingStar_ && !segments.empty()) {
+        const Segment& last = segments.back();
+        const auto wildcard = std::find(last.anyByte.rbegin(), last.anyByte.rend(), true);
+        parsed.suffix_ = last.bytes.substr(static_cast<std::size_t>(last.anyByte.rend() - wildcard));
+    }
+    parsed.literalRun_ =
+        segments.empty() || (segments.size() == 1 && segments.front().bytes == parsed.longest_ &&
+                             std::none_of(parsed.longest_.begin(), parsed.longest_.end(), isNameBlank));
     return parsed;
+}
+
+// Without a blank in the run, the bytes it is compared with lie in one word
+// of the name, which is the same word in the plain name: only the blanks at
+// either end need passing over.
+bool NamePattern::fieldMatches(std::string_view field, const LetterCase& letters) const {
+    if (segments_.empty()) {
+        return true;
+    }
+    std::size_t first = 0;
+    std::size_t last = field.size();
+    while (first < last && isNameBlank(field[first])) {
+        ++first;
+    }
+    while (last > first && isNameBlank(field[last - 1])) {
+        --last;
+    }
+    const std::string& literal = longest_;
+    const std::string_view name = field.substr(first, last - first);
+    if (name.size() < literal.size()) {
+        return false;
+    }
+    const auto runAt = [&](std::size_t at) {
+        for (std::size_t i = 0; i < literal.size(); ++i) {
+            if (asciiLower(letters.lower(name[at + i])) != literal[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!leadingStar_) {
+        return (trailingStar_ || name.size() == literal.size()) && runAt(0);
+    }
+    if (!trailingStar_) {
+        return runAt(name.size() - literal.size());
+    }
+    for (std::size_t at = 0; at + literal.size() <= name.size(); ++at) {
+        if (runAt(at)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "prefix surname" begins with the prefix's first word and ends with the
+// surname's last: a run without a blank that ends the text is the
+// surname's, unless the surname is empty and the text the prefix alone.
+bool NamePattern::surnameMatches(std::string_view surname, std::string_view prefix, const LetterCase& letters) const {
+    if (fieldMatches(surname, letters)) {
+        return true;
+    }
+    if (!trailingStar_ && hasNameWord(surname)) {
+        return false;
+    }
+    return fieldMatches(prefix, letters);
 }
 
 bool NamePattern::segmentAt(const Segment& segment, std::string_view field, std::size_t at) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/NameText.h"
+
 namespace quorvale {
 
 class NamePattern {
@@ -25,9 +27,24 @@ public:
     // The literal bytes every matching field begins with (empty when the
     // pattern begins with a wildcard), A to Z as a to z.
     const std::string& literalPrefix() const { return prefix_; }
+    // The literal bytes every matching field ends with (empty when the
+    // pattern ends in a wildcard), A to Z as a to z.
+    const std::string& literalSuffix() const { return suffix_; }
     // The longest run of literal bytes that every matching field contains,
     // A to Z as a to z.
     const std::string& longestLiteral() const { return longest_; }
+
+    // Whether the pattern is stars, or one run of literal bytes without a
+    // blank, a star at either end or not ("jan*", "*sen", "*ans*",
+    // "jansen"): its verdict on a name made plain and folded is then told by
+    // the name as the record has it, without making a text.
+    bool isLiteralRun() const { return literalRun_; }
+    // For a literal run: whether `field`, a record's name field with its
+    // blanks and case, matches once made plain (NameText.h) and folded.
+    bool fieldMatches(std::string_view field, const LetterCase& letters) const;
+    // For a literal run: whether the surname field or "prefix surname"
+    // (anySurnameText) matches.
+    bool surnameMatches(std::string_view surname, std::string_view prefix, const LetterCase& letters) const;
 
     bool operator==(const NamePattern&) const = default;
 
@@ -46,7 +63,9 @@ private:
     std::vector<Segment> segments_;
     bool leadingStar_ = false;
     bool trailingStar_ = false;
+    bool literalRun_ = false;
     std::string prefix_;
+    std::string suffix_;
     std::string longest_;
 };
 

@@ -30,6 +30,19 @@ Needle caseFoldedNeedle(std::string_view text, const LetterCase& letters) {
     return needle;
 }
 
+// How often the block holds a byte that the needle's byte `at` stands for:
+// every b with (b | fold) == byte.
+std::uint64_t occurrencesOf(const Needle& needle, std::size_t at, const std::array<std::uint64_t, 256>& counts) {
+    const auto byte = static_cast<unsigned char>(needle.bytes[at]);
+    const auto fold = static_cast<unsigned char>(needle.fold[at]);
+    const auto fixed = static_cast<unsigned>(byte & ~fold & 0xff);
+    std::uint64_t occurrences = counts[fixed];
+    for (unsigned bits = fold; bits != 0; bits = (bits - 1) & fold) {
+        occurrences += counts[fixed | bits];
+    }
+    return occurrences;
+}
+
 // A name's longest word, the bytes that stand together in the record
 // whatever blanks it holds and whether a prefix is part of the name; none
 // for a name of blanks.
@@ -38,6 +51,23 @@ void addWordNeedle(std::string_view name, const LetterCase& letters, std::vector
     if (!word.empty()) {
         needles.push_back({caseFoldedNeedle(word, letters)});
     }
+}
+
+// A byte below 0x40 (a ";", blank, tab, CR, LF or "." but no letter)
+// stands for this needle byte: the bits of 0x3F folded.
+constexpr char wordBoundary = 0x3F;
+
+// The needle behind the byte that ends what stands before its word or its
+// field's text, which no letter is: found with its filters, that byte keeps
+// out most places inside a word ("anna" in "Johanna"). A field behind the
+// first has a ";" before it.
+Needle behindBoundary(Needle needle, NeedleStart start, SubscriberField field) {
+    if (field != phoneField) {
+        needle.bytes.insert(needle.bytes.begin(), wordBoundary);
+        needle.fold.insert(needle.fold.begin(), wordBoundary);
+        needle.start = start;
+    }
+    return needle;
 }
 
 // A postal code stands in the record with any blanks between its bytes.
@@ -52,11 +82,7 @@ Needle postalCodeNeedle(const std::string& code, const LetterCase& letters) {
 // let a blank through as well, as (b | fold) == value can.
 std::vector<RareByteFilter> spacedFilters(const Needle& needle, const std::array<std::uint64_t, 256>& counts) {
     const std::size_t size = needle.bytes.size();
-    auto weight = [&](std::size_t at) {
-        const auto byte = static_cast<unsigned char>(needle.bytes[at]);
-        const auto fold = static_cast<unsigned char>(needle.fold[at]);
-        return counts[byte] + (fold != 0 ? counts[byte & ~fold & 0xff] : 0);
-    };
+    auto weight = [&](std::size_t at) { return occurrencesOf(needle, at, counts); };
     auto filterOf = [&](std::initializer_list<std::size_t> positions) {
         RareByteFilter filter;
         filter.count = static_cast<int>(positions.size());
@@ -94,6 +120,26 @@ bool sameByte(const Needle& needle, std::size_t i, char c) {
     return static_cast<char>(c | needle.fold[i]) == needle.bytes[i];
 }
 
+// Whether text[at], a byte below 0x40, ends what stands before a word (a
+// ";", a name's blank or the "." of an initial) or before a field's text
+// (the ";" and any blanks), as `start` asks.
+bool endsWhatStandsBefore(NeedleStart start, const char* text, std::size_t at) {
+    switch (start) {
+        case NeedleStart::anywhere:
+            return true;
+        case NeedleStart::wordStart:
+            return text[at] == ';' || text[at] == '.' || isNameBlank(text[at]);
+        case NeedleStart::fieldStart:
+            for (; isNameBlank(text[at]); --at) {
+                if (at == 0) {
+                    return false;
+                }
+            }
+            return text[at] == ';';
+    }
+    return false;
+}
+
 // The spaced needle with its byte `anchor` at text[at + anchor].
 bool spacedNeedleAt(const Needle& needle, std::size_t anchor, const char* text, std::size_t at, std::size_t length) {
     std::size_t position = at + anchor;
@@ -128,29 +174,36 @@ bool spacedNeedleAt(const Needle& needle, std::size_t anchor, const char* text, 
 void addLooseNeedles(const LooseCriterion& loose, const LetterCase& letters, std::vector<NeedleChoice>& needles) {
     switch (loose.rule) {
         case LooseRule::givenNamesOrInitial:
-            // An initial's letter is too common a byte to search for.
+            // An initial's letter is too common a byte to search for. The
+            // longest word is a whole word of the field or an initial split
+            // from a word of initials ("L." of "M.I.L."): never inside another
+            // word ("Anna" in "Johanna").
             if (initialOf(loose.text, letters) == '\0') {
-                addWordNeedle(longestGivenName(loose.text), letters, needles);
+                const std::string_view word = longestGivenName(loose.text);
+                if (!word.empty()) {
+                    needles.push_back(
+                        {behindBoundary(caseFoldedNeedle(word, letters), NeedleStart::wordStart, loose.field)});
+                }
             }
             break;
         case LooseRule::wholePattern: {
             // The longest literal holds the literal prefix when that is longer.
-            addWordNeedle(loose.pattern->longestLiteral(), letters, needles);
+            // When it is the literal end too, it stands at its field's end: the
+            // surname's, or the prefix's for a surname of blanks.
+            const std::string& longest = loose.pattern->longestLiteral();
+            addWordNeedle(longest, letters, needles);
+            if (!longest.empty() && longest == loose.pattern->literalSuffix() &&
+                longest.find(' ') == std::string::npos) {
+                needles.back().front().endsField = true;
+            }
             // A literal prefix's first word stands at its field's start, behind
-            // the ";" and any blanks: far rarer there than anywhere, as names
-            // share their beginnings with other names' middles. A record with a
-            // tab or CR, which may stand among those blanks, is let through:
-            // one needle byte stands for both, as they differ in one bit.
+            // the ";" and any blanks, tabs, CRs and LFs: far rarer there than
+            // anywhere, as names share their beginnings with other names' middles.
             const std::string& prefix = loose.pattern->literalPrefix();
             const std::string_view lead = std::string_view(prefix).substr(0, prefix.find(' '));
             if (!lead.empty()) {
-                std::string anchoredText(";");
-                anchoredText.append(lead);
-                Needle anchored = caseFoldedNeedle(anchoredText, letters);
-                anchored.spaced = true;
-                static_assert(('\t' ^ '\r') == 0x04);
-                Needle tabOrCr{std::string(1, '\r'), std::string(1, '\x04'), true, false};
-                needles.push_back({std::move(anchored), std::move(tabOrCr)});
+                needles.push_back(
+                    {behindBoundary(caseFoldedNeedle(lead, letters), NeedleStart::fieldStart, loose.field)});
             }
             break;
         }
@@ -246,10 +299,8 @@ std::vector<RareByteFilter> filtersOf(const Needle& needle, const std::array<std
         return spacedFilters(needle, counts);
     }
     auto weight = [&](std::size_t at) {
-        const auto byte = static_cast<unsigned char>(needle.bytes[at]);
-        const auto fold = static_cast<unsigned char>(needle.fold[at]);
-        const std::uint64_t occurrences = counts[byte] + (fold != 0 ? counts[byte & ~fold & 0xff] : 0);
-        return byte == ';' ? std::numeric_limits<std::uint64_t>::max() : occurrences;
+        return needle.bytes[at] == ';' ? std::numeric_limits<std::uint64_t>::max()
+                                       : occurrencesOf(needle, at, counts);
     };
     std::vector<std::size_t> rarest(needle.bytes.size());
     std::iota(rarest.begin(), rarest.end(), std::size_t{0});
@@ -298,7 +349,16 @@ bool needleAt(const Needle& needle, const RareByteFilter& filter, const char* te
             return false;
         }
     }
-    return true;
+    if (needle.endsField) {
+        std::size_t behind = at + size;
+        while (behind < length && (text[behind] == ' ' || text[behind] == '\t' || text[behind] == '\r')) {
+            ++behind;
+        }
+        if (behind < length && text[behind] != ';' && text[behind] != '\n') {
+            return false;
+        }
+    }
+    return endsWhatStandsBefore(needle.start, text, at);
 }
 
 // The text a field is compared with, empty when it has none; of the phone

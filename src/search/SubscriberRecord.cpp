@@ -82,6 +82,9 @@ bool looseMatches(const LooseCriterion& criterion, std::string_view field, const
         case LooseRule::givenNamesOrInitial:
             return isGivenName(criterion.text, field, letters);
         case LooseRule::wholePattern:
+            if (criterion.pattern->isLiteralRun()) {
+                return criterion.pattern->fieldMatches(field, letters);
+            }
             if (!mayBeginPattern(*criterion.pattern, field, letters)) {
                 return false;
             }
@@ -148,6 +151,9 @@ bool looseSurnameMatches(const LooseCriterion& loose, std::string_view surname, 
     if (loose.rule == LooseRule::withinDistance &&
         !loose.baseLetters->mayBeNear(surname, prefix, loose.key.size(), loose.distance)) {
         return false;
+    }
+    if (loose.rule == LooseRule::wholePattern && loose.pattern->isLiteralRun()) {
+        return loose.pattern->surnameMatches(surname, prefix, letters);
     }
     if (loose.rule == LooseRule::wholePattern && !mayBeginPattern(*loose.pattern, surname, letters) &&
         !mayBeginPattern(*loose.pattern, prefix, letters)) {
@@ -269,8 +275,12 @@ bool surnamePasses(std::string_view record, const SearchCriteria& criteria) {
     if (fit == SurnameFit::none) {
         return false;
     }
-    const bool loose = std::any_of(criteria.loose.begin(), criteria.loose.end(),
-                                   [](const LooseCriterion& c) { return c.field == surnameField; });
+    // A literal run that the surname field matches needs no prefix: most
+    // records a pattern's needle finds are told so.
+    const bool loose = !std::all_of(criteria.loose.begin(), criteria.loose.end(), [&](const LooseCriterion& c) {
+        return c.field != surnameField || (c.rule == LooseRule::wholePattern && c.pattern->isLiteralRun() &&
+                                           c.pattern->fieldMatches(surname, criteria.letters));
+    });
     if (fit == SurnameFit::whole && !loose) {
         return true;
     }

@@ -1,9 +1,10 @@
 #pragma once
 // The rows of a search collected whole, for the tests that compare them with
-// a model: a single scan read with read(2), and a range sink that hands its
-// rows to a shared list when its range is done.
+// a model: a single scan read with read(2), its count alone, and a range sink
+// that hands its rows to a shared list when its range is done.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,26 @@ inline std::vector<Row> scanRows(const std::string& path, const SearchCriteria& 
     while (scan.runPass(host)) {
     }
     return sink.rows;
+}
+
+// Counts the matches without asking for rows, as --count does; a row handed
+// over is a fault.
+class CountingSink : public RowSink {
+public:
+    void appendRow(const ResultRow&) override { ADD_FAILURE() << "a row handed to a sink that wants none"; }
+    bool wantsRows() const override { return false; }
+};
+
+inline std::uint64_t scanCount(const std::string& path, const SearchCriteria& criteria, std::size_t window,
+                               ScanMethod method) {
+    CountingSink sink;
+    GoOnHost host;
+    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
+    scan.setMethod(method);
+    EXPECT_TRUE(scan.open(path));
+    while (scan.runPass(host)) {
+    }
+    return scan.matchCount();
 }
 
 class CollectingRangeSink : public RangeRowSink {

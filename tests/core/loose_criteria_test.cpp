@@ -234,8 +234,11 @@ TEST_P(LooseCriteria, FindWhatTheModelFindsEveryWayTheFileIsExamined) {
     const std::size_t smallest = testing::smallestWindow(records);
     for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
         for (std::size_t window = smallest; window < smallest + 40; ++window) {
-            ASSERT_EQ(scanRows(path, criteria, window, method), modelRows(records, c, window))
+            const std::vector<Row> expected = modelRows(records, c, window);
+            ASSERT_EQ(scanRows(path, criteria, window, method), expected)
                 << "window " << window << ", method " << static_cast<int>(method);
+            ASSERT_EQ(testing::scanCount(path, criteria, window, method), expected.size())
+                << "counted, window " << window << ", method " << static_cast<int>(method);
         }
         const std::vector<Row> all = scanRows(path, criteria, LineBlockReader::defaultWindowSize, method);
         ASSERT_EQ(all, modelRows(records, c, LineBlockReader::defaultWindowSize));

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/CodePage.h"
 #include "common/ReferenceLookups.h"
 #include "search/NamePattern.h"
+#include "search/NameText.h"
 
 namespace quorvale {
 namespace {
@@ -76,19 +79,21 @@ struct LiteralCase {
     const char* pattern;
     const char* prefix;
     const char* longest;
+    const char* suffix;
 };
 
-TEST(NamePattern, GivesItsLiteralPrefixAndLongestLiteralPiece) {
+TEST(NamePattern, GivesItsLiteralPrefixLongestLiteralPieceAndSuffix) {
     const std::vector<LiteralCase> cases{
-        {"Jans*", "jans", "jans"},
-        {"*sen", "", "sen"},
-        {"J?nsen", "j", "nsen"},
-        {"*", "", ""},
-        {"??", "", ""},
-        {"Ab*cdef*g", "ab", "cdef"},
-        {"\\*x*", "*x", "*x"},
-        {"Jansen", "jansen", "jansen"},
-        {"a\\?bc?d", "a?bc", "a?bc"},
+        {"Jans*", "jans", "jans", ""},
+        {"*sen", "", "sen", "sen"},
+        {"J?nsen", "j", "nsen", "nsen"},
+        {"*", "", "", ""},
+        {"??", "", "", ""},
+        {"Ab*cdef*g", "ab", "cdef", "g"},
+        {"\\*x*", "*x", "*x", ""},
+        {"Jansen", "jansen", "jansen", "jansen"},
+        {"a\\?bc?d", "a?bc", "a?bc", "d"},
+        {"*m?\\?er", "", "?er", "?er"},
     };
     for (const LiteralCase& c : cases) {
         std::string fault;
@@ -96,6 +101,7 @@ TEST(NamePattern, GivesItsLiteralPrefixAndLongestLiteralPiece) {
         ASSERT_TRUE(pattern) << c.pattern;
         EXPECT_EQ(pattern->literalPrefix(), c.prefix) << c.pattern;
         EXPECT_EQ(pattern->longestLiteral(), c.longest) << c.pattern;
+        EXPECT_EQ(pattern->literalSuffix(), c.suffix) << c.pattern;
     }
 }
 
@@ -132,6 +138,71 @@ TEST(NamePattern, AgreesWithTheModelOnEveryShortPatternAndField) {
         }
     }
     EXPECT_GT(compared, 100000);
+}
+
+// All texts of up to `longest` bytes of `alphabet`.
+std::vector<std::string> allTextsOf(const std::string& alphabet, std::size_t longest) {
+    std::vector<std::string> texts{""};
+    for (std::size_t at = 0; at < texts.size(); ++at) {
+        if (texts[at].size() < longest) {
+            for (const char c : alphabet) {
+                texts.push_back(texts[at] + c);
+            }
+        }
+    }
+    return texts;
+}
+
+// A pattern of stars and one literal run tells its verdict from a name as
+// the record has it, without making it plain and folded: the model's verdict
+// on the plain, folded name, for every short name of letters either case,
+// blanks, tabs and LFs, and for every surname and prefix of a few bytes.
+TEST(NamePattern, ALiteralRunTellsWhatTheModelTellsOfTheNameAsTheRecordHasIt) {
+    const CodePage codePage = *CodePage::named("windows-1252");
+    const LetterCase letters(codePage);
+    const auto modelText = [&](std::string_view name) {
+        return testing::referenceFolded(testing::referencePlain(name), codePage);
+    };
+    struct Shape {
+        const char* pattern;
+        bool literalRun;
+    };
+    const std::vector<Shape> shapes{
+        {"An*", true},  {"*aN", true},   {"*an*", true},   {"an", true},     {"*", true},
+        {"**", true},   {"\\**", true},  {"\xDC*", true},  {"*n\xFC", true}, {"A?*", false},
+        {"a*n", false}, {"a n*", false}, {"*a*n*", false},
+    };
+    const std::vector<std::string> names = allTextsOf("aNn \t\n\xFC\xDC", 4);
+    const std::vector<std::string> parts = allTextsOf("an \t\xDC", 3);
+    std::vector<std::string> plainNames;
+    for (const std::string& name : names) {
+        plainNames.push_back(modelText(name));
+    }
+    for (const Shape& shape : shapes) {
+        std::string fault;
+        const std::string folded = letters.folded(shape.pattern);
+        const std::optional<NamePattern> pattern = NamePattern::parse(folded, fault);
+        ASSERT_TRUE(pattern) << shape.pattern;
+        ASSERT_EQ(pattern->isLiteralRun(), shape.literalRun) << shape.pattern;
+        if (!shape.literalRun) {
+            continue;
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(pattern->fieldMatches(names[i], letters), testing::referenceGlob(folded, plainNames[i]))
+                << shape.pattern << " on " << ::testing::PrintToString(names[i]);
+        }
+        for (const std::string& surname : parts) {
+            for (const std::string& prefix : parts) {
+                const std::vector<std::string> texts = testing::referenceSurnameTexts(surname, prefix, codePage);
+                const bool expected = std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+                    return testing::referenceGlob(folded, text);
+                });
+                ASSERT_EQ(pattern->surnameMatches(surname, prefix, letters), expected)
+                    << shape.pattern << " on surname " << ::testing::PrintToString(surname) << ", prefix "
+                    << ::testing::PrintToString(prefix);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // single one. The records are the awkward ones: prefixes of two words or
 // with blanks around them, empty prefixes, a surname that is another
 // record's "prefix surname", a first name over two lines, a postal code of
-// letters only, blanks, tabs and CRs in names, upper and lower case of the
-// eight-bit letters, names with and without their marks in two code pages.
+// letters only, blanks, tabs, CRs and LFs in names, a last record without
+// its LF, upper and lower case of the eight-bit letters, names with and
+// without their marks in two code pages.
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,11 @@ const std::string nameFile =
     "010-21;7;0;;21;;2000BB;Smit;J.P.;\n"
     "010-22;7;0;;22;;4000CC;Hanssen; \tAnnelies ;\n"
     "010-23;7;0;;23;;4000CC;Hanssen;\rAnneke;\n"
-    "010-24;7;0;;24;;4000CC;Hanssen;  ANNEMARIE  Els;\n";
+    "010-24;7;0;;24;;4000CC;Hanssen;  ANNEMARIE  Els;\n"
+    "010-25;7;0;;25;;4000CC;Hanssen;Susanna Marianne;\n"
+    "010-26;7;0;;26;;4000CC;\nJanssen;;\n"
+    "010-27;7;0;;27;;4000CC;Hanssen;\nAnnika;\n"
+    "010-28;7;0;;28;;4000CC;Visser";
 
 // Cyrillic surnames, upper and lower case.
 const std::string cyrillicFile =
@@ -165,6 +170,9 @@ std::vector<NameCase> nameCases() {
         {"surname_like_prefix_begun", "surname-like", "van d*", "van d*", 3},
         {"surname_like_either", "surname-like", "*vries", "*vries", 6},
         {"surname_like_eight_bit", "surname-like", "M\xC3\x9C?ler", "m\xFC?ler", 2},
+        {"surname_like_suffix_behind_a_blank", "surname-like", "*ERG", "*erg", 2},
+        {"surname_like_suffix_behind_a_cr", "surname-like", "*mit", "*mit", 2},
+        {"surname_like_suffix_at_the_end_of_the_file", "surname-like", "*sser", "*sser", 1},
         {"surname_near_with_prefix", "surname-near", "de Vires", "de Vires", 2},
         {"surname_near_folded", "surname-near", "MULLER", "muller", 3},
         {"surname_near_without_marks", "surname-near", "Gunduz", "Gunduz", 3, Sample::baseLetters, 0},
@@ -212,10 +220,20 @@ std::vector<NameCase> nameCases() {
         {"first_name_initials_as_written", "first-name", "m.i.l.", "M.I.L.", 1},
         {"first_name_initials_with_blanks", "first-name", "M. I.", "M. I.", 1},
         {"first_name_initial_of_joined_initials", "first-name", "P.", "p.", 3},
+        {"first_name_behind_a_cr", "first-name", "anneke", "Anneke", 1},
+        {"first_name_behind_blanks_and_a_tab", "first-name", "ANNELIES", "Annelies", 1},
+        {"first_name_behind_a_run_of_blanks", "first-name", "els", "els", 1},
+        {"first_name_second_word", "first-name", "Marianne", "Marianne", 1},
+        {"first_name_inside_other_words_is_none", "first-name", "anne", "anne", 0},
+        {"first_name_initials_inside_joined_initials", "first-name", "I.L.", "I.L.", 1},
         {"first_name_like", "first-name-like", "wilhelmina*", "wilhelmina*", 2},
-        {"first_name_like_behind_blanks_tabs_and_crs", "first-name-like", "ann*", "ann*", 6},
+        {"first_name_like_behind_blanks_tabs_and_crs", "first-name-like", "ann*", "ann*", 7},
+        {"first_name_like_behind_a_line_break", "first-name-like", "anni*", "anni*", 1},
+        {"first_name_like_suffix_behind_a_tab", "first-name-like", "*nna", "*nna", 4},
+        {"first_name_behind_a_line_break", "first-name", "annika", "Annika", 1},
         {"first_name_like_two_words", "first-name-like", "annemarie e*", "annemarie e*", 1},
-        {"surname_like_behind_a_tab", "surname-like", "JAN*", "jan*", 2},
+        {"surname_like_behind_a_tab", "surname-like", "JAN*", "jan*", 3},
+        {"surname_like_behind_a_line_break", "surname-like", "janss*", "janss*", 1},
     };
 }
 
@@ -330,12 +348,16 @@ TEST_P(NameRules, FindWhatTheReferenceFindsEveryWayTheFileIsExamined) {
     const std::size_t smallest = testing::smallestWindow(testing::referenceRecords(file()));
     for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
         for (std::size_t window = smallest; window < smallest + 40; ++window) {
-            ASSERT_EQ(scanRows(path, criteria, window, method), referenceRows(file(), c, codePage(), window))
+            const std::vector<Row> expected = referenceRows(file(), c, codePage(), window);
+            ASSERT_EQ(scanRows(path, criteria, window, method), expected)
                 << "window " << window << ", method " << static_cast<int>(method);
+            ASSERT_EQ(testing::scanCount(path, criteria, window, method), expected.size())
+                << "counted, window " << window << ", method " << static_cast<int>(method);
         }
         const std::vector<Row> all = scanRows(path, criteria, LineBlockReader::defaultWindowSize, method);
         ASSERT_EQ(all, referenceRows(file(), c, codePage(), LineBlockReader::defaultWindowSize));
         EXPECT_EQ(all.size(), c.expected);
+        EXPECT_EQ(testing::scanCount(path, criteria, LineBlockReader::defaultWindowSize, method), c.expected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -81,6 +82,29 @@ std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteri
     return scanRows(path, criteria, window, method, host);
 }
 
+// Counts matches without asking for rows; any row handed over is a fault.
+class CountingOnlySink : public RowSink {
+public:
+    void appendRow(const ResultRow&) override { ++rowsHandedOver; }
+    bool wantsRows() const override { return false; }
+    int rowsHandedOver = 0;
+};
+
+// The count of a scan that asks for no rows, as --count does: the records
+// are then cut only as far as their test needs.
+std::uint64_t scanCount(const std::string& path, const SearchCriteria& criteria, std::size_t window,
+                        ScanMethod method) {
+    CountingOnlySink counter;
+    GoOnHost host;
+    SubscriberScan scan(criteria, testTowns(), counter, window, FileAccess::mapped, scanRanges());
+    scan.setMethod(method);
+    EXPECT_TRUE(scan.open(path));
+    while (scan.runPass(host)) {
+    }
+    EXPECT_EQ(counter.rowsHandedOver, 0);
+    return scan.matchCount();
+}
+
 const char* methodName(ScanMethod method) {
     switch (method) {
         case ScanMethod::automatic:
@@ -115,11 +139,15 @@ void expectReferenceRows(const std::string& file, const std::vector<SearchCriter
                 const std::size_t window = smallest + static_cast<std::size_t>(more);
                 ASSERT_EQ(scanRows(path, criteria, window, method), expected)
                     << described << methodName(method) << ", window " << window;
+                ASSERT_EQ(scanCount(path, criteria, window, method), expected.size())
+                    << described << methodName(method) << ", counted, window " << window;
             }
         }
         for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst, ScanMethod::recordWalk}) {
             ASSERT_EQ(scanRows(path, criteria, LineBlockReader::defaultWindowSize, method), expected)
                 << described << methodName(method) << ", real window";
+            ASSERT_EQ(scanCount(path, criteria, LineBlockReader::defaultWindowSize, method), expected.size())
+                << described << methodName(method) << ", counted, real window";
         }
     }
 }
@@ -629,14 +657,6 @@ TEST(SubscriberScan, RunScanHandsEveryMatchToTheSink) {
     EXPECT_EQ(sink.rows[0], (Row{{"012-345", "Anna  Smith", "Oslo", "Side Street", "-", "12AB"}, true}));
     EXPECT_EQ(sink.rows[1], (Row{{"012-346", "Berg", "Oslo", "Main Street", "", ""}, true}));
 }
-
-// Counts matches without asking for rows; any row handed over is a fault.
-class CountingOnlySink : public RowSink {
-public:
-    void appendRow(const ResultRow&) override { ++rowsHandedOver; }
-    bool wantsRows() const override { return false; }
-    int rowsHandedOver = 0;
-};
 
 TEST(SubscriberScan, ASinkThatOnlyCountsGetsTheCountAndNoRows) {
     testing::TempDir dir;
