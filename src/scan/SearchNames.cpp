@@ -144,6 +144,7 @@ void SearchNames::finish(bool readWhole) {
     if (!collector_ || !collector_->complete() || !readWhole || identityOf(subscriberPath_) != identity_) {
         return;
     }
+    collector_->flush();
     // A folder that cannot be written costs the next search its speed, nothing more.
     writeNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, *collector_);
 }

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "search/NameCounts.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
@@ -73,33 +74,35 @@ public:
     NameCollector();
     ~NameCollector();
 
-    // A record, its line end removed; its text must stay readable until
-    // the next flush, by which every record given is counted.
+    // A record, its line end removed (its text is copied where it is kept).
     void add(std::string_view record);
+    // Every record given is counted in the tables, which visit reads.
     void flush();
-    void merge(const NameCollector& other);
-    // Merges every one of `others` into this, a share of the names on each
-    // of some threads.
-    void mergeAll(const std::vector<const NameCollector*>& others);
+    // Takes the names of every one of `others` into this, a share of the
+    // names on each of some threads; the others are of no use after it.
+    void mergeAll(const std::vector<NameCollector*>& others);
     // A scan that did not hand over every record it examined says so: its
     // names are no list of the file's.
     void markIncomplete() { complete_ = false; }
     bool complete() const { return complete_; }
-    // Every name with its count, in no order.
+    // Every name with its count, in no order; what was added since the last
+    // flush is not seen.
     void visit(NameVisitor& visitor) const;
 
 private:
-    class Counts;
-    // Each kind of name in tables by the top bits of its hash, so that the
+    // Each kind of name in tables by the low bits of its hash, so that the
     // tables of many collectors are merged on a thread for each.
     static constexpr std::size_t shards = 4;
     enum Kind : std::size_t { surnames = 0, prefixed = 1, firstNames = 2, kinds = 3 };
     void add(Kind kind, std::string_view text);
+    void count(Kind kind, std::string_view text, std::uint64_t count);
 
     std::uint64_t records_ = 0;
     bool complete_ = true;
     // surnames, prefix and surname pairs (joined by a NUL), first names
-    std::array<std::unique_ptr<Counts>, kinds * shards> tables_;
+    std::array<std::unique_ptr<NameCountTable>, kinds * shards> tables_;
+    std::vector<NameCountFront> fronts_;  // one for each kind
+    std::string pair_;                    // a record's prefix and surname joined
 };
 
 // Collectors lent to the workers of a scan on threads, each to one at a

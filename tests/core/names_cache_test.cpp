@@ -177,6 +177,46 @@ TEST(DirectoryNames, AreEveryRecordsNamesAsTheRecordTestCutsThem) {
     }
 }
 
+// A file of more distinct names than the small tables in front of the
+// counts hold, most records carrying a few of them, some names longer than
+// those tables keep and some alike in their first sixteen bytes: counted
+// as the record test cuts them, on one thread and on several.
+TEST(DirectoryNames, CountsAFileOfMoreNamesThanTheFrontTablesHold) {
+    std::mt19937 random(11);
+    const auto skewed = [&](std::size_t distinct) {
+        return static_cast<std::size_t>(random() % (1 + random() % distinct));
+    };
+    const std::vector<std::string> prefixes = {"", "", "", "de", "van den", "  ", "ter"};
+    std::string file;
+    for (int record = 0; record < 90000; ++record) {
+        const std::size_t surname = skewed(80000);
+        const std::size_t firstName = skewed(80000);
+        file += "010-" + std::to_string(record) + ";7;0;;1;;1000AA;" +
+                (surname % 4 == 0 ? "Vloedlier-Molgeling-" : "S") + std::to_string(surname) + ";" +
+                (firstName % 5 == 0 ? "Wilhelmina Johanna Maria " : "F") + std::to_string(firstName) + ";" +
+                prefixes[random() % prefixes.size()] + "\n";
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    const DirectoryNames expected = referenceNames(file);
+    // More than the front tables hold, of 16,384 entries at most.
+    EXPECT_GT(expected.surnames.size(), 20000u);
+    EXPECT_GT(expected.firstNames.size(), 20000u);
+    for (const unsigned threads : {1u, 4u}) {
+        ParallelScanOptions options;
+        options.threads = threads;
+        if (threads > 1) {
+            options.splitNear = {file.size() / 5, file.size() / 2, file.size() * 4 / 5};
+        }
+        NameCollector collector;
+        ASSERT_TRUE(collectFileNames(path, options, collector).opened);
+        DirectoryNames names;
+        collector.visit(names);
+        names.sort();
+        EXPECT_EQ(names, expected) << threads << " threads";
+    }
+}
+
 // The list in a cache folder of the test's own.
 class NamesCacheTest : public ::testing::Test {
 protected:
