@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scan/FileIdentity.h"
@@ -305,13 +306,16 @@ std::string namesCachePath(const std::string& folder, const std::string& path) {
 }
 
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                    NameVisitor& visitor) {
+                    NameVisitor& visitor, NameParts* held) {
     NameVisitor* const visitors[] = {&visitor};
-    return readNamesCache(cachePath, identity, windowSize, visitors);
+    return readNamesCache(cachePath, identity, windowSize, visitors, held);
 }
 
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                    std::span<NameVisitor* const> visitors) {
+                    std::span<NameVisitor* const> visitors, NameParts* held) {
+    if (held != nullptr) {
+        *held = 0;
+    }
     const int descriptor = ::open(cachePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         return false;
@@ -335,10 +339,20 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     bool whole = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize && hashMatches(list);
     const std::string_view body = list.substr(head.size(), size - head.size() - 8);
     ListReader in(body);
+    std::uint64_t parts = 0;
     std::uint64_t records = 0;
-    whole = whole && in.word(records);
-    const bool withFirstNames = std::any_of(visitors.begin(), visitors.end(),
-                                            [](const NameVisitor* visitor) { return visitor->wantsFirstNames(); });
+    whole = whole && in.word(parts) && in.word(records);
+    NameParts wanted = 0;
+    for (const NameVisitor* const visitor : visitors) {
+        wanted |= partsWanted(*visitor);
+    }
+    if (whole && (wanted & ~parts) != 0) {
+        if (held != nullptr) {
+            *held = static_cast<NameParts>(parts & everyNamePart);
+        }
+        whole = false;
+    }
+    const bool withFirstNames = (wanted & firstNamePart) != 0;
     if (whole) {
         for (NameVisitor* const visitor : visitors) {
             visitor->records(records);
@@ -382,7 +396,9 @@ bool writeNamesCache(const std::string& cachePath, const FileIdentity& identity,
     if (descriptor < 0) {
         return false;
     }
-    ListWriter writer(descriptor, headOf(identity, windowSize, writing.version));
+    std::string head = headOf(identity, windowSize, writing.version);
+    putWord(head, names.parts());
+    ListWriter writer(descriptor, std::move(head));
     names.visit(writer);
     const bool whole = writer.finish();
     const bool closed = ::close(descriptor) == 0;

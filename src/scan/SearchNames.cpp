@@ -71,6 +71,10 @@ public:
         return std::any_of(pickers.begin(), pickers.end(),
                            [](const NamePicker& picker) { return picker.forFirstNames(); });
     }
+    bool wantsSurnames() const override {
+        return std::any_of(pickers.begin(), pickers.end(),
+                           [](const NamePicker& picker) { return !picker.forFirstNames(); });
+    }
     std::uint64_t recordCount() const { return records_; }
 
     std::vector<NamePicker> pickers;
@@ -106,8 +110,10 @@ void SearchNames::prepare(SearchCriteria& criteria) {
         }
         visitors.push_back(&share);
     }
-    if (!readNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, visitors)) {
-        collector_ = std::make_unique<NameCollector>();
+    NameParts held = 0;
+    if (!readNamesCache(*cachePath_, *identity_, LineBlockReader::defaultWindowSize, visitors, &held)) {
+        // The parts this search wants, and those a list that lacks them held.
+        collector_ = std::make_unique<NameCollector>(partsWanted(shares.front()) | held);
         return;
     }
     Pickers& pickers = shares.front();

@@ -19,7 +19,11 @@ constexpr std::array<std::size_t, 3> frontSizes = {8192, 2048, 8192};
 
 }  // namespace
 
-NameCollector::NameCollector() {
+NameParts partsWanted(const NameVisitor& visitor) {
+    return (visitor.wantsSurnames() ? surnamePart : 0) | (visitor.wantsFirstNames() ? firstNamePart : 0);
+}
+
+NameCollector::NameCollector(NameParts parts) : parts_(parts) {
     for (std::unique_ptr<NameCountTable>& table : tables_) {
         table = std::make_unique<NameCountTable>();
     }
@@ -41,8 +45,13 @@ void NameCollector::add(Kind kind, std::string_view text) {
 void NameCollector::add(std::string_view record) {
     const NameFields fields = nameFieldsOf(record);
     ++records_;
+    if ((parts_ & firstNamePart) != 0) {
+        add(firstNames, fields.firstName);
+    }
+    if ((parts_ & surnamePart) == 0) {
+        return;
+    }
     add(surnames, fields.surname);
-    add(firstNames, fields.firstName);
     if (!fields.prefix.empty() && hasNameWord(fields.prefix)) {
         pair_.assign(fields.prefix).push_back('\0');
         pair_.append(fields.surname);
@@ -103,6 +112,7 @@ void NameCollector::mergeAll(const std::vector<NameCollector*>& others) {
     for (const NameCollector* other : others) {
         records_ += other->records_;
         complete_ = complete_ && other->complete_;
+        parts_ &= other->parts_;
     }
 }
 
@@ -135,7 +145,7 @@ NameCollectorPool::~NameCollectorPool() {
 NameCollector* NameCollectorPool::take() {
     const std::lock_guard<std::mutex> held(lock_);
     if (free_.empty()) {
-        made_.push_back(std::make_unique<NameCollector>());
+        made_.push_back(std::make_unique<NameCollector>(all_.parts()));
         return made_.back().get();
     }
     NameCollector* const collector = free_.back();

@@ -23,6 +23,13 @@
 
 namespace quorvale {
 
+// The parts of a list, each what some lookups read: the surnames with the
+// prefix and surname pairs, and the first names.
+using NameParts = std::uint32_t;
+inline constexpr NameParts surnamePart = 1;
+inline constexpr NameParts firstNamePart = 2;
+inline constexpr NameParts everyNamePart = surnamePart | firstNamePart;
+
 // Takes the names of a list one after the other.
 class NameVisitor {
 public:
@@ -33,7 +40,11 @@ public:
     virtual void firstName(std::string_view text, std::uint64_t count) = 0;
     // The first names come last; a visitor without a use for them is spared them.
     virtual bool wantsFirstNames() const { return true; }
+    virtual bool wantsSurnames() const { return true; }
 };
+
+// The parts of a list that `visitor` reads.
+NameParts partsWanted(const NameVisitor& visitor);
 
 struct CountedName {
     std::string text;
@@ -68,10 +79,10 @@ struct DirectoryNames : NameVisitor {
 
 // Counts the names of the records it is given, in tables of its own: one
 // per thread, merged in the end. A record's fields are found as the record
-// test finds them.
+// test finds them. It counts the names of `parts` alone.
 class NameCollector {
 public:
-    NameCollector();
+    explicit NameCollector(NameParts parts = everyNamePart);
     ~NameCollector();
 
     // A record, its line end removed (its text is copied where it is kept).
@@ -85,6 +96,7 @@ public:
     // names are no list of the file's.
     void markIncomplete() { complete_ = false; }
     bool complete() const { return complete_; }
+    NameParts parts() const { return parts_; }
     // Every name with its count, in no order; what was added since the last
     // flush is not seen.
     void visit(NameVisitor& visitor) const;
@@ -97,6 +109,7 @@ private:
     void add(Kind kind, std::string_view text);
     void count(Kind kind, std::string_view text, std::uint64_t count);
 
+    NameParts parts_;
     std::uint64_t records_ = 0;
     bool complete_ = true;
     // surnames, prefix and surname pairs (joined by a NUL), first names

@@ -282,6 +282,55 @@ TEST_F(NamesCacheTest, CutShortFlippedInAByteOrOfAnotherVersionIsNotUsed) {
     EXPECT_TRUE(readBack(identity));
 }
 
+// A list in memory that wants some parts of a list alone.
+struct PartsRead : DirectoryNames {
+    explicit PartsRead(NameParts parts) : wanted(parts) {}
+    bool wantsSurnames() const override { return (wanted & surnamePart) != 0; }
+    bool wantsFirstNames() const override { return (wanted & firstNamePart) != 0; }
+    NameParts wanted;
+};
+
+// A list of some parts, written by a scan that counted those alone, answers
+// a reader that wants no other, and tells the one that wants more which
+// parts it holds.
+TEST_F(NamesCacheTest, OfSomePartsAnswersOnlyTheReadersOfThoseParts) {
+    const FileIdentity identity = *identityOf(path);
+    const DirectoryNames reference = referenceNames(namesFile);
+    for (const NameParts written : {surnamePart, firstNamePart, everyNamePart}) {
+        NameCollector collector(written);
+        ASSERT_TRUE(collectFileNames(path, {}, collector).opened);
+        EXPECT_EQ(collector.parts(), written);
+        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, collector));
+        for (const NameParts wanted : {surnamePart, firstNamePart, everyNamePart}) {
+            PartsRead read(wanted);
+            NameParts held = 99;
+            const bool answered =
+                readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, read, &held);
+            const bool holdsAll = (wanted & ~written) == 0;
+            EXPECT_EQ(answered, holdsAll) << written << " read for " << wanted;
+            EXPECT_EQ(held, holdsAll ? 0 : written) << written << " read for " << wanted;
+            if (!answered) {
+                continue;
+            }
+            read.sort();
+            EXPECT_EQ(read.recordCount, reference.recordCount);
+            if ((wanted & surnamePart) != 0) {
+                EXPECT_EQ(read.surnames, reference.surnames) << written;
+                EXPECT_EQ(read.prefixedNames, reference.prefixedNames) << written;
+            }
+            if ((wanted & firstNamePart) != 0) {
+                EXPECT_EQ(read.firstNames, reference.firstNames) << written;
+            }
+        }
+    }
+    // A list that is no good holds no parts to keep.
+    std::filesystem::resize_file(cachePath, 40);
+    PartsRead read(everyNamePart);
+    NameParts held = 99;
+    EXPECT_FALSE(readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, read, &held));
+    EXPECT_EQ(held, 0u);
+}
+
 // Sets the file's modification time back to `identity`'s.
 void keepTime(const std::string& path, const FileIdentity& identity) {
     const timespec times[2] = {{0, UTIME_OMIT}, {identity.modifiedSeconds, identity.modifiedNanoseconds}};
