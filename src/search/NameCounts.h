@@ -122,6 +122,14 @@ public:
         if (entry.count != 0 && entry.key[0] == key[0] && entry.key[1] == key[1] && entry.key[2] == key[2] &&
             entry.count != mostCounted) {
             ++entry.count;
+            entry.seenAgain = true;
+            return;
+        }
+        // A text seen again since it came keeps its entry once: the text
+        // that would take it is handed on instead.
+        if (entry.count != 0 && entry.seenAgain) {
+            entry.seenAgain = false;
+            handOn(text, 1);
             return;
         }
         if (entry.count != 0) {
@@ -137,6 +145,7 @@ public:
             if (entry.count != 0) {
                 handOn(textOf(entry), entry.count);
                 entry.count = 0;
+                entry.seenAgain = false;
             }
         }
     }
@@ -146,6 +155,7 @@ private:
     struct Entry {
         std::uint64_t key[3];
         std::uint32_t count = 0;  // 0: free
+        bool seenAgain = false;
     };
 
     std::size_t indexOf(const std::uint64_t (&key)[3]) const {
