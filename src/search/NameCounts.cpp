@@ -62,13 +62,9 @@ void NameCountTable::swap(NameCountTable& other) noexcept {
 
 namespace {
 
-struct Head {
-    std::uint64_t words[2] = {0, 0};
-};
-
-Head headOf(std::string_view text, std::size_t length) {
-    Head head;
-    std::memcpy(head.words, text.data(), std::min(text.size(), length));
+std::uint64_t headOf(std::string_view text, std::size_t length) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, text.data(), std::min(text.size(), length));
     return head;
 }
 
@@ -76,15 +72,12 @@ Head headOf(std::string_view text, std::size_t length) {
 
 void NameCountTable::insert(std::string_view text, const Pending& pending) {
     const auto tag = static_cast<std::uint32_t>(pending.hash >> 32) | 1u;
-    const Head head = headOf(text, headLength);
+    const std::uint64_t head = headOf(text, headLength);
     std::size_t at = slots_.idealFor(pending.hash);
     while (true) {
         Slot& slot = slots_[at];
         if (slot.tag == 0) {
-            slot = {{head.words[0], head.words[1]},
-                    tag,
-                    static_cast<std::uint32_t>(arena_.size()),
-                    static_cast<std::uint32_t>(text.size()),
+            slot = {head, tag, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(text.size()),
                     static_cast<std::uint32_t>(pending.count)};
             arena_.append(text);
             if (++used_ * 10 > slots_.size() * 7) {
@@ -92,8 +85,7 @@ void NameCountTable::insert(std::string_view text, const Pending& pending) {
             }
             return;
         }
-        if (slot.tag == tag && slot.head[0] == head.words[0] && slot.head[1] == head.words[1] &&
-            slot.length == text.size() &&
+        if (slot.tag == tag && slot.head == head && slot.length == text.size() &&
             (text.size() <= headLength || std::memcmp(arena_.data() + slot.offset + headLength,
                                                       text.data() + headLength, text.size() - headLength) == 0)) {
             slot.count += static_cast<std::uint32_t>(pending.count);

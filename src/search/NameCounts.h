@@ -18,7 +18,7 @@ namespace quorvale {
 
 // Texts counted in an open-addressing table over one arena of bytes: a
 // directory has some hundred thousand names. A slot holds a text's first
-// sixteen bytes, so that most are told apart without the arena; the
+// eight bytes, so that a short one is told apart without the arena; the
 // texts of a batch are hashed and their slots fetched before any is looked
 // at, so that the misses of the cache overlap instead of following one
 // another. A text added is copied: it need not stay readable.
@@ -52,8 +52,8 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t head[2] = {0, 0};  // the text's first sixteen bytes, zero behind its end
-        std::uint32_t tag = 0;           // the hash's top 32 bits, the lowest set; 0: free
+        std::uint64_t head = 0;  // the text's first eight bytes, zero behind its end
+        std::uint32_t tag = 0;   // the hash's top 32 bits, the lowest set; 0: free
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
         std::uint32_t count = 0;
@@ -83,7 +83,7 @@ private:
         int shift_;
     };
 
-    static constexpr std::size_t headLength = 16;
+    static constexpr std::size_t headLength = 8;
     void insert(std::string_view text, const Pending& pending);
     void grow();
 
