@@ -18,16 +18,10 @@
 #include <string>
 
 #include "scan/FileIdentity.h"
+#include "scan/NamesCacheFolder.h"
 #include "search/DirectoryNames.h"
 
 namespace quorvale {
-
-// The folder of the lists: $XDG_CACHE_HOME/quorvale when that is an absolute
-// path, else $HOME/.cache/quorvale; nothing without either.
-std::optional<std::string> namesCacheFolder();
-
-// Where the list of the subscriber file at `path` is kept in `folder`.
-std::string namesCachePath(const std::string& folder, const std::string& path);
 
 // The version of the list's format; a list of another is not read.
 inline constexpr std::uint32_t namesCacheVersion = 2;
