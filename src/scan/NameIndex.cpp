@@ -17,9 +17,7 @@ public:
     std::size_t examine(const char* text, std::uint64_t, std::size_t start, std::size_t length, bool atEnd,
                         std::string&) override {
         text_ = text;
-        const std::size_t complete = walkRecords(text, start, length, atEnd, lineFeeds_, *this);
-        names_.flush();  // before the block's text goes
-        return complete;
+        return walkRecords(text, start, length, atEnd, lineFeeds_, *this);
     }
     void finish() override { pool_.giveBack(&names_); }
 

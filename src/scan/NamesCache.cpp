@@ -1,8 +1,6 @@
 #include "scan/NamesCache.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scan/FileIdentity.h"
@@ -263,55 +262,19 @@ bool readEntries(ListReader& in, bool withFirstNames, NameVisitor* visitor, Pass
 // Entries handed to each of several visitors in pieces of this many.
 constexpr std::size_t entriesAPiece = 8192;
 
-// Every folder of the path made, as mkdir -p does.
-bool makeFolders(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            return true;
-        }
-    }
-}
-
 }  // namespace
 
-std::optional<std::string> namesCacheFolder() {
-    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
-    if (cacheHome != nullptr && cacheHome[0] == '/') {
-        return std::string(cacheHome) + "/quorvale";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.cache/quorvale";
-    }
-    return std::nullopt;
-}
-
-std::string namesCachePath(const std::string& folder, const std::string& path) {
-    char resolved[PATH_MAX];
-    const std::string absolute = ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string name = "names-";
-    StreamHash hashed;
-    hashed.add(absolute);
-    const std::uint64_t hash = hashed.value();
-    for (int shift = 60; shift >= 0; shift -= 4) {
-        name.push_back(digits[(hash >> shift) & 15]);
-    }
-    return folder + "/" + name;
-}
-
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                    NameVisitor& visitor) {
+                    NameVisitor& visitor, NameParts* held) {
     NameVisitor* const visitors[] = {&visitor};
-    return readNamesCache(cachePath, identity, windowSize, visitors);
+    return readNamesCache(cachePath, identity, windowSize, visitors, held);
 }
 
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                    std::span<NameVisitor* const> visitors) {
+                    std::span<NameVisitor* const> visitors, NameParts* held) {
+    if (held != nullptr) {
+        *held = 0;
+    }
     const int descriptor = ::open(cachePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         return false;
@@ -335,10 +298,20 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     bool whole = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize && hashMatches(list);
     const std::string_view body = list.substr(head.size(), size - head.size() - 8);
     ListReader in(body);
+    std::uint64_t parts = 0;
     std::uint64_t records = 0;
-    whole = whole && in.word(records);
-    const bool withFirstNames = std::any_of(visitors.begin(), visitors.end(),
-                                            [](const NameVisitor* visitor) { return visitor->wantsFirstNames(); });
+    whole = whole && in.word(parts) && in.word(records);
+    NameParts wanted = 0;
+    for (const NameVisitor* const visitor : visitors) {
+        wanted |= partsWanted(*visitor);
+    }
+    if (whole && (wanted & ~parts) != 0) {
+        if (held != nullptr) {
+            *held = static_cast<NameParts>(parts & everyNamePart);
+        }
+        whole = false;
+    }
+    const bool withFirstNames = (wanted & firstNamePart) != 0;
     if (whole) {
         for (NameVisitor* const visitor : visitors) {
             visitor->records(records);
@@ -371,7 +344,7 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
 bool writeNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
                      const NameCollector& names, const NamesCacheWriting& writing) {
     const std::size_t slash = cachePath.rfind('/');
-    if (slash == std::string::npos || slash == 0 || !makeFolders(cachePath.substr(0, slash))) {
+    if (slash == std::string::npos || slash == 0 || !makeCacheFolders(cachePath.substr(0, slash))) {
         return false;
     }
     // A name of this writer's own: two programs may write the same list at once.
@@ -382,7 +355,9 @@ bool writeNamesCache(const std::string& cachePath, const FileIdentity& identity,
     if (descriptor < 0) {
         return false;
     }
-    ListWriter writer(descriptor, headOf(identity, windowSize, writing.version));
+    std::string head = headOf(identity, windowSize, writing.version);
+    putWord(head, names.parts());
+    ListWriter writer(descriptor, std::move(head));
     names.visit(writer);
     const bool whole = writer.finish();
     const bool closed = ::close(descriptor) == 0;

@@ -7,7 +7,9 @@
 // and a hash of its first and last 64 KB, so that a changed file is never
 // answered from an old list. A list is written beside its place and renamed
 // into it, so that a reader sees a whole list or none; one that is
-// unreadable, cut short, changed or of another version is not used.
+// unreadable, cut short, changed or of another version is not used. A list
+// holds the parts of the names (NameParts) that the scan which wrote it
+// counted.
 
 #include <cstdint>
 #include <functional>
@@ -16,34 +18,32 @@
 #include <string>
 
 #include "scan/FileIdentity.h"
+#include "scan/NamesCacheFolder.h"
 #include "search/DirectoryNames.h"
 
 namespace quorvale {
 
-// The folder of the lists: $XDG_CACHE_HOME/quorvale when that is an absolute
-// path, else $HOME/.cache/quorvale; nothing without either.
-std::optional<std::string> namesCacheFolder();
-
-// Where the list of the subscriber file at `path` is kept in `folder`.
-std::string namesCachePath(const std::string& folder, const std::string& path);
-
 // The version of the list's format; a list of another is not read.
-inline constexpr std::uint32_t namesCacheVersion = 1;
+inline constexpr std::uint32_t namesCacheVersion = 2;
 
 // Hands the names of the list kept at `cachePath` to `visitor` and returns
 // true when the list is whole, of this version, of a file with `identity`
 // and made with a window of at least `windowSize` (the records a smaller
-// window leaves out are not in it). What the visitor took of a list that
-// proves bad on the way is to be dropped: false says so. The list is read
-// through a window of a megabyte at a time, whatever its size.
+// window leaves out are not in it), and holds every part the visitor wants
+// (partsWanted). What the visitor took of a list that proves bad on the way
+// is to be dropped: false says so. `held` is given the parts of a list that
+// is good but lacks some (none otherwise), for the list that replaces it to
+// keep them. The list is read through a window of a megabyte at a time,
+// whatever its size.
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                    NameVisitor& visitor);
+                    NameVisitor& visitor, NameParts* held = nullptr);
 // The same with the names shared out among several visitors, each on a
 // thread of its own, every name to one of them.
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                    std::span<NameVisitor* const> visitors);
+                    std::span<NameVisitor* const> visitors, NameParts* held = nullptr);
 
-// Writes the names to `cachePath` (its folder made when missing): into a
+// Writes the names, the parts `names` counted, to `cachePath` (its folder
+// made when missing): into a
 // file of its own beside it, then renamed into place. The tests call
 // `beforeRename` between the two and write lists of other versions. False
 // when it could not be written.

@@ -70,6 +70,10 @@ public:
         return std::any_of(pickers.begin(), pickers.end(),
                            [](const NamePicker& picker) { return picker.forFirstNames(); });
     }
+    bool wantsSurnames() const override {
+        return std::any_of(pickers.begin(), pickers.end(),
+                           [](const NamePicker& picker) { return !picker.forFirstNames(); });
+    }
     std::uint64_t recordCount() const { return records_; }
 
     std::vector<NamePicker> pickers;
@@ -105,8 +109,10 @@ void SearchNames::prepare(SearchCriteria& criteria) {
         }
         visitors.push_back(&share);
     }
-    if (!readNamesCache(*cachePath_, *identity_, windowSize_, visitors)) {
-        collector_ = std::make_unique<NameCollector>();
+    NameParts held = 0;
+    if (!readNamesCache(*cachePath_, *identity_, windowSize_, visitors, &held)) {
+        // The parts this search wants, and those a list that lacks them held.
+        collector_ = std::make_unique<NameCollector>(partsWanted(shares.front()) | held);
         return;
     }
     Pickers& pickers = shares.front();
@@ -143,6 +149,7 @@ void SearchNames::finish(bool readWhole) {
     if (!collector_ || !collector_->complete() || !readWhole || identityOf(subscriberPath_) != identity_) {
         return;
     }
+    collector_->flush();
     // A folder that cannot be written costs the next search its speed, nothing more.
     writeNamesCache(*cachePath_, *identity_, windowSize_, *collector_);
 }

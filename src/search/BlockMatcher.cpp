@@ -163,11 +163,7 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
         NameCollector* names_;
     };
     Tester tester(text, *this, splitFor(handler), fields_, handler, names_);
-    const std::size_t complete = walkRecords(text, start, length, atEnd, lineFeeds_, tester);
-    if (names_ != nullptr) {
-        names_->flush();  // before the block's text goes
-    }
-    return complete;
+    return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
 }
 
 void BlockMatcher::findNeedle(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t from,

@@ -11,155 +11,87 @@
 
 namespace quorvale {
 
-// Texts counted in an open-addressing table over one arena of bytes: a
-// directory has some hundred thousand names, each looked up once a record,
-// in a table of each thread's own. A slot holds a text's first eight bytes,
-// so that a short one is told apart without the arena; the texts of a batch
-// are hashed and their slots fetched before any is looked at, so that the
-// misses of the cache overlap instead of following one another.
-class NameCollector::Counts {
-public:
-    static constexpr std::size_t batch = 16;
+namespace {
 
-    Counts() : slots_(1024) {}
+// The entries of each kind's front table: a share of a core's cache, more
+// for the kinds that have more names (measured on 10 M records).
+constexpr std::array<std::size_t, 3> frontSizes = {8192, 2048, 8192};
 
-    // `text`, whose hash is `hash`, stays readable until the next flush.
-    void add(std::string_view text, std::uint64_t count, std::uint64_t hash) {
-        Pending& pending = pending_[pendingCount_++];
-        pending.text = text;
-        pending.count = count;
-        pending.hash = hash;
-        __builtin_prefetch(&slots_[static_cast<std::size_t>(pending.hash) & (slots_.size() - 1)]);
-        if (pendingCount_ == batch) {
-            flush();
-        }
+}  // namespace
+
+NameParts partsWanted(const NameVisitor& visitor) {
+    return (visitor.wantsSurnames() ? surnamePart : 0) | (visitor.wantsFirstNames() ? firstNamePart : 0);
+}
+
+NameCollector::NameCollector(NameParts parts) : parts_(parts) {
+    for (std::unique_ptr<NameCountTable>& table : tables_) {
+        table = std::make_unique<NameCountTable>();
     }
-
-    void flush() {
-        for (std::size_t i = 0; i < pendingCount_; ++i) {
-            insert(pending_[i]);
-        }
-        pendingCount_ = 0;
-    }
-
-    template <typename Take>
-    void forEach(Take take) const {
-        for (const Slot& slot : slots_) {
-            if (slot.tag != 0) {
-                take(std::string_view(arena_.data() + slot.offset, slot.length), slot.count);
-            }
-        }
-    }
-
-private:
-    struct Slot {
-        std::uint64_t head = 0;  // the text's first eight bytes, zero behind its end
-        std::uint32_t tag = 0;   // 0: free
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        std::uint32_t count = 0;
-    };
-    struct Pending {
-        std::string_view text;
-        std::uint64_t count;
-        std::uint64_t hash;
-    };
-
-    static std::uint64_t headOf(std::string_view text) {
-        std::uint64_t head = 0;
-        std::memcpy(&head, text.data(), std::min<std::size_t>(text.size(), 8));
-        return head;
-    }
-
-    void insert(const Pending& pending) {
-        const std::string_view text = pending.text;
-        const auto tag = static_cast<std::uint32_t>(pending.hash >> 32) | 1u;
-        const std::uint64_t head = headOf(text);
-        std::size_t at = static_cast<std::size_t>(pending.hash) & (slots_.size() - 1);
-        while (true) {
-            Slot& slot = slots_[at];
-            if (slot.tag == 0) {
-                slot = {head, tag, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(text.size()),
-                        static_cast<std::uint32_t>(pending.count)};
-                arena_.append(text);
-                if (++used_ * 10 > slots_.size() * 7) {
-                    grow();
-                }
-                return;
-            }
-            if (slot.tag == tag && slot.head == head && slot.length == text.size() &&
-                (text.size() <= 8 ||
-                 std::memcmp(arena_.data() + slot.offset + 8, text.data() + 8, text.size() - 8) == 0)) {
-                slot.count += static_cast<std::uint32_t>(pending.count);
-                return;
-            }
-            at = (at + 1) & (slots_.size() - 1);
-        }
-    }
-
-    void grow() {
-        std::vector<Slot> grown(slots_.size() * 2);
-        for (const Slot& slot : slots_) {
-            if (slot.tag == 0) {
-                continue;
-            }
-            std::size_t at =
-                static_cast<std::size_t>(textHash({arena_.data() + slot.offset, slot.length})) & (grown.size() - 1);
-            while (grown[at].tag != 0) {
-                at = (at + 1) & (grown.size() - 1);
-            }
-            grown[at] = slot;
-        }
-        slots_.swap(grown);
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
-    std::string arena_;
-    std::array<Pending, batch> pending_{};
-    std::size_t pendingCount_ = 0;
-};
-
-NameCollector::NameCollector() {
-    for (std::unique_ptr<Counts>& table : tables_) {
-        table = std::make_unique<Counts>();
+    for (const std::size_t size : frontSizes) {
+        fronts_.emplace_back(size);
     }
 }
 NameCollector::~NameCollector() = default;
 
-void NameCollector::add(Kind kind, std::string_view text) {
+void NameCollector::count(Kind kind, std::string_view text, std::uint64_t count) {
     const std::uint64_t hash = textHash(text);
-    tables_[kind * shards + (hash >> 62)]->add(text, 1, hash);
+    tables_[kind * shards + (hash & (shards - 1))]->add(text, count, hash);
 }
 
-thread_local std::string pairScratch;
+void NameCollector::add(Kind kind, std::string_view text) {
+    fronts_[kind].add(text, [&](std::string_view handed, std::uint64_t count) { this->count(kind, handed, count); });
+}
 
 void NameCollector::add(std::string_view record) {
     const NameFields fields = nameFieldsOf(record);
     ++records_;
+    if ((parts_ & firstNamePart) != 0) {
+        add(firstNames, fields.firstName);
+    }
+    if ((parts_ & surnamePart) == 0) {
+        return;
+    }
     add(surnames, fields.surname);
-    add(firstNames, fields.firstName);
     if (!fields.prefix.empty() && hasNameWord(fields.prefix)) {
-        pairScratch.assign(fields.prefix).push_back('\0');
-        pairScratch.append(fields.surname);
-        add(prefixed, pairScratch);
-        flush();  // the scratch text is made again for the next record
+        pair_.assign(fields.prefix).push_back('\0');
+        pair_.append(fields.surname);
+        add(prefixed, pair_);
     }
 }
 
 void NameCollector::flush() {
-    for (const std::unique_ptr<Counts>& table : tables_) {
+    for (std::size_t kind = 0; kind < kinds; ++kind) {
+        fronts_[kind].flush(
+            [&](std::string_view text, std::uint64_t count) { this->count(static_cast<Kind>(kind), text, count); });
+    }
+    for (const std::unique_ptr<NameCountTable>& table : tables_) {
         table->flush();
     }
 }
 
-void NameCollector::merge(const NameCollector& other) { mergeAll({&other}); }
-
-void NameCollector::mergeAll(const std::vector<const NameCollector*>& others) {
+void NameCollector::mergeAll(const std::vector<NameCollector*>& others) {
+    flush();
+    for (NameCollector* const other : others) {
+        other->flush();
+    }
     const auto mergeTable = [&](std::size_t table) {
-        Counts& into = *tables_[table];
-        for (const NameCollector* other : others) {
-            other->tables_[table]->forEach(
+        NameCountTable& into = *tables_[table];
+        std::vector<NameCountTable*> from;
+        for (NameCollector* const other : others) {
+            from.push_back(other->tables_[table].get());
+        }
+        const auto largest = std::max_element(from.begin(), from.end(),
+                                              [](const auto* a, const auto* b) { return a->size() < b->size(); });
+        if (largest == from.end()) {
+            return;
+        }
+        const std::size_t most = (*largest)->size();
+        if (into.size() == 0) {
+            into.swap(**largest);  // taken whole, the other left empty
+        }
+        into.reserve(most);
+        for (const NameCountTable* other : from) {
+            other->forEach(
                 [&](std::string_view text, std::uint64_t count) { into.add(text, count, textHash(text)); });
         }
         into.flush();
@@ -180,6 +112,7 @@ void NameCollector::mergeAll(const std::vector<const NameCollector*>& others) {
     for (const NameCollector* other : others) {
         records_ += other->records_;
         complete_ = complete_ && other->complete_;
+        parts_ &= other->parts_;
     }
 }
 
@@ -202,7 +135,7 @@ void NameCollector::visit(NameVisitor& visitor) const {
 }
 
 NameCollectorPool::~NameCollectorPool() {
-    std::vector<const NameCollector*> made;
+    std::vector<NameCollector*> made;
     for (const std::unique_ptr<NameCollector>& collector : made_) {
         made.push_back(collector.get());
     }
@@ -212,7 +145,7 @@ NameCollectorPool::~NameCollectorPool() {
 NameCollector* NameCollectorPool::take() {
     const std::lock_guard<std::mutex> held(lock_);
     if (free_.empty()) {
-        made_.push_back(std::make_unique<NameCollector>());
+        made_.push_back(std::make_unique<NameCollector>(all_.parts()));
         return made_.back().get();
     }
     NameCollector* const collector = free_.back();

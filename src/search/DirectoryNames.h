@@ -18,9 +18,17 @@
 #include <unordered_set>
 #include <vector>
 
+#include "search/NameCounts.h"
 #include "search/SearchCriteria.h"
 
 namespace quorvale {
+
+// The parts of a list, each what some lookups read: the surnames with the
+// prefix and surname pairs, and the first names.
+using NameParts = std::uint32_t;
+inline constexpr NameParts surnamePart = 1;
+inline constexpr NameParts firstNamePart = 2;
+inline constexpr NameParts everyNamePart = surnamePart | firstNamePart;
 
 // Takes the names of a list one after the other.
 class NameVisitor {
@@ -32,7 +40,11 @@ public:
     virtual void firstName(std::string_view text, std::uint64_t count) = 0;
     // The first names come last; a visitor without a use for them is spared them.
     virtual bool wantsFirstNames() const { return true; }
+    virtual bool wantsSurnames() const { return true; }
 };
+
+// The parts of a list that `visitor` reads.
+NameParts partsWanted(const NameVisitor& visitor);
 
 struct CountedName {
     std::string text;
@@ -67,39 +79,43 @@ struct DirectoryNames : NameVisitor {
 
 // Counts the names of the records it is given, in tables of its own: one
 // per thread, merged in the end. A record's fields are found as the record
-// test finds them.
+// test finds them. It counts the names of `parts` alone.
 class NameCollector {
 public:
-    NameCollector();
+    explicit NameCollector(NameParts parts = everyNamePart);
     ~NameCollector();
 
-    // A record, its line end removed; its text must stay readable until
-    // the next flush, by which every record given is counted.
+    // A record, its line end removed (its text is copied where it is kept).
     void add(std::string_view record);
+    // Every record given is counted in the tables, which visit reads.
     void flush();
-    void merge(const NameCollector& other);
-    // Merges every one of `others` into this, a share of the names on each
-    // of some threads.
-    void mergeAll(const std::vector<const NameCollector*>& others);
+    // Takes the names of every one of `others` into this, a share of the
+    // names on each of some threads; the others are of no use after it.
+    void mergeAll(const std::vector<NameCollector*>& others);
     // A scan that did not hand over every record it examined says so: its
     // names are no list of the file's.
     void markIncomplete() { complete_ = false; }
     bool complete() const { return complete_; }
-    // Every name with its count, in no order.
+    NameParts parts() const { return parts_; }
+    // Every name with its count, in no order; what was added since the last
+    // flush is not seen.
     void visit(NameVisitor& visitor) const;
 
 private:
-    class Counts;
-    // Each kind of name in tables by the top bits of its hash, so that the
+    // Each kind of name in tables by the low bits of its hash, so that the
     // tables of many collectors are merged on a thread for each.
     static constexpr std::size_t shards = 4;
     enum Kind : std::size_t { surnames = 0, prefixed = 1, firstNames = 2, kinds = 3 };
     void add(Kind kind, std::string_view text);
+    void count(Kind kind, std::string_view text, std::uint64_t count);
 
+    NameParts parts_;
     std::uint64_t records_ = 0;
     bool complete_ = true;
     // surnames, prefix and surname pairs (joined by a NUL), first names
-    std::array<std::unique_ptr<Counts>, kinds * shards> tables_;
+    std::array<std::unique_ptr<NameCountTable>, kinds * shards> tables_;
+    std::vector<NameCountFront> fronts_;  // one for each kind
+    std::string pair_;                    // a record's prefix and surname joined
 };
 
 // Collectors lent to the workers of a scan on threads, each to one at a

@@ -84,6 +84,43 @@ TEST_F(FindCache, TheLooserLookupsFindWhatTheyFindWithoutTheList) {
     EXPECT_EQ(lists().size(), 1u);
 }
 
+// A surname lookup writes a list of the surnames alone; a first-name
+// lookup then walks and writes the list again with the first names added
+// and the surnames kept; from then on both are answered from it, which is
+// then not written again.
+TEST_F(FindCache, ALookupOfTheOtherPartAddsItToTheListAndKeepsTheFirst) {
+    const auto listed = [&] {
+        const std::vector<std::string> names = lists();
+        EXPECT_EQ(names.size(), 1u);
+        const std::string path = names.empty() ? "" : cacheHome + "/quorvale/" + names[0];
+        struct stat status {};
+        const bool present = ::stat(path.c_str(), &status) == 0;
+        return std::pair<std::string, ino_t>(present ? testing::contentsOf(path) : "", status.st_ino);
+    };
+    const std::vector<std::string> surnameLookup{"--sounds-like", "Meier"};
+    const std::vector<std::string> firstNameLookup{"--first-name-like", "*e"};
+    const Outcome surnames = find(with(surnameLookup, {"--no-cache"}));
+    const Outcome firstNames = find(with(firstNameLookup, {"--no-cache"}));
+    ASSERT_TRUE(lists().empty());
+
+    EXPECT_EQ(find(surnameLookup).out, surnames.out);
+    const auto [surnamesOnly, firstWritten] = listed();
+    EXPECT_NE(surnamesOnly.find("Meyer"), std::string::npos);
+    EXPECT_EQ(surnamesOnly.find("Piet"), std::string::npos) << "a first name in the surnames' list";
+
+    EXPECT_EQ(find(firstNameLookup).out, firstNames.out);
+    const auto [both, bothWritten] = listed();
+    EXPECT_NE(bothWritten, firstWritten) << "the list was not written again";
+    EXPECT_NE(both.find("Meyer"), std::string::npos);
+    EXPECT_NE(both.find("Piet"), std::string::npos);
+
+    for (const auto& [lookup, without] :
+         {std::pair{surnameLookup, surnames}, std::pair{firstNameLookup, firstNames}}) {
+        EXPECT_EQ(find(lookup).out, without.out) << lookup[0];
+        EXPECT_EQ(listed().second, bothWritten) << lookup[0] << " wrote the list again";
+    }
+}
+
 TEST_F(FindCache, IndexWritesTheListAndNothingElse) {
     const Outcome outcome = find({"--index"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;

@@ -177,6 +177,46 @@ TEST(DirectoryNames, AreEveryRecordsNamesAsTheRecordTestCutsThem) {
     }
 }
 
+// A file of more distinct names than the small tables in front of the
+// counts hold, most records carrying a few of them, some names longer than
+// those tables keep and some alike in their first sixteen bytes: counted
+// as the record test cuts them, on one thread and on several.
+TEST(DirectoryNames, CountsAFileOfMoreNamesThanTheFrontTablesHold) {
+    std::mt19937 random(11);
+    const auto skewed = [&](std::size_t distinct) {
+        return static_cast<std::size_t>(random() % (1 + random() % distinct));
+    };
+    const std::vector<std::string> prefixes = {"", "", "", "de", "van den", "  ", "ter"};
+    std::string file;
+    for (int record = 0; record < 90000; ++record) {
+        const std::size_t surname = skewed(80000);
+        const std::size_t firstName = skewed(80000);
+        file += "010-" + std::to_string(record) + ";7;0;;1;;1000AA;" +
+                (surname % 4 == 0 ? "Vloedlier-Molgeling-" : "S") + std::to_string(surname) + ";" +
+                (firstName % 5 == 0 ? "Wilhelmina Johanna Maria " : "F") + std::to_string(firstName) + ";" +
+                prefixes[random() % prefixes.size()] + "\n";
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    const DirectoryNames expected = referenceNames(file);
+    // More than the front tables hold, of 16,384 entries at most.
+    EXPECT_GT(expected.surnames.size(), 20000u);
+    EXPECT_GT(expected.firstNames.size(), 20000u);
+    for (const unsigned threads : {1u, 4u}) {
+        ParallelScanOptions options;
+        options.threads = threads;
+        if (threads > 1) {
+            options.splitNear = {file.size() / 5, file.size() / 2, file.size() * 4 / 5};
+        }
+        NameCollector collector;
+        ASSERT_TRUE(collectFileNames(path, options, collector).opened);
+        DirectoryNames names;
+        collector.visit(names);
+        names.sort();
+        EXPECT_EQ(names, expected) << threads << " threads";
+    }
+}
+
 // The list in a cache folder of the test's own.
 class NamesCacheTest : public ::testing::Test {
 protected:
@@ -240,6 +280,55 @@ TEST_F(NamesCacheTest, CutShortFlippedInAByteOrOfAnotherVersionIsNotUsed) {
     EXPECT_FALSE(readBack(identity));
     ASSERT_TRUE(write());
     EXPECT_TRUE(readBack(identity));
+}
+
+// A list in memory that wants some parts of a list alone.
+struct PartsRead : DirectoryNames {
+    explicit PartsRead(NameParts parts) : wanted(parts) {}
+    bool wantsSurnames() const override { return (wanted & surnamePart) != 0; }
+    bool wantsFirstNames() const override { return (wanted & firstNamePart) != 0; }
+    NameParts wanted;
+};
+
+// A list of some parts, written by a scan that counted those alone, answers
+// a reader that wants no other, and tells the one that wants more which
+// parts it holds.
+TEST_F(NamesCacheTest, OfSomePartsAnswersOnlyTheReadersOfThoseParts) {
+    const FileIdentity identity = *identityOf(path);
+    const DirectoryNames reference = referenceNames(namesFile);
+    for (const NameParts written : {surnamePart, firstNamePart, everyNamePart}) {
+        NameCollector collector(written);
+        ASSERT_TRUE(collectFileNames(path, {}, collector).opened);
+        EXPECT_EQ(collector.parts(), written);
+        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, collector));
+        for (const NameParts wanted : {surnamePart, firstNamePart, everyNamePart}) {
+            PartsRead read(wanted);
+            NameParts held = 99;
+            const bool answered =
+                readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, read, &held);
+            const bool holdsAll = (wanted & ~written) == 0;
+            EXPECT_EQ(answered, holdsAll) << written << " read for " << wanted;
+            EXPECT_EQ(held, holdsAll ? 0 : written) << written << " read for " << wanted;
+            if (!answered) {
+                continue;
+            }
+            read.sort();
+            EXPECT_EQ(read.recordCount, reference.recordCount);
+            if ((wanted & surnamePart) != 0) {
+                EXPECT_EQ(read.surnames, reference.surnames) << written;
+                EXPECT_EQ(read.prefixedNames, reference.prefixedNames) << written;
+            }
+            if ((wanted & firstNamePart) != 0) {
+                EXPECT_EQ(read.firstNames, reference.firstNames) << written;
+            }
+        }
+    }
+    // A list that is no good holds no parts to keep.
+    std::filesystem::resize_file(cachePath, 40);
+    PartsRead read(everyNamePart);
+    NameParts held = 99;
+    EXPECT_FALSE(readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, read, &held));
+    EXPECT_EQ(held, 0u);
 }
 
 // Sets the file's modification time back to `identity`'s.
