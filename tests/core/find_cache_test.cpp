@@ -98,7 +98,7 @@ TEST_F(FindCache, ALookupOfTheOtherPartAddsItToTheListAndKeepsTheFirst) {
         return std::pair<std::string, ino_t>(present ? testing::contentsOf(path) : "", status.st_ino);
     };
     const std::vector<std::string> surnameLookup{"--sounds-like", "Meier"};
-    const std::vector<std::string> firstNameLookup{"--first-name-like", "*e"};
+    const std::vector<std::string> firstNameLookup{"--first-name-like", "????"};  // walks: no literal byte
     const Outcome surnames = find(with(surnameLookup, {"--no-cache"}));
     const Outcome firstNames = find(with(firstNameLookup, {"--no-cache"}));
     ASSERT_TRUE(lists().empty());
