@@ -190,13 +190,16 @@ private:
     std::size_t released_ = 0;
 };
 
-bool hashMatches(std::string_view list) {
+// The pages hashed are handed back unless others read them meanwhile.
+bool hashMatches(std::string_view list, bool handBack) {
     PassedPages pages(list.data(), list.size());
     StreamHash hash;
     const std::string_view body = list.substr(0, list.size() - 8);
     for (std::size_t at = 0; at < body.size(); at += window) {
         hash.add(body.substr(at, window));
-        pages.passed(at + window);
+        if (handBack) {
+            pages.passed(at + window);
+        }
     }
     std::uint64_t check = 0;
     std::memcpy(&check, list.data() + body.size(), 8);
@@ -332,7 +335,16 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     const std::string_view list(static_cast<const char*>(mapping), size);
     std::uint64_t madeWindow = 0;
     std::memcpy(&madeWindow, list.data() + windowAt, 8);
-    bool whole = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize && hashMatches(list);
+    const bool headed = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize;
+    // With several visitors the hash is checked on a thread of its own while
+    // they read: what they took of a list it proves bad is dropped.
+    const bool beside = headed && visitors.size() > 1;
+    bool hashed = false;
+    std::thread hashing;
+    if (beside) {
+        hashing = std::thread([&] { hashed = hashMatches(list, false); });
+    }
+    bool whole = headed && (beside || hashMatches(list, true));
     const std::string_view body = list.substr(head.size(), size - head.size() - 8);
     ListReader in(body);
     std::uint64_t records = 0;
@@ -363,6 +375,10 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
         for (std::thread& thread : threads) {
             thread.join();
         }
+    }
+    if (hashing.joinable()) {
+        hashing.join();
+        whole = whole && hashed;
     }
     ::munmap(mapping, size);
     return whole;

@@ -147,19 +147,23 @@ RareByteFilter NameSearch::filterFor(const std::array<std::uint64_t, 256>& count
         }
         return sum;
     };
-    std::vector<std::pair<std::uint64_t, std::size_t>> places;
+    RareByteFilter filter;
+    if (shared_.empty()) {
+        filter.count = 0;
+        return filter;
+    }
+    // The ";" is a place of every name too, at offset 0.
+    std::vector<std::pair<std::uint64_t, std::size_t>> places{{counts[';'], 0}};
     for (std::size_t i = 0; i < shared_.size(); ++i) {
-        places.emplace_back(passing(shared_[i]), i);
+        places.emplace_back(passing(shared_[i]), i + 1);
     }
     std::sort(places.begin(), places.end());
-    RareByteFilter filter;
-    filter.count = 1;
-    filter.values[0] = static_cast<std::uint8_t>(';');
-    for (std::size_t i = 0; i < places.size() && i < 2; ++i) {
-        const auto at = static_cast<std::size_t>(filter.count++);
-        filter.offsets[at] = places[i].second + 1;
-        filter.values[at] = shared_[places[i].second].value;
-        filter.folds[at] = shared_[places[i].second].fold;
+    filter.count = static_cast<int>(std::min<std::size_t>(places.size(), 3));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(filter.count); ++i) {
+        const std::size_t offset = places[i].second;
+        filter.offsets[i] = offset;
+        filter.values[i] = offset == 0 ? static_cast<std::uint8_t>(';') : shared_[offset - 1].value;
+        filter.folds[i] = offset == 0 ? 0 : shared_[offset - 1].fold;
     }
     return filter;
 }

@@ -46,8 +46,8 @@ public:
     void findPortable(const char* text, std::size_t from, std::size_t to, std::size_t length,
                       std::vector<std::size_t>& hits) const;
 
-    // The ";" and the two bytes behind it, among those every text holds at
-    // the same place (a byte, or the bytes one fold of its bits allows),
+    // The three bytes, of the ";" and those every text holds at the same
+    // place behind it (a byte, or the bytes one fold of its bits allows),
     // that `counts` (a sample's bytes) make rarest: a filter every place
     // that holds a text passes. Of fewer than two bytes (no filter) when the
     // texts share no place.
