@@ -377,6 +377,61 @@ TEST(LooseCriteria, PhoneNeedlesLetThroughEverySplitOfTheDigits) {
     }
 }
 
+// Surnames of every length around the near criterion's reach, alone and
+// after prefixes that bring them into it or out of it, with blanks, marks
+// and a letter that is two: the names picked and the records found are
+// those of the model, with the names at hand as without.
+TEST(LooseCriteria, NearNamesAtTheLengthBounds) {
+    const std::vector<std::string> prefixes{"", "de", "van der", " \t ", "\xE6"};
+    std::vector<std::string> surnames;
+    for (std::size_t length = 0; length <= 12; ++length) {
+        const std::string stem = std::string("Jansenjansen").substr(0, length);
+        surnames.push_back(stem);
+        surnames.push_back(stem + "x");
+        surnames.push_back("  " + stem);
+        surnames.push_back(stem + "\xDF");   // ß: two base letters
+        surnames.push_back(stem + "e\xCC");  // a letter and a byte of its own
+    }
+    std::string file;
+    int number = 0;
+    for (const std::string& prefix : prefixes) {
+        for (const std::string& surname : surnames) {
+            file += "010-" + std::to_string(++number) + ";7;0;;;;1000AA;" + surname + ";Anna;" + prefix + "\n";
+        }
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    const std::vector<ReferenceRecord> records = testing::referenceRecords(file);
+    const auto base = [](std::string_view text) { return testing::referenceBaseLetters(text, windows1252()); };
+    for (const char* name : {"Jansen", "de Jansen", "Ja", "Jansenjanse"}) {
+        for (int distance = 0; distance <= highestNearDistance; ++distance) {
+            SearchCriteria criteria;
+            criteria.letters = letters1252();
+            criteria.addLoose(near(name, distance));
+            std::size_t expected = 0;
+            for (const ReferenceRecord& record : records) {
+                SubscriberRecord fields;
+                splitRecord(record.text, fields);
+                const std::vector<std::string> texts = testing::referenceSurnameTexts(
+                    fields.fields[surnameField], fields.fields[prefixField], windows1252());
+                expected += std::any_of(texts.begin(), texts.end(),
+                                        [&](const std::string& text) {
+                                            return testing::referenceOsaDistance(base(name), base(text)) <= distance;
+                                        })
+                                ? 1
+                                : 0;
+            }
+            const std::vector<Row> walked =
+                scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::recordWalk);
+            EXPECT_EQ(walked.size(), expected) << name << " within " << distance;
+            int given = 0;
+            const SearchCriteria named = testing::withPickedNames(criteria, testing::namesOfFile(path), given);
+            EXPECT_EQ(scanRows(path, named, LineBlockReader::defaultWindowSize, ScanMethod::automatic), walked)
+                << name << " within " << distance << (given == 1 ? ", names given" : ", walked");
+        }
+    }
+}
+
 // A picked name found in a field other than its criterion's, after a prefix
 // it needs, over a line end, or in a record that fails another criterion:
 // with the names at hand each record is tested as the walk tests it.
