@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -190,16 +191,13 @@ private:
     std::size_t released_ = 0;
 };
 
-// The pages hashed are handed back unless others read them meanwhile.
 bool hashMatches(std::string_view list, bool handBack) {
     PassedPages pages(list.data(), list.size());
     StreamHash hash;
     const std::string_view body = list.substr(0, list.size() - 8);
     for (std::size_t at = 0; at < body.size(); at += window) {
         hash.add(body.substr(at, window));
-        if (handBack) {
-            pages.passed(at + window);
-        }
+        pages.passed(handBack ? at + window : 0);  // not while others read them
     }
     std::uint64_t check = 0;
     std::memcpy(&check, list.data() + body.size(), 8);
@@ -308,12 +306,6 @@ std::string namesCachePath(const std::string& folder, const std::string& path) {
 }
 
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                    NameVisitor& visitor) {
-    NameVisitor* const visitors[] = {&visitor};
-    return readNamesCache(cachePath, identity, windowSize, visitors);
-}
-
-bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
                     std::span<NameVisitor* const> visitors) {
     const int descriptor = ::open(cachePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -336,15 +328,11 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     std::uint64_t madeWindow = 0;
     std::memcpy(&madeWindow, list.data() + windowAt, 8);
     const bool headed = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize;
-    // With several visitors the hash is checked on a thread of its own while
-    // they read: what they took of a list it proves bad is dropped.
-    const bool beside = headed && visitors.size() > 1;
-    bool hashed = false;
-    std::thread hashing;
-    if (beside) {
-        hashing = std::thread([&] { hashed = hashMatches(list, false); });
-    }
-    bool whole = headed && (beside || hashMatches(list, true));
+    // With several visitors the hash is checked beside their reading: what they took of a bad list is dropped.
+    std::future<bool> hashedBeside = headed && visitors.size() > 1
+                                         ? std::async(std::launch::async, hashMatches, list, false)
+                                         : std::future<bool>();
+    bool whole = headed && (hashedBeside.valid() || hashMatches(list, true));
     const std::string_view body = list.substr(head.size(), size - head.size() - 8);
     ListReader in(body);
     std::uint64_t records = 0;
@@ -376,10 +364,7 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
             thread.join();
         }
     }
-    if (hashing.joinable()) {
-        hashing.join();
-        whole = whole && hashed;
-    }
+    whole = (!hashedBeside.valid() || hashedBeside.get()) && whole;
     ::munmap(mapping, size);
     return whole;
 }

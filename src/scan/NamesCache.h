@@ -36,12 +36,15 @@ inline constexpr std::uint32_t namesCacheVersion = 1;
 // window leaves out are not in it). What the visitor took of a list that
 // proves bad on the way is to be dropped: false says so. The list is read
 // through a window of a megabyte at a time, whatever its size.
-bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                    NameVisitor& visitor);
-// The same with the names shared out among several visitors, each on a
+// With several visitors the names are shared out among them, each on a
 // thread of its own, every name to one of them.
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
                     std::span<NameVisitor* const> visitors);
+inline bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
+                           NameVisitor& visitor) {
+    NameVisitor* const visitors[] = {&visitor};
+    return readNamesCache(cachePath, identity, windowSize, visitors);
+}
 
 // Writes the names to `cachePath` (its folder made when missing): into a
 // file of its own beside it, then renamed into place. The tests call

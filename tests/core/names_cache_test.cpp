@@ -236,11 +236,25 @@ protected:
         EXPECT_TRUE(collectFileNames(path, {}, *names).opened);
     }
 
+    // The list as `readers` visitors read it on threads of their own, their shares joined.
     std::optional<DirectoryNames> readBack(const FileIdentity& identity,
-                                           std::uint64_t window = LineBlockReader::defaultWindowSize) const {
-        DirectoryNames read;
-        if (!readNamesCache(cachePath, identity, window, read)) {
+                                           std::uint64_t window = LineBlockReader::defaultWindowSize,
+                                           std::size_t readers = 1) const {
+        std::vector<DirectoryNames> shares(readers);
+        std::vector<NameVisitor*> visitors;
+        for (DirectoryNames& share : shares) {
+            visitors.push_back(&share);
+        }
+        if (!readNamesCache(cachePath, identity, window, visitors)) {
             return std::nullopt;
+        }
+        DirectoryNames read = shares.front();
+        for (std::size_t i = 1; i < shares.size(); ++i) {
+            EXPECT_EQ(shares[i].recordCount, read.recordCount);
+            read.surnames.insert(read.surnames.end(), shares[i].surnames.begin(), shares[i].surnames.end());
+            read.prefixedNames.insert(read.prefixedNames.end(), shares[i].prefixedNames.begin(),
+                                      shares[i].prefixedNames.end());
+            read.firstNames.insert(read.firstNames.end(), shares[i].firstNames.begin(), shares[i].firstNames.end());
         }
         read.sort();
         return read;
@@ -258,6 +272,7 @@ protected:
 TEST_F(NamesCacheTest, IsReadBackAsWrittenBesideItsPlace) {
     ASSERT_TRUE(write());
     EXPECT_EQ(readBack(*identityOf(path)), referenceNames(namesFile));
+    EXPECT_EQ(readBack(*identityOf(path), LineBlockReader::defaultWindowSize, 3), referenceNames(namesFile));
     // Nothing but the list is left in its folder.
     EXPECT_EQ(testing::namesIn(dir.file("cache/quorvale")),
               std::vector<std::string>{std::filesystem::path(cachePath).filename().string()});
@@ -280,6 +295,8 @@ TEST_F(NamesCacheTest, CutShortFlippedInAByteOrOfAnotherVersionIsNotUsed) {
     for (std::size_t size = 0; size < whole.size(); ++size) {
         std::filesystem::resize_file(cachePath, size);
         EXPECT_FALSE(readBack(identity)) << "cut to " << size << " of " << whole.size();
+        EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, 3))
+            << "cut to " << size << ", on threads";
         ASSERT_TRUE(overwrite(cachePath, whole));
     }
     for (std::size_t at = 0; at < whole.size(); ++at) {
@@ -287,11 +304,14 @@ TEST_F(NamesCacheTest, CutShortFlippedInAByteOrOfAnotherVersionIsNotUsed) {
         flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
         ASSERT_TRUE(overwrite(cachePath, flipped));
         EXPECT_FALSE(readBack(identity)) << "byte " << at << " flipped";
+        // On threads the hash is checked beside the reading.
+        EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, 3)) << "byte " << at << ", on threads";
     }
     ASSERT_TRUE(write({{}, namesCacheVersion + 1}));
     EXPECT_FALSE(readBack(identity));
     ASSERT_TRUE(write());
     EXPECT_TRUE(readBack(identity));
+    EXPECT_TRUE(readBack(identity, LineBlockReader::defaultWindowSize, 3));
 }
 
 // Sets the file's modification time back to `identity`'s.
