@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -189,13 +190,13 @@ private:
     std::size_t released_ = 0;
 };
 
-bool hashMatches(std::string_view list) {
+bool hashMatches(std::string_view list, bool handBack) {
     PassedPages pages(list.data(), list.size());
     StreamHash hash;
     const std::string_view body = list.substr(0, list.size() - 8);
     for (std::size_t at = 0; at < body.size(); at += window) {
         hash.add(body.substr(at, window));
-        pages.passed(at + window);
+        pages.passed(handBack ? at + window : 0);  // not while others read them
     }
     std::uint64_t check = 0;
     std::memcpy(&check, list.data() + body.size(), 8);
@@ -295,7 +296,12 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     const std::string_view list(static_cast<const char*>(mapping), size);
     std::uint64_t madeWindow = 0;
     std::memcpy(&madeWindow, list.data() + windowAt, 8);
-    bool whole = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize && hashMatches(list);
+    const bool headed = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize;
+    // With several visitors the hash is checked beside their reading: what they took of a bad list is dropped.
+    std::future<bool> hashedBeside = headed && visitors.size() > 1
+                                         ? std::async(std::launch::async, hashMatches, list, false)
+                                         : std::future<bool>();
+    bool whole = headed && (hashedBeside.valid() || hashMatches(list, true));
     const std::string_view body = list.substr(head.size(), size - head.size() - 8);
     ListReader in(body);
     std::uint64_t parts = 0;
@@ -337,6 +343,7 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
             thread.join();
         }
     }
+    whole = (!hashedBeside.valid() || hashedBeside.get()) && whole;
     ::munmap(mapping, size);
     return whole;
 }

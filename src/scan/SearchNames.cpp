@@ -125,9 +125,9 @@ void SearchNames::prepare(SearchCriteria& criteria) {
     for (std::size_t i = 0; i < picking.size(); ++i) {
         const NamePicker& picker = pickers.pickers[i];
         if (picker.pickedRecords() <= std::max(pickers.recordCount() / mostPickedShare, fewestRecordsShared)) {
-            if (const std::optional<std::vector<std::string>> picked = picker.picked();
-                picked && picked->size() <= mostSearchedNames) {
-                picking[i]->names = std::make_shared<const NameSearch>(*picked);
+            if (const std::optional<PickedNames> picked = picker.picked();
+                picked && picked->texts.size() <= mostSearchedNames) {
+                picking[i]->names = std::make_shared<const NameSearch>(picked->texts, picked->decisive);
                 return;
             }
         }

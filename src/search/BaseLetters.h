@@ -7,6 +7,7 @@
 // letters A to Z come out small, so Gündüz, GUNDUZ and Gunduz are one text.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +34,8 @@ public:
     // The fewest and the most base letters of a record's name field once its
     // blanks are run together (NameText.h's plainName): every byte but the
     // blanks, and each blank at most one.
-    std::pair<std::size_t, std::size_t> lengthBounds(std::string_view field) const;
+    // Counting stops once the fewest exceed `enough`: both are then larger.
+    std::pair<std::size_t, std::size_t> lengthBounds(std::string_view field, std::size_t enough = SIZE_MAX) const;
     // Whether a surname field, alone or after its prefix field, may have
     // base letters of a length within `distance` of `size`: most names have
     // not, and are told so without being made plain and folded.
@@ -44,6 +46,11 @@ private:
     std::array<std::array<char, 2>, 256> letters_{};
     std::array<std::uint8_t, 256> counts_{};
     std::array<bool, 256> itself_{};
+    // Per byte, its base letters in a name field (a blank none) and whether
+    // it is a blank: for lengthBounds, asked of every name, without a branch.
+    std::array<std::uint8_t, 256> nameLetters_{};
+    std::array<std::uint8_t, 256> blank_{};
+    void countNameLetters();
 };
 
 // The base letters of a code page, made once for each code page a thread asks for.

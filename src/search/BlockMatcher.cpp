@@ -21,6 +21,9 @@ constexpr double tripleSearchCost = 0.028;
 constexpr double candidateCost = 30.0;
 constexpr double hitCost = 50.0;
 constexpr double walkByteCost = 0.015;
+// Per byte searched for picked names by their first bytes' nibble tables
+// (measured: 60 ms for 873 MB on one thread).
+constexpr double nameTableCost = 0.07;
 constexpr double walkedFieldCost = 7.5;
 // The plan weighs the ways on the block's first bytes only: some 700 records,
 // enough to rank them, and few enough that the set-up of each range of a
@@ -85,14 +88,23 @@ bool onlyFieldTested(const SearchCriteria& criteria, int index) {
                        [&](const LooseCriterion& loose) { return loose.field == index; });
 }
 
-// The picked names of the first loose criterion that has them.
-std::shared_ptr<const NameSearch> nameSearchOf(const SearchCriteria& criteria) {
+// The first loose criterion that has picked names, or none.
+const LooseCriterion* namedCriterionOf(const SearchCriteria& criteria) {
     for (const LooseCriterion& loose : criteria.loose) {
         if (loose.names) {
-            return loose.names;
+            return &loose;
         }
     }
     return nullptr;
+}
+
+// The criteria without the one whose names are searched for.
+SearchCriteria withoutNamedCriterion(const SearchCriteria& criteria) {
+    SearchCriteria others = criteria;
+    if (const LooseCriterion* const named = namedCriterionOf(criteria)) {
+        others.loose.erase(others.loose.begin() + (named - criteria.loose.data()));
+    }
+    return others;
 }
 
 }  // namespace
@@ -104,7 +116,12 @@ BlockMatcher::BlockMatcher(const SearchCriteria& criteria, ScanMethod method)
       testedEnd_(testedFieldEnd(criteria)),
       probeDecides_(onlyFieldTested(criteria, probedField_)),
       choices_(needlesOf(criteria)),
-      nameSearch_(nameSearchOf(criteria)) {}
+      othersThanNames_(withoutNamedCriterion(criteria)) {
+    if (const LooseCriterion* const named = namedCriterionOf(criteria)) {
+        nameSearch_ = named->names;
+        namesField_ = named->field;
+    }
+}
 
 void BlockMatcher::restart() {
     planned_ = false;
@@ -166,6 +183,17 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
 }
 
+void BlockMatcher::findNames(const char* text, std::size_t from, std::size_t to, std::size_t length) {
+    const std::size_t count = findRareBytes(reinterpret_cast<const unsigned char*>(text), from, to, length,
+                                            nameFilter_, candidates_.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = from + candidates_[i];
+        if (nameSearch_->holdsFieldAt(text, at, length)) {
+            hits_.push_back(at);
+        }
+    }
+}
+
 void BlockMatcher::findNeedle(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t from,
                               std::size_t to, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -194,7 +222,9 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
     for (std::size_t from = start; from < hitEnd; from += rareByteSpan) {
         const std::size_t to = std::min(hitEnd, from + rareByteSpan);
         hits_.clear();
-        if (nameSearch_) {
+        if (byNameFilter_) {
+            findNames(text, from, to, length);
+        } else if (nameSearch_) {
             nameSearch_->find(text, from, to, length, hits_);
         }
         for (std::size_t i = 0; i < chosen_.size(); ++i) {
@@ -212,7 +242,7 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
             if (!cutRecord(text, length, recordStart, atEnd, cut)) {
                 return complete;  // cannot happen: records before `complete` are whole
             }
-            test({text + recordStart, cut.textEnd - recordStart}, false, splitTo, fields_, handler);
+            testFound({text + recordStart, cut.textEnd - recordStart}, splitTo, handler);
             known = cut.next;
         }
     }
@@ -239,20 +269,37 @@ void BlockMatcher::test(std::string_view record, bool walking, int splitTo, Subs
     }
 }
 
+void BlockMatcher::testFound(std::string_view record, int splitTo, RecordHandler& handler) {
+    if (!nameSearch_ || !nameSearch_->anyDecisive()) {
+        test(record, false, splitTo, fields_, handler);
+        return;
+    }
+    if (splitTo == 0) {
+        // The names' field is the only one tested: found alone, a decisive name tells.
+        if (nameSearch_->decides(fieldAt(record, namesField_))) {
+            fields_.splitCount = 0;
+            fields_.end = record.data() + record.size();
+            handler.matched(fields_);
+        } else {
+            test(record, false, 0, fields_, handler);
+        }
+        return;
+    }
+    // Every field up to the names' own is cut: the split for a count reaches it.
+    if (matchRecord(record, othersThanNames_, fields_, splitTo) &&
+        (nameSearch_->decides(fields_.fields[static_cast<std::size_t>(namesField_)]) ||
+         matchRecord(record, criteria_, fields_, splitTo))) {
+        handler.matched(fields_);
+    }
+}
+
 void BlockMatcher::plan(const char* text, std::size_t start, std::size_t blockLength) {
     planned_ = true;
     literal_ = false;
     if (method_ == ScanMethod::recordWalk) {
         return;
     }
-    if (nameSearch_) {
-        // The names are what few records hold (pickNames saw to it).
-        chosen_.clear();
-        filters_.clear();
-        literal_ = true;
-        return;
-    }
-    if (choices_.empty()) {
+    if (choices_.empty() && !nameSearch_) {
         return;
     }
     // The sample's positions are weighed; a needle at its end is read on into
@@ -263,6 +310,27 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t blockLe
         ++counts[static_cast<unsigned char>(text[i])];
     }
     const double bytesSeen = static_cast<double>(length - start);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (nameSearch_) {
+        // The names are what few records hold (SearchNames saw to it): they
+        // are searched for by their shared bytes or by their first bytes.
+        chosen_.clear();
+        filters_.clear();
+        literal_ = true;
+        nameFilter_ = nameSearch_->filterFor(counts);
+        byNameFilter_ = false;
+        if (nameFilter_.count >= 2) {
+            std::uint64_t passed = 0;
+            for (std::size_t from = start; from < length; from += rareByteSpan) {
+                passed += findRareBytes(bytes, from, std::min(length, from + rareByteSpan), blockLength, nameFilter_,
+                                        candidates_.data());
+            }
+            const double filterCost = (nameFilter_.count == 3 ? tripleSearchCost : pairSearchCost) * bytesSeen +
+                                      candidateCost * static_cast<double>(passed);
+            byNameFilter_ = filterCost <= nameTableCost * bytesSeen;
+        }
+        return;
+    }
     // The walk splits each record up to the first field with a criterion,
     // where most records fail.
     const auto firstTested = static_cast<std::size_t>(probedField_);
@@ -271,7 +339,6 @@ void BlockMatcher::plan(const char* text, std::size_t start, std::size_t blockLe
 
     // Try every needle with its filters on this block and keep the cheapest
     // choice: the sum of its needles' cheapest filters.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     double bestCost = std::numeric_limits<double>::infinity();
     for (const NeedleChoice& choice : choices_) {
         double choiceCost = 0;

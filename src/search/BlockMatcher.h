@@ -86,6 +86,8 @@ private:
                               RecordHandler& handler);
     void plan(const char* text, std::size_t start, std::size_t length);
 
+    // Where a picked name stands in text[from, to) by the names' shared bytes, appended to hits_.
+    void findNames(const char* text, std::size_t from, std::size_t to, std::size_t length);
     // Where a chosen needle stands in text[from, to), its positions appended to hits_.
     void findNeedle(const Needle& needle, const RareByteFilter& filter, const char* text, std::size_t from,
                     std::size_t to, std::size_t length);
@@ -112,8 +114,19 @@ private:
     void test(std::string_view record, bool walking, int splitTo, SubscriberRecord& fields,
               RecordHandler& handler) const;
     std::vector<NeedleChoice> choices_;
-    // A loose criterion's picked names, searched for instead of the needles.
+    // A loose criterion's picked names, searched for instead of the needles;
+    // the field they are of, and the criteria but that one, which are all a
+    // record whose field is a decisive name is still tested on.
     std::shared_ptr<const NameSearch> nameSearch_;
+    int namesField_ = 0;
+    // The names' shared bytes, searched for instead of every ";" when they
+    // are rare enough to pay (nameFilter_.count of 2 or 3).
+    RareByteFilter nameFilter_;
+    bool byNameFilter_ = false;
+    SearchCriteria othersThanNames_;
+    // Tests a record that a needle or a name found, as test() does; a field
+    // that is a decisive name (NameSearch::decides) is not tested again.
+    void testFound(std::string_view record, int splitTo, RecordHandler& handler);
     NameCollector* names_ = nullptr;
     // Chosen on the first block: search for the needles through their
     // filters, or walk.

@@ -212,31 +212,35 @@ bool pickedFromNames(const LooseCriterion& criterion) {
     return false;
 }
 
-void NamePicker::take(std::string_view text, std::uint64_t count) {
+void NamePicker::take(std::string_view text, std::uint64_t count, bool decisive) {
     records_ += count;
     tooMany_ = tooMany_ || picked_.size() == mostPickedNames;
     if (!tooMany_) {
         picked_.emplace_back(text);
+        if (decisive) {
+            decisive_.emplace_back(text);
+        }
     }
 }
 
 void NamePicker::surname(std::string_view text, std::uint64_t count) {
     if (criterion_.field == surnameField && loosePasses(criterion_, text, {}, letters_)) {
-        take(text, count);
+        take(text, count, true);
     }
 }
 
-// A surname that meets the criterion alone was picked as it came.
+// A surname that meets the criterion alone was picked as it came; one that
+// meets it after this prefix alone decides nothing.
 void NamePicker::prefixed(std::string_view prefix, std::string_view surname, std::uint64_t count) {
     if (criterion_.field == surnameField && !loosePasses(criterion_, surname, {}, letters_) &&
         loosePasses(criterion_, surname, prefix, letters_)) {
-        take(surname, count);
+        take(surname, count, false);
     }
 }
 
 void NamePicker::firstName(std::string_view text, std::uint64_t count) {
     if (criterion_.field == firstNameField && loosePasses(criterion_, text, {}, letters_)) {
-        take(text, count);
+        take(text, count, true);
     }
 }
 
@@ -245,20 +249,28 @@ void NamePicker::merge(const NamePicker& other) {
     tooMany_ = tooMany_ || other.tooMany_ || picked_.size() + other.picked_.size() > mostPickedNames;
     if (!tooMany_) {
         picked_.insert(picked_.end(), other.picked_.begin(), other.picked_.end());
+        decisive_.insert(decisive_.end(), other.decisive_.begin(), other.decisive_.end());
     }
 }
 
-std::optional<std::vector<std::string>> NamePicker::picked() const {
+namespace {
+
+std::vector<std::string> sortedOnce(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::optional<PickedNames> NamePicker::picked() const {
     // An empty field may be no field at all, in a record that ends before
     // it: no ";" stands in front of it to be found.
     if (tooMany_ ||
         std::any_of(picked_.begin(), picked_.end(), [](const std::string& text) { return text.empty(); })) {
         return std::nullopt;
     }
-    std::vector<std::string> names = picked_;
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
+    return PickedNames{sortedOnce(picked_), sortedOnce(decisive_)};
 }
 
 void SoundPicker::surname(std::string_view text, std::uint64_t) {
@@ -275,11 +287,6 @@ void SoundPicker::prefixed(std::string_view prefix, std::string_view surname, st
     }
 }
 
-std::vector<std::string> SoundPicker::picked() const {
-    std::vector<std::string> names = picked_;
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
+std::vector<std::string> SoundPicker::picked() const { return sortedOnce(picked_); }
 
 }  // namespace quorvale

@@ -140,6 +140,14 @@ private:
 // pattern).
 bool pickedFromNames(const LooseCriterion& criterion);
 
+// The names a picker took, sorted, each once; `decisive` those of `texts`
+// that meet the criterion as the field alone, whatever the record's other
+// fields (a surname that does so meets it after every prefix too).
+struct PickedNames {
+    std::vector<std::string> texts;
+    std::vector<std::string> decisive;
+};
+
 // The field texts of a list that may meet one such criterion, each once: the
 // record test's own verdict on the field, for the surname with each prefix
 // the list pairs it with. Nothing once there are more than mostPickedNames
@@ -156,7 +164,7 @@ public:
     void prefixed(std::string_view prefix, std::string_view surname, std::uint64_t count) override;
     void firstName(std::string_view text, std::uint64_t count) override;
 
-    std::optional<std::vector<std::string>> picked() const;
+    std::optional<PickedNames> picked() const;
     bool forFirstNames() const { return criterion_.field == firstNameField; }
     // Takes what another picker of the same criterion picked from other names.
     void merge(const NamePicker& other);
@@ -164,13 +172,14 @@ public:
     std::uint64_t pickedRecords() const { return records_; }
 
 private:
-    void take(std::string_view text, std::uint64_t count);
+    void take(std::string_view text, std::uint64_t count, bool decisive);
 
     const LooseCriterion& criterion_;
     const LetterCase& letters_;
     bool tooMany_ = false;
     std::uint64_t records_ = 0;  // carried by the names picked, a surname after several prefixes more than once
     std::vector<std::string> picked_;
+    std::vector<std::string> decisive_;  // of picked_
 };
 
 // The surname fields of a list that sound like one of `codes` (as the

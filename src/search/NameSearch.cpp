@@ -1,5 +1,6 @@
 #include "search/NameSearch.h"
 
+#include <algorithm>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #define QUORVALE_X86 1
@@ -12,6 +13,9 @@
 namespace quorvale {
 
 namespace {
+
+// The places behind the ";" that filterFor weighs.
+constexpr std::size_t mostSharedPlaces = 16;
 
 std::uint64_t hashOf(std::string_view text) {
     return textHash(text) | 1;  // 0 marks a free slot
@@ -39,7 +43,8 @@ void allowedBytes(std::string_view key, std::size_t offset, Take take) {
 
 }  // namespace
 
-NameSearch::NameSearch(const std::vector<std::string>& texts) : pairs_(65536 / 64, 0) {
+NameSearch::NameSearch(const std::vector<std::string>& texts, const std::vector<std::string>& decisive)
+    : pairs_(65536 / 64, 0) {
     std::vector<std::string_view> keys;
     for (const std::string& text : texts) {
         keys.push_back(std::string_view(text).substr(0, text.find_first_of("\r\n")));
@@ -50,6 +55,7 @@ NameSearch::NameSearch(const std::vector<std::string>& texts) : pairs_(65536 / 6
     }
     slots_.assign(capacity, {});
     hashes_.assign(capacity, 0);
+    decisive_.assign(capacity, 0);
     for (const std::string_view key : keys) {
         if (holds(key)) {
             continue;
@@ -79,17 +85,87 @@ NameSearch::NameSearch(const std::vector<std::string>& texts) : pairs_(65536 / 6
             });
         });
     }
+    // The places every key reaches, each with the bits in which its keys' bytes differ.
+    if (!keys.empty()) {
+        const std::size_t shortest =
+            std::min_element(keys.begin(), keys.end(), [](std::string_view a, std::string_view b) {
+                return a.size() < b.size();
+            })->size();
+        for (std::size_t offset = 0; offset < std::min(shortest, mostSharedPlaces); ++offset) {
+            const auto first = static_cast<std::uint8_t>(keys.front()[offset]);
+            std::uint8_t fold = 0;
+            for (const std::string_view key : keys) {
+                fold = static_cast<std::uint8_t>(fold | (static_cast<std::uint8_t>(key[offset]) ^ first));
+            }
+            shared_.push_back({static_cast<std::uint8_t>(first | fold), fold});
+        }
+    }
+    // A text cut at a line end stands for more than one field: it decides none.
+    for (const std::string& text : decisive) {
+        std::size_t at = 0;
+        if (text.find_first_of("\r\n") == std::string::npos && slotOf(text, at) != nullptr) {
+            decisive_[at] = 1;
+            anyDecisive_ = true;
+        }
+    }
+    for (const std::string& text : texts) {
+        std::size_t at = 0;
+        if (text.find_first_of("\r\n") != std::string::npos &&
+            slotOf(std::string_view(text).substr(0, text.find_first_of("\r\n")), at) != nullptr) {
+            decisive_[at] = 0;
+        }
+    }
+}
+
+const std::string* NameSearch::slotOf(std::string_view key, std::size_t& at) const {
+    const std::uint64_t hash = hashOf(key);
+    for (at = static_cast<std::size_t>(hash) & (slots_.size() - 1); hashes_[at] != 0;
+         at = (at + 1) & (slots_.size() - 1)) {
+        if (hashes_[at] == hash && slots_[at] == key) {
+            return &slots_[at];
+        }
+    }
+    return nullptr;
 }
 
 bool NameSearch::holds(std::string_view key) const {
-    const std::uint64_t hash = hashOf(key);
-    for (std::size_t at = static_cast<std::size_t>(hash) & (slots_.size() - 1); hashes_[at] != 0;
-         at = (at + 1) & (slots_.size() - 1)) {
-        if (hashes_[at] == hash && slots_[at] == key) {
-            return true;
+    std::size_t at = 0;
+    return slotOf(key, at) != nullptr;
+}
+
+bool NameSearch::decides(std::string_view field) const {
+    std::size_t at = 0;
+    return anyDecisive_ && slotOf(field, at) != nullptr && decisive_[at] != 0;
+}
+
+RareByteFilter NameSearch::filterFor(const std::array<std::uint64_t, 256>& counts) const {
+    // How often the bytes a place lets through stand in the sample.
+    const auto passing = [&](const SharedByte& place) {
+        std::uint64_t sum = 0;
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            sum += (static_cast<std::uint8_t>(byte) | place.fold) == place.value ? counts[byte] : 0;
         }
+        return sum;
+    };
+    RareByteFilter filter;
+    if (shared_.empty()) {
+        filter.count = 0;
+        return filter;
     }
-    return false;
+    // The ";" is a place of every name too, at offset 0.
+    std::vector<std::pair<std::uint64_t, std::size_t>> places{{counts[';'], 0}};
+    for (std::size_t i = 0; i < shared_.size(); ++i) {
+        places.emplace_back(passing(shared_[i]), i + 1);
+    }
+    std::sort(places.begin(), places.end());
+    filter.count = static_cast<int>(std::min<std::size_t>(places.size(), 3));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(filter.count); ++i) {
+        const std::size_t offset = places[i].second;
+        filter.offsets[i] = offset;
+        filter.values[i] = offset == 0 ? static_cast<std::uint8_t>(';') : shared_[offset - 1].value;
+        filter.folds[i] = offset == 0 ? 0 : shared_[offset - 1].fold;
+    }
+    return filter;
 }
 
 bool NameSearch::holdsFieldAt(const char* text, std::size_t at, std::size_t length) const {

@@ -37,7 +37,7 @@ inline SearchCriteria withPickedNames(SearchCriteria criteria, const DirectoryNa
         NamePicker picker(loose, criteria.letters);
         names.visit(picker);
         if (const auto picked = picker.picked()) {
-            loose.names = std::make_shared<const NameSearch>(*picked);
+            loose.names = std::make_shared<const NameSearch>(picked->texts, picked->decisive);
             ++given;
         }
     }

@@ -380,6 +380,113 @@ TEST(LooseCriteria, PhoneNeedlesLetThroughEverySplitOfTheDigits) {
     }
 }
 
+// Surnames of every length around the near criterion's reach, alone and
+// after prefixes that bring them into it or out of it, with blanks, marks
+// and a letter that is two: the names picked and the records found are
+// those of the model, with the names at hand as without.
+TEST(LooseCriteria, NearNamesAtTheLengthBounds) {
+    const std::vector<std::string> prefixes{"", "de", "van der", " \t ", "\xE6"};
+    std::vector<std::string> surnames;
+    for (std::size_t length = 0; length <= 12; ++length) {
+        const std::string stem = std::string("Jansenjansen").substr(0, length);
+        surnames.push_back(stem);
+        surnames.push_back(stem + "x");
+        surnames.push_back("  " + stem);
+        surnames.push_back(stem + "\xDF");   // ß: two base letters
+        surnames.push_back(stem + "e\xCC");  // a letter and a byte of its own
+    }
+    std::string file;
+    int number = 0;
+    for (const std::string& prefix : prefixes) {
+        for (const std::string& surname : surnames) {
+            file += "010-" + std::to_string(++number) + ";7;0;;;;1000AA;" + surname + ";Anna;" + prefix + "\n";
+        }
+    }
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    const std::vector<ReferenceRecord> records = testing::referenceRecords(file);
+    const auto base = [](std::string_view text) { return testing::referenceBaseLetters(text, windows1252()); };
+    for (const char* name : {"Jansen", "de Jansen", "Ja", "Jansenjanse"}) {
+        for (int distance = 0; distance <= highestNearDistance; ++distance) {
+            SearchCriteria criteria;
+            criteria.letters = letters1252();
+            criteria.addLoose(near(name, distance));
+            std::size_t expected = 0;
+            for (const ReferenceRecord& record : records) {
+                SubscriberRecord fields;
+                splitRecord(record.text, fields);
+                const std::vector<std::string> texts = testing::referenceSurnameTexts(
+                    fields.fields[surnameField], fields.fields[prefixField], windows1252());
+                expected += std::any_of(texts.begin(), texts.end(),
+                                        [&](const std::string& text) {
+                                            return testing::referenceOsaDistance(base(name), base(text)) <= distance;
+                                        })
+                                ? 1
+                                : 0;
+            }
+            const std::vector<Row> walked =
+                scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::recordWalk);
+            EXPECT_EQ(walked.size(), expected) << name << " within " << distance;
+            int given = 0;
+            const SearchCriteria named = testing::withPickedNames(criteria, testing::namesOfFile(path), given);
+            EXPECT_EQ(scanRows(path, named, LineBlockReader::defaultWindowSize, ScanMethod::automatic), walked)
+                << name << " within " << distance << (given == 1 ? ", names given" : ", walked");
+        }
+    }
+}
+
+// A picked name found in a field other than its criterion's, after a prefix
+// it needs, over a line end, or in a record that fails another criterion:
+// with the names at hand each record is tested as the walk tests it.
+TEST(LooseCriteria, APickedNameDecidesOnlyItsOwnField) {
+    const std::string file =
+        "010-1;7;0;;1;;1000AA;Jansen;Anna;\n"
+        "010-2;7;0;;2;;1000AA;Berg;Jansen;\n"
+        "010-3;7;0;;3;;1000AA;Berg;Anna;Jansen\n"
+        "010-4;12;0;;4;;Jansen;Berg;Anna;\n"
+        "010-5;7;0;;5;;1000AA;Berg;Anna;van\n"
+        "010-6;7;0;;6;;1000AA;Berg;Anna;de\n"
+        "010-7;12;0;;7;;1000AA;Hansen;Jansen;\n"
+        "010-8;7;0;;8;;1000AA;Jansen\n"
+        ";Anna;\n"
+        "010-9;7;0;;9;;1000AA;Jensen;Anna\r\n"
+        "010-10;7;0;;10;;1000AA;Anna;Jansen;de\n"
+        "010-11;7;0;;11;;1000AA;Schmidt;Anna;\n"
+        "010-12;7;0;;12;;1000AA;Berg;Schmitt;\n";
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", file);
+    const struct {
+        const char* name;
+        std::vector<LooseCriterion> loose;
+        const char* town;
+    } cases[] = {
+        {"near", {near("Jansen", 1)}, ""},
+        {"near_in_a_town", {near("Jansen", 1)}, "7"},
+        {"near_and_a_first_name", {near("Jansen", 1), firstName("Anna")}, ""},
+        {"near_after_its_prefix", {near("van Berg", 1)}, ""},
+        {"sounds_like", {soundsLike("Schmidt")}, ""},
+        {"first_name_pattern", {pattern(firstNameField, "Jans?n")}, ""},
+        {"first_name", {firstName("anna")}, "12"},
+    };
+    for (const auto& c : cases) {
+        SearchCriteria criteria;
+        criteria.letters = letters1252();
+        criteria.slots[townSlot] = c.town;
+        for (const LooseCriterion& loose : c.loose) {
+            criteria.addLoose(loose);
+        }
+        const std::vector<Row> walked =
+            scanRows(path, criteria, LineBlockReader::defaultWindowSize, ScanMethod::recordWalk);
+        EXPECT_FALSE(walked.empty()) << c.name;
+        int given = 0;
+        const SearchCriteria named = testing::withPickedNames(criteria, testing::namesOfFile(path), given);
+        ASSERT_GE(given, 1) << c.name;
+        for (const ScanMethod method : {ScanMethod::automatic, ScanMethod::literalFirst}) {
+            EXPECT_EQ(scanRows(path, named, LineBlockReader::defaultWindowSize, method), walked) << c.name;
+        }
+    }
+}
+
 TEST(LooseCriteria, AndWithTheSlotsAndWithEachOther) {
     testing::TempDir dir;
     const std::string path = dir.write("subscriber.txt", lookupFile);

@@ -513,6 +513,46 @@ TEST(NameRules, TheBulkSearchFindsWhatTheSingleSearchFinds) {
     }
 }
 
+// A name picked as deciding its criterion alone meets it after every prefix
+// the file holds (and after none, blanks or words of its own); every other
+// picked name meets it after some prefix only. The record's check skips the
+// criterion for a field that is a decisive name.
+TEST(NameRules, ADecisiveNameMeetsItsCriterionAfterEveryPrefix) {
+    std::size_t decisiveNames = 0;
+    std::size_t otherNames = 0;
+    for (const NameCase& c : nameCases()) {
+        testing::TempDir dir;
+        const DirectoryNames names = testing::namesOfFile(dir.write("subscriber.txt", fileOf(c.sample)));
+        std::vector<std::string> prefixes{"", "  ", "xq", "van der"};
+        for (const PrefixedName& name : names.prefixedNames) {
+            prefixes.push_back(name.prefix);
+        }
+        const SearchCriteria criteria = criteriaOf(c, codePageOf(c.sample));
+        for (const LooseCriterion& loose : criteria.loose) {
+            NamePicker picker(loose, criteria.letters);
+            names.visit(picker);
+            const std::optional<PickedNames> picked = picker.picked();
+            if (!pickedFromNames(loose) || !picked) {
+                continue;  // walked: not answered from the names
+            }
+            EXPECT_TRUE(std::includes(picked->texts.begin(), picked->texts.end(), picked->decisive.begin(),
+                                      picked->decisive.end()))
+                << c.name;
+            for (const std::string& text : picked->texts) {
+                const bool decisive = std::binary_search(picked->decisive.begin(), picked->decisive.end(), text);
+                EXPECT_EQ(loosePasses(loose, text, {}, criteria.letters), decisive) << c.name << ": " << text;
+                (decisive ? decisiveNames : otherNames) += 1;
+                for (const std::string& prefix : decisive ? prefixes : std::vector<std::string>{}) {
+                    EXPECT_TRUE(loosePasses(loose, text, prefix, criteria.letters))
+                        << c.name << ": " << prefix << " " << text;
+                }
+            }
+        }
+    }
+    EXPECT_GT(decisiveNames, 0u);
+    EXPECT_GT(otherNames, 0u);  // "de Vries" is picked for its prefix
+}
+
 // A value of blanks only is an empty one: no criterion, as an empty text.
 TEST(NameRules, AValueOfBlanksOnlyIsNoCriterion) {
     for (const char* name : {"surname", "postal", "first-name"}) {

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -66,9 +68,15 @@ class NameSearchTest : public ::testing::TestWithParam<NameSearchCase> {};
 
 // Random texts of the names' bytes, fields and line ends, searched whole and
 // in every piece, up to their end, by both instruction sets.
+// The third way, as the scan takes it when the names share rare bytes: the
+// places the filter of their shared bytes passes, looked up.
 TEST_P(NameSearchTest, FindsEveryFieldThatIsOneOfTheNames) {
     const NameSearchCase& c = GetParam();
     const NameSearch search(c.names);
+    const bool sharePlaces =
+        !c.names.empty() && std::none_of(c.names.begin(), c.names.end(), [](const std::string& name) {
+            return name.empty() || name[0] == '\r' || name[0] == '\n';
+        });
     std::mt19937 random(7);
     const std::vector<std::string> pieces{";", ";", "\n", "\r\n", "a", "b", "\xFC", "ab", ";;"};
     for (int round = 0; round < 200; ++round) {
@@ -78,9 +86,27 @@ TEST_P(NameSearchTest, FindsEveryFieldThatIsOneOfTheNames) {
             text += random() % 3 == 0 && !c.names.empty() ? ";" + c.names[random() % c.names.size()]
                                                           : pieces[random() % pieces.size()];
         }
+        std::array<std::uint64_t, 256> counts{};
+        for (const char byte : text) {
+            ++counts[static_cast<unsigned char>(byte)];
+        }
+        const RareByteFilter filter = search.filterFor(counts);
+        EXPECT_EQ(filter.count >= 2, sharePlaces);
         for (std::size_t from = 0; from <= text.size(); from += 1 + text.size() / 5) {
             const std::size_t to = std::min(text.size(), from + rareByteSpan);
             const std::vector<std::size_t> expected = namePlaces(text, from, to, c.names);
+            if (filter.count >= 2) {
+                std::array<std::uint16_t, rareByteSpan> candidates{};
+                const std::size_t count = findRareBytes(reinterpret_cast<const unsigned char*>(text.data()), from, to,
+                                                        text.size(), filter, candidates.data());
+                std::vector<std::size_t> filtered;
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (search.holdsFieldAt(text.data(), from + candidates[i], text.size())) {
+                        filtered.push_back(from + candidates[i]);
+                    }
+                }
+                EXPECT_EQ(filtered, expected) << "from " << from << " of " << ::testing::PrintToString(text);
+            }
             std::vector<std::size_t> portable;
             search.findPortable(text.data(), from, to, text.size(), portable);
             EXPECT_EQ(portable, expected) << "from " << from << " of " << ::testing::PrintToString(text);
@@ -93,27 +119,53 @@ TEST_P(NameSearchTest, FindsEveryFieldThatIsOneOfTheNames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameSearchTest,
-                         ::testing::Values(NameSearchCase{"one", {"ab"}}, NameSearchCase{"one_byte", {"a"}},
-                                           NameSearchCase{"empty_field", {""}},
-                                           NameSearchCase{"eight_bit",
-                                                          {"\xFC"
-                                                           "b",
-                                                           "b\xFC"}},
-                                           NameSearchCase{"sharing_their_start", {"ab", "abab", "aba", "abb"}},
-                                           NameSearchCase{"over_two_lines", {"ab\nba"}},
-                                           NameSearchCase{"with_a_cr", {"ba\r"}},
-                                           NameSearchCase{"many",
-                                                          [] {
-                                                              std::vector<std::string> names;
-                                                              for (int i = 0; i < 300; ++i) {
-                                                                  names.push_back(std::to_string(i * 7919) + "b");
-                                                              }
-                                                              names.push_back("ba");
-                                                              return names;
-                                                          }()},
-                                           NameSearchCase{"none", {}}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameSearchTest,
+    ::testing::Values(NameSearchCase{"one", {"ab"}}, NameSearchCase{"one_byte", {"a"}},
+                      NameSearchCase{"empty_field", {""}},
+                      NameSearchCase{"eight_bit",
+                                     {"\xFC"
+                                      "b",
+                                      "b\xFC"}},
+                      NameSearchCase{"sharing_their_start", {"ab", "abab", "aba", "abb"}},
+                      NameSearchCase{"spellings_of_one_name", {"Jansen", "Hansen", "Jensen", "Janssen", "Janzen"}},
+                      NameSearchCase{"either_case", {"ab", "AB", "aB", "Ab"}},
+                      NameSearchCase{"shortest_of_one_byte", {"ba", "b", "bab"}},
+                      NameSearchCase{"over_two_lines", {"ab\nba"}}, NameSearchCase{"with_a_cr", {"ba\r"}},
+                      NameSearchCase{"many",
+                                     [] {
+                                         std::vector<std::string> names;
+                                         for (int i = 0; i < 300; ++i) {
+                                             names.push_back(std::to_string(i * 7919) + "b");
+                                         }
+                                         names.push_back("ba");
+                                         return names;
+                                     }()},
+                      NameSearchCase{"none", {}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Whether a field, as a whole, is one of the names that decide their
+// criterion alone: a name that is no decisive one, a field that merely
+// begins with one, a name cut at a line end decide nothing.
+TEST(NameSearch, ADecisiveNameDecidesItsWholeFieldAlone) {
+    const NameSearch search({"Jansen", "Janssen", "Berg", "Smit\r", "Mol\nsen"},
+                            {"Jansen", "Berg", "Smit\r", "Mol\nsen", "Kok"});
+    EXPECT_TRUE(search.anyDecisive());
+    const struct {
+        const char* field;
+        bool decides;
+    } cases[] = {
+        {"Jansen", true}, {"Berg", true},      {"Janssen", false}, {"Jansen ", false},
+        {"Janse", false}, {"jansen", false},   {"Smit", false},    {"Smit\r", false},
+        {"Mol", false},   {"Mol\nsen", false}, {"Kok", false},     {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(search.decides(c.field), c.decides) << c.field;
+    }
+    const NameSearch undecided({"Jansen"});
+    EXPECT_FALSE(undecided.anyDecisive());
+    EXPECT_FALSE(undecided.decides("Jansen"));
+}
 
 // Records of several lines, blanks in names, a CR LF, a prefix of blanks only,
 // a record without a first name, a surname repeated.
@@ -224,11 +276,25 @@ protected:
         EXPECT_TRUE(collectFileNames(path, {}, *names).opened);
     }
 
+    // The list as `readers` visitors read it on threads of their own, their shares joined.
     std::optional<DirectoryNames> readBack(const FileIdentity& identity,
-                                           std::uint64_t window = LineBlockReader::defaultWindowSize) const {
-        DirectoryNames read;
-        if (!readNamesCache(cachePath, identity, window, read)) {
+                                           std::uint64_t window = LineBlockReader::defaultWindowSize,
+                                           std::size_t readers = 1) const {
+        std::vector<DirectoryNames> shares(readers);
+        std::vector<NameVisitor*> visitors;
+        for (DirectoryNames& share : shares) {
+            visitors.push_back(&share);
+        }
+        if (!readNamesCache(cachePath, identity, window, visitors)) {
             return std::nullopt;
+        }
+        DirectoryNames read = shares.front();
+        for (std::size_t i = 1; i < shares.size(); ++i) {
+            EXPECT_EQ(shares[i].recordCount, read.recordCount);
+            read.surnames.insert(read.surnames.end(), shares[i].surnames.begin(), shares[i].surnames.end());
+            read.prefixedNames.insert(read.prefixedNames.end(), shares[i].prefixedNames.begin(),
+                                      shares[i].prefixedNames.end());
+            read.firstNames.insert(read.firstNames.end(), shares[i].firstNames.begin(), shares[i].firstNames.end());
         }
         read.sort();
         return read;
@@ -246,6 +312,7 @@ protected:
 TEST_F(NamesCacheTest, IsReadBackAsWrittenBesideItsPlace) {
     ASSERT_TRUE(write());
     EXPECT_EQ(readBack(*identityOf(path)), referenceNames(namesFile));
+    EXPECT_EQ(readBack(*identityOf(path), LineBlockReader::defaultWindowSize, 3), referenceNames(namesFile));
     // Nothing but the list is left in its folder.
     EXPECT_EQ(testing::namesIn(dir.file("cache/quorvale")),
               std::vector<std::string>{std::filesystem::path(cachePath).filename().string()});
@@ -268,6 +335,8 @@ TEST_F(NamesCacheTest, CutShortFlippedInAByteOrOfAnotherVersionIsNotUsed) {
     for (std::size_t size = 0; size < whole.size(); ++size) {
         std::filesystem::resize_file(cachePath, size);
         EXPECT_FALSE(readBack(identity)) << "cut to " << size << " of " << whole.size();
+        EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, 3))
+            << "cut to " << size << ", on threads";
         ASSERT_TRUE(overwrite(cachePath, whole));
     }
     for (std::size_t at = 0; at < whole.size(); ++at) {
@@ -275,11 +344,14 @@ TEST_F(NamesCacheTest, CutShortFlippedInAByteOrOfAnotherVersionIsNotUsed) {
         flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
         ASSERT_TRUE(overwrite(cachePath, flipped));
         EXPECT_FALSE(readBack(identity)) << "byte " << at << " flipped";
+        // On threads the hash is checked beside the reading.
+        EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, 3)) << "byte " << at << ", on threads";
     }
     ASSERT_TRUE(write({{}, namesCacheVersion + 1}));
     EXPECT_FALSE(readBack(identity));
     ASSERT_TRUE(write());
     EXPECT_TRUE(readBack(identity));
+    EXPECT_TRUE(readBack(identity, LineBlockReader::defaultWindowSize, 3));
 }
 
 // A list in memory that wants some parts of a list alone.
