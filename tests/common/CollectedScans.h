@@ -18,15 +18,22 @@
 
 namespace quorvale::testing {
 
-inline std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
-                                 ScanMethod method) {
-    CollectingSink sink;
+// Scans the file at `path` in one pass into `sink`; the matches counted.
+inline std::uint64_t scanInto(RowSink& sink, const std::string& path, const SearchCriteria& criteria,
+                              std::size_t window, ScanMethod method) {
     GoOnHost host;
     SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
     scan.setMethod(method);
     EXPECT_TRUE(scan.open(path));
     while (scan.runPass(host)) {
     }
+    return scan.matchCount();
+}
+
+inline std::vector<Row> scanRows(const std::string& path, const SearchCriteria& criteria, std::size_t window,
+                                 ScanMethod method) {
+    CollectingSink sink;
+    scanInto(sink, path, criteria, window, method);
     return sink.rows;
 }
 
@@ -41,13 +48,7 @@ public:
 inline std::uint64_t scanCount(const std::string& path, const SearchCriteria& criteria, std::size_t window,
                                ScanMethod method) {
     CountingSink sink;
-    GoOnHost host;
-    SubscriberScan scan(criteria, testTowns(), sink, window, FileAccess::read);
-    scan.setMethod(method);
-    EXPECT_TRUE(scan.open(path));
-    while (scan.runPass(host)) {
-    }
-    return scan.matchCount();
+    return scanInto(sink, path, criteria, window, method);
 }
 
 class CollectingRangeSink : public RangeRowSink {

@@ -105,24 +105,26 @@ TEST(NamePattern, GivesItsLiteralPrefixLongestLiteralPieceAndSuffix) {
     }
 }
 
+// All texts of up to `longest` bytes of `alphabet`.
+std::vector<std::string> allTextsOf(const std::string& alphabet, std::size_t longest) {
+    std::vector<std::string> texts{""};
+    for (std::size_t at = 0; at < texts.size(); ++at) {
+        if (texts[at].size() < longest) {
+            for (const char c : alphabet) {
+                texts.push_back(texts[at] + c);
+            }
+        }
+    }
+    return texts;
+}
+
 // Every pattern and field over a small alphabet, against the model.
 TEST(NamePattern, AgreesWithTheModelOnEveryShortPatternAndField) {
     const std::string patternBytes = "aB*?\\";
     const std::string fieldBytes = "abA*?";
-    const auto allTexts = [](const std::string& alphabet, std::size_t longest) {
-        std::vector<std::string> texts{""};
-        for (std::size_t at = 0; at < texts.size(); ++at) {
-            if (texts[at].size() < longest) {
-                for (const char c : alphabet) {
-                    texts.push_back(texts[at] + c);
-                }
-            }
-        }
-        return texts;
-    };
-    const std::vector<std::string> fields = allTexts(fieldBytes, 4);
+    const std::vector<std::string> fields = allTextsOf(fieldBytes, 4);
     int compared = 0;
-    for (const std::string& text : allTexts(patternBytes, 4)) {
+    for (const std::string& text : allTextsOf(patternBytes, 4)) {
         std::string fault;
         const std::optional<NamePattern> pattern = NamePattern::parse(text, fault);
         const bool loneBackslash =
@@ -138,19 +140,6 @@ TEST(NamePattern, AgreesWithTheModelOnEveryShortPatternAndField) {
         }
     }
     EXPECT_GT(compared, 100000);
-}
-
-// All texts of up to `longest` bytes of `alphabet`.
-std::vector<std::string> allTextsOf(const std::string& alphabet, std::size_t longest) {
-    std::vector<std::string> texts{""};
-    for (std::size_t at = 0; at < texts.size(); ++at) {
-        if (texts[at].size() < longest) {
-            for (const char c : alphabet) {
-                texts.push_back(texts[at] + c);
-            }
-        }
-    }
-    return texts;
 }
 
 // A pattern of stars and one literal run tells its verdict from a name as

@@ -208,6 +208,16 @@ DirectoryNames referenceNames(const std::string& file) {
     return names;
 }
 
+// The names a scan of the file at `path` counts, sorted.
+DirectoryNames collectedNames(const std::string& path, const ParallelScanOptions& options) {
+    NameCollector collector;
+    EXPECT_TRUE(collectFileNames(path, options, collector).opened);
+    DirectoryNames names;
+    collector.visit(names);
+    names.sort();
+    return names;
+}
+
 TEST(DirectoryNames, AreEveryRecordsNamesAsTheRecordTestCutsThem) {
     testing::TempDir dir;
     const std::string path = dir.write("subscriber.txt", namesFile);
@@ -220,12 +230,7 @@ TEST(DirectoryNames, AreEveryRecordsNamesAsTheRecordTestCutsThem) {
         for (std::uint64_t near = 9; near < namesFile.size(); near += 9) {
             options.splitNear.push_back(near);
         }
-        NameCollector collector;
-        ASSERT_TRUE(collectFileNames(path, options, collector).opened);
-        DirectoryNames names;
-        collector.visit(names);
-        names.sort();
-        EXPECT_EQ(names, expected) << threads << " threads";
+        EXPECT_EQ(collectedNames(path, options), expected) << threads << " threads";
     }
 }
 
@@ -260,12 +265,7 @@ TEST(DirectoryNames, CountsAFileOfMoreNamesThanTheFrontTablesHold) {
         if (threads > 1) {
             options.splitNear = {file.size() / 5, file.size() / 2, file.size() * 4 / 5};
         }
-        NameCollector collector;
-        ASSERT_TRUE(collectFileNames(path, options, collector).opened);
-        DirectoryNames names;
-        collector.visit(names);
-        names.sort();
-        EXPECT_EQ(names, expected) << threads << " threads";
+        EXPECT_EQ(collectedNames(path, options), expected) << threads << " threads";
     }
 }
 
