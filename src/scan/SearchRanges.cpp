@@ -145,6 +145,7 @@ private:
         return matcher_.examine(text, start, length, atEnd, *this);
     }
 
+    bool wantsFields() const override { return wantsRows_; }
     void matched(const SubscriberRecord& fields, std::uint32_t setNumber) override {
         counts_.count(setNumber);
         if (wantsRows_) {

@@ -41,8 +41,19 @@ bool CriteriaSetIndex::holds(const Entry& entry, const Texts& texts) const {
     return true;
 }
 
-bool CriteriaSetIndex::maySurname(std::string_view surname) const {
-    const std::uint64_t hash = surnameHash(surname);
+std::uint64_t CriteriaSetIndex::hashOf(std::size_t group, const Texts& texts) const {
+    const int count = groups_[group].slotCount;
+    if (count == 1) {
+        return texts.hash[0] ^ (group * 0x9e3779b97f4a7c15ULL);  // a text's own hash is mixed already
+    }
+    std::uint64_t hash = group;
+    for (int i = 0; i < count; ++i) {
+        hash = mixWord(hash, texts.hash[i]);
+    }
+    return finalMix(hash);
+}
+
+bool CriteriaSetIndex::maySurname(std::uint64_t hash) const {
     const std::uint64_t bits = filterBits(hash);
     return (surnameFilter_[(hash >> 32) % surnameFilterWords] & bits) == bits;
 }
@@ -79,19 +90,27 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
     }
     for (int i = 0; i < group.slotCount; ++i) {
         const int slot = group.slots[static_cast<std::size_t>(i)];
+        const bool fold = (group.foldedMask & (1u << i)) != 0;
+        // A view of the block, or a text made apart with nothing to read behind it.
+        const auto hashOfText = [&](std::string_view text, bool made) {
+            return keyTextHash(text, fold, made ? text.data() + text.size() : readableEnd);
+        };
+        const auto setText = [&](std::string_view text, bool made) {
+            texts.set(i, text, made, hashOfText(text, made));
+        };
         switch (slot) {
             case numberSlot:
-                texts.set(i, number);
+                setText(number, false);
                 break;
             case areaCodeSlot:
-                texts.set(i, area);
+                setText(area, false);
                 break;
             case localNumberKey:
-                texts.set(i, number);
+                setText(number, false);
                 break;
             case phoneDigitsKey:
                 scratch.phoneDigits.assign(area).append(number);
-                texts.set(i, scratch.phoneDigits, true);
+                setText(scratch.phoneDigits, true);
                 break;
             case soundsLikeKey: {
                 if (soundingSurnames_ && !soundingSurnames_->holdsField(fields.fields[surnameField])) {
@@ -111,7 +130,9 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 if (scratch.code.empty()) {
                     return false;  // a name without a code sounds like nothing
                 }
-                texts.set(i, scratch.code, true);
+                scratch.codeHash = hashOfText(scratch.code, true);
+                scratch.joinedCodeHash = hashOfText(scratch.joinedCode, true);
+                texts.set(i, scratch.code, true, scratch.codeHash);
                 break;
             }
             case surnameSlot: {
@@ -119,7 +140,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                     if (!scratch.surnameNamed) {
                         return false;
                     }
-                    texts.set(i, scratch.surnameText, scratch.surnameMade);
+                    texts.set(i, scratch.surnameText, scratch.surnameMade, scratch.surnameHash);
                     break;
                 }
                 scratch.madeFor |= 1u << surnameSlot;
@@ -131,7 +152,6 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 }
                 scratch.surnameText = asIs ? surname : std::string_view(scratch.surname);
                 scratch.surnameMade = !asIs;
-                texts.set(i, scratch.surnameText, !asIs);
                 // "prefix surname" is some set's only when a set's surname holds a
                 // blank, or when the record has no surname of its own.
                 const std::string_view prefixText = surnameWithBlank_ || scratch.surnameText.empty()
@@ -149,17 +169,31 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                         }
                     }
                 }
-                scratch.surnameNamed = maySurname(scratch.surnameText) ||
-                                       (!scratch.joinedSurname.empty() && maySurname(scratch.joinedSurname));
+                // The texts no set names are not looked up.
+                scratch.surnameHash = hashOfText(scratch.surnameText, scratch.surnameMade);
+                const bool surnameNamed = maySurname(scratch.surnameHash);
+                bool joinedNamed = false;
+                if (!scratch.joinedSurname.empty()) {
+                    scratch.joinedSurnameHash = hashOfText(scratch.joinedSurname, true);
+                    joinedNamed = maySurname(scratch.joinedSurnameHash);
+                }
+                scratch.surnameNamed = surnameNamed || joinedNamed;
                 if (!scratch.surnameNamed) {
                     return false;  // no set names it
                 }
+                scratch.surnameTexts = surnameNamed && joinedNamed ? 2 : 1;
+                if (!surnameNamed) {
+                    scratch.surnameText = scratch.joinedSurname;
+                    scratch.surnameMade = true;
+                    scratch.surnameHash = scratch.joinedSurnameHash;
+                }
+                texts.set(i, scratch.surnameText, scratch.surnameMade, scratch.surnameHash);
                 break;
             }
             case postalCodeSlot: {
                 const std::string_view code = fields.fields[postalCodeField];
                 if (isPlainAscii(code, readableEnd)) {
-                    texts.set(i, code);
+                    setText(code, false);
                     break;
                 }
                 scratch.postalCode.clear();
@@ -168,54 +202,34 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                         scratch.postalCode.push_back(letters_.lower(c));
                     }
                 }
-                texts.set(i, scratch.postalCode, true);
+                setText(scratch.postalCode, true);
                 break;
             }
             case firstNameKey: {
-                if ((scratch.madeFor & (1u << firstNameKey)) != 0) {
-                    if (scratch.givenNameCount == 0) {
-                        return false;
-                    }
-                    texts.set(i, scratch.givenNameText, scratch.givenNameMade);
-                    break;
+                if ((scratch.madeFor & (1u << firstNameKey)) == 0) {
+                    scratch.madeFor |= 1u << firstNameKey;
+                    givenNameRuns(fields.fields[firstNameField], readableEnd, scratch);
                 }
-                scratch.madeFor |= 1u << firstNameKey;
-                const std::string_view name = fields.fields[firstNameField];
-                if (isPlainAscii(name, readableEnd) && !isInitialsWord(name)) {
-                    scratch.givenNameCount = 1;  // one word, its own run
-                    scratch.givenNameText = name;
-                    scratch.givenNameMade = false;
-                    texts.set(i, name);
-                    break;
-                }
-                scratch.givenNameCount = givenNameTexts(name, letters_, scratch.givenNames);
-                if (scratch.givenNameCount == 0) {
+                if (scratch.givenNameRuns.empty()) {
                     return false;  // no word to be
                 }
-                scratch.givenNameText = scratch.givenNames.front();
-                scratch.givenNameMade = true;
-                texts.set(i, scratch.givenNameText, true);
+                texts.set(i, scratch.givenNameRuns.front(), scratch.givenNamesMade,
+                          scratch.givenNameRunHashes.front());
                 break;
             }
             case initialKey: {
-                // Made once a record; most first names are one word of ASCII, their initial their first letter.
                 if ((scratch.madeFor & (1u << initialKey)) == 0) {
                     scratch.madeFor |= 1u << initialKey;
-                    const std::string_view name = fields.fields[firstNameField];
-                    if (!name.empty() && isPlainAscii(name, readableEnd) && !isInitialsWord(name)) {
-                        scratch.initials.assign(1, letters_.lower(name.front()));
-                    } else {
-                        givenNameInitials(name, letters_, scratch.initials);
-                    }
+                    givenNameInitials(fields.fields[firstNameField], readableEnd, scratch);
                 }
                 if (scratch.initials.empty()) {
                     return false;
                 }
-                texts.set(i, std::string_view(scratch.initials).substr(0, 1), true);
+                texts.set(i, std::string_view(scratch.initials).substr(0, 1), true, scratch.initialHashes.front());
                 break;
             }
             default:
-                texts.set(i, fields.fields[static_cast<std::size_t>(fieldOfKey(slot))]);
+                setText(fields.fields[static_cast<std::size_t>(fieldOfKey(slot))], false);
                 break;
         }
     }
@@ -228,7 +242,7 @@ void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* read
     std::size_t groupsFound = 0;
     Texts texts;
     const auto lookUpSets = [&](std::size_t group) {
-        const std::uint64_t hash = hashOf(group, texts, readableEnd);
+        const std::uint64_t hash = hashOf(group, texts);
         if (!mayHold(hash)) {
             return;
         }
@@ -260,34 +274,31 @@ void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* read
             std::size_t count;
         };
         const std::array<Choices, 4> choices{{
-            {of.surnameAt, scratch.joinedSurname.empty() ? 1u : 2u},
+            {of.surnameAt, scratch.surnameTexts},
             {of.soundsAt, scratch.joinedCode.empty() ? 1u : 2u},
-            {of.givenNameAt, scratch.givenNameCount},
+            {of.givenNameAt, scratch.givenNameRuns.size()},
             {of.initialAt, scratch.initials.size()},
         }};
-        // Text i of a key, and whether it was made (the first surname and first name may be views).
+        // Text i of a key, and whether it was made (the first surname and the first names may be views).
         const auto choose = [&](std::size_t key, std::size_t i) {
             const int at = choices[key].at;
             switch (key) {
                 case 0:
                     if (i == 0) {
-                        texts.set(at, scratch.surnameText, scratch.surnameMade);
+                        texts.set(at, scratch.surnameText, scratch.surnameMade, scratch.surnameHash);
                     } else {
-                        texts.set(at, scratch.joinedSurname, true);
+                        texts.set(at, scratch.joinedSurname, true, scratch.joinedSurnameHash);
                     }
                     break;
                 case 1:
-                    texts.set(at, i == 0 ? scratch.code : scratch.joinedCode, true);
+                    texts.set(at, i == 0 ? scratch.code : scratch.joinedCode, true,
+                              i == 0 ? scratch.codeHash : scratch.joinedCodeHash);
                     break;
                 case 2:
-                    if (i == 0) {
-                        texts.set(at, scratch.givenNameText, scratch.givenNameMade);
-                    } else {
-                        texts.set(at, scratch.givenNames[i], true);
-                    }
+                    texts.set(at, scratch.givenNameRuns[i], scratch.givenNamesMade, scratch.givenNameRunHashes[i]);
                     break;
                 default:
-                    texts.set(at, std::string_view(scratch.initials).substr(i, 1), true);
+                    texts.set(at, std::string_view(scratch.initials).substr(i, 1), true, scratch.initialHashes[i]);
                     break;
             }
         };
@@ -322,7 +333,11 @@ std::size_t BulkMatcher::examine(const char* text, std::size_t start, std::size_
     class SetFinder : public RecordVisitor {
     public:
         SetFinder(BulkMatcher& matcher, const char* text, std::size_t length, BulkHandler& handler)
-            : matcher_(matcher), text_(text), textEnd_(text + length), handler_(handler) {}
+            : matcher_(matcher),
+              text_(text),
+              textEnd_(text + length),
+              handler_(handler),
+              wantsFields_(handler.wantsFields()) {}
         void visit(std::size_t start, std::size_t textEnd) override {
             const std::string_view record(text_ + start, textEnd - start);
             BulkMatcher& m = matcher_;
@@ -331,7 +346,9 @@ std::size_t BulkMatcher::examine(const char* text, std::size_t start, std::size_
             if (m.sets_.empty()) {
                 return;
             }
-            splitRecord(record, m.fields_);
+            if (wantsFields_) {
+                splitRecord(record, m.fields_);
+            }
             for (const std::uint32_t set : m.sets_) {
                 handler_.matched(m.fields_, set);
             }
@@ -342,6 +359,7 @@ std::size_t BulkMatcher::examine(const char* text, std::size_t start, std::size_
         const char* text_;
         const char* textEnd_;
         BulkHandler& handler_;
+        bool wantsFields_;
     };
     SetFinder finder(*this, text, length, handler);
     return walkRecords(text, start, length, atEnd, lineFeeds_, finder);

@@ -180,12 +180,13 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
     const Group& into = groups_[group];
     Texts texts;
     for (int i = 0; i < into.slotCount; ++i) {
-        texts.set(i, keys[into.slots[static_cast<std::size_t>(i)]]);
+        const std::string_view key = keys[into.slots[static_cast<std::size_t>(i)]];
+        texts.set(i, key, false, keyTextHash(key, (into.foldedMask & (1u << i)) != 0, key.data() + key.size()));
     }
 
     ++setCount_;
     nextSet_.push_back(0);
-    const std::uint64_t hash = hashOf(group, texts, nullptr);
+    const std::uint64_t hash = hashOf(group, texts);
     if (const Entry* found = lookUp(group, texts, hash)) {
         Entry& entry = entries_[static_cast<std::size_t>(found - entries_.data())];
         nextSet_[entry.lastSet - 1] = setCount_;
@@ -221,17 +222,6 @@ void CriteriaSetIndex::grow() {
             place(entry);
         }
     }
-}
-
-std::uint64_t CriteriaSetIndex::hashOf(std::size_t group, const Texts& texts, const char* readableEnd) const {
-    const Group& of = groups_[group];
-    std::uint64_t hash = group;
-    for (int i = 0; i < of.slotCount; ++i) {
-        const std::string_view text = texts.at(i);
-        hash = hashText(hash, text, (of.foldedMask & (1u << i)) != 0,
-                        readableEnd != nullptr && !texts.made[i] ? readableEnd : text.data() + text.size());
-    }
-    return finalMix(hash);
 }
 
 }  // namespace quorvale

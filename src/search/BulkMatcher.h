@@ -53,12 +53,22 @@ public:
         std::string surname;
         std::string_view surnameText;  // the surname as looked up: a view of the field, or `surname`
         bool surnameMade = false;
-        std::string joinedSurname;            // "prefix surname", empty without a prefix
-        std::string joinedCode;               // its code when another than the surname's
-        std::vector<std::string> givenNames;  // the runs of the first name's words, the first givenNameCount
-        std::size_t givenNameCount = 0;
-        std::string_view givenNameText;  // the first run: a view of the field, or made
-        bool givenNameMade = false;
+        std::uint64_t surnameHash = 0;  // keyTextHash of surnameText
+        std::string joinedSurname;      // "prefix surname", empty without a prefix
+        std::uint64_t joinedSurnameHash = 0;
+        std::size_t surnameTexts = 0;  // 2: surnameText and joinedSurname; 1: surnameText
+        std::uint64_t codeHash = 0;
+        std::uint64_t joinedCodeHash = 0;
+        std::string joinedCode;                        // its code when another than the surname's
+        std::vector<std::string> givenNames;           // the runs of the first name's words where they are made
+        std::vector<std::string_view> givenNameWords;  // of a plain first name, views of the field or foldedName
+        bool plainWords = false;                       // givenNameWords holds them
+        std::string foldedName;                        // a plain first name with letters of eight bits, folded
+        bool wordsFolded = false;                      // givenNameWords are views of foldedName
+        std::vector<std::string_view> givenNameRuns;   // the texts a first name is looked up by
+        std::vector<std::uint64_t> givenNameRunHashes;
+        std::vector<std::uint64_t> initialHashes;
+        bool givenNamesMade = false;  // in givenNames, else views of the field
         std::string initials;
         std::string postalCode;
     };
@@ -123,27 +133,34 @@ private:
     // for the look-up.
     struct Texts {
         std::string_view at(int i) const { return {data[i], size[i]}; }
-        void set(int i, std::string_view text, bool isMade = false) {
+        void set(int i, std::string_view text, bool isMade, std::uint64_t textHash) {
             data[i] = text.data();
             size[i] = text.size();
             made[i] = isMade;
+            hash[i] = textHash;
         }
         const char* data[keyCount];
         std::size_t size[keyCount];
         bool made[keyCount];
+        std::uint64_t hash[keyCount];  // keyTextHash of each
     };
 
     // False when the group tests field 0 and the record's has no "-".
     // False too when the group tests the sound and the surname has no code.
     bool recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd, Texts& texts,
                      Scratch& scratch) const;
-    // `readableEnd` as for findSets; nullptr: nothing behind each text.
-    std::uint64_t hashOf(std::size_t group, const Texts& texts, const char* readableEnd) const;
+    // The first name's words, its runs and its initials, made once a record.
+    static constexpr std::uint32_t wordsMade = 1u << keyCount;  // a bit of Scratch::madeFor
+    void givenNameWords(std::string_view name, const char* readableEnd, Scratch& scratch) const;
+    void givenNameRuns(std::string_view name, const char* readableEnd, Scratch& scratch) const;
+    void givenNameInitials(std::string_view name, const char* readableEnd, Scratch& scratch) const;
+    // The group's hash of its texts, made of their own.
+    std::uint64_t hashOf(std::size_t group, const Texts& texts) const;
     // Whether an entry's key holds these texts.
     bool holds(const Entry& entry, const Texts& texts) const;
     const Entry* lookUp(std::size_t group, const Texts& texts, std::uint64_t hash) const;
     bool mayHold(std::uint64_t hash) const;
-    bool maySurname(std::string_view surname) const;
+    bool maySurname(std::uint64_t surnameHash) const;
     void place(const Entry& entry);
     void grow();
 
@@ -170,9 +187,12 @@ private:
 class BulkHandler {
 public:
     virtual ~BulkHandler() = default;
-    // `fields` holds all ten fields of a record that meets set `setNumber`;
+    // `fields` holds all ten fields of a record that meets set `setNumber`
+    // (only those the look-ups cut when wantsFields() is false);
     // called once per set met, sets in increasing order.
     virtual void matched(const SubscriberRecord& fields, std::uint32_t setNumber) = 0;
+    // False when matched() reads no field, as a count does: a record found is not split further.
+    virtual bool wantsFields() const { return true; }
 };
 
 // Examines byte ranges of records against every set of an index, as

@@ -69,8 +69,14 @@ inline std::uint64_t hashText(std::uint64_t hash, std::string_view text, bool fo
     return mixWord(hash, fold ? foldAsciiLetters(word) : word);
 }
 
+// A key's text hashed on its own, of which a group's hash is made: each text
+// of a record is hashed once however many groups and mixes it is in.
+inline std::uint64_t keyTextHash(std::string_view text, bool fold, const char* readableEnd) {
+    return finalMix(hashText(0x5eed, text, fold, readableEnd));
+}
+
 inline std::uint64_t surnameHash(std::string_view surname) {
-    return finalMix(hashText(0x5eed, surname, true, surname.data() + surname.size()));
+    return keyTextHash(surname, true, surname.data() + surname.size());
 }
 
 // The two bits of a filter word that a hash sets.

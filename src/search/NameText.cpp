@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/AsciiCase.h"
 #include "directory/PickerOrder.h"
 
 namespace quorvale {
@@ -250,6 +251,46 @@ std::size_t givenNameTexts(std::string_view field, const LetterCase& letters, st
         }
     }
     return count;
+}
+
+bool plainGivenNameWords(std::string_view field, std::vector<std::string_view>& words, bool& ascii) {
+    words.clear();
+    unsigned char highBits = 0;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= field.size(); ++at) {
+        const auto c = static_cast<unsigned char>(at < field.size() ? field[at] : ' ');
+        if (c == ' ') {
+            if (at == start) {
+                return false;  // a blank at either end or after another, or no word
+            }
+            words.push_back(field.substr(start, at - start));
+            if (isInitialsWord(words.back())) {
+                return false;
+            }
+            start = at + 1;
+        } else if (c < '!') {
+            return false;
+        }
+        highBits |= c;
+    }
+    ascii = (highBits & 0x80) == 0;
+    return true;
+}
+
+void givenNameRunsOfWords(const std::vector<std::string_view>& words, std::vector<std::string_view>& runs) {
+    runs.clear();
+    for (std::size_t first = 0; first < words.size(); ++first) {
+        for (std::size_t last = first; last < words.size(); ++last) {
+            const char* begin = words[first].data();
+            const std::string_view run(begin,
+                                       static_cast<std::size_t>(words[last].data() + words[last].size() - begin));
+            // Each once: a name may repeat a word.
+            if (std::none_of(runs.begin(), runs.end(),
+                             [run](std::string_view made) { return equalIgnoringAsciiCase(made, run); })) {
+                runs.push_back(run);
+            }
+        }
+    }
 }
 
 void givenNameInitials(std::string_view field, const LetterCase& letters, std::string& initials) {

@@ -115,6 +115,15 @@ void givenNameWords(std::string_view plain, std::vector<std::string_view>& words
 // folded, each once: every run of its words, joined by one blank. They are
 // the first texts of `texts` (which keeps its strings); returns their count.
 std::size_t givenNameTexts(std::string_view field, const LetterCase& letters, std::vector<std::string>& texts);
+// The words of a plain first-name field, one blank between its words, none
+// at either end and no other byte below "!", as views of the field; `ascii`
+// tells whether its bytes are all below 0x80, whose case is that of A to Z.
+// False for any other field or one holding a word of initials, whose words
+// givenNameWords makes.
+bool plainGivenNameWords(std::string_view field, std::vector<std::string_view>& words, bool& ascii);
+// The runs of such words that givenNameTexts makes, as views of the field
+// (folded if the field was), each once.
+void givenNameRunsOfWords(const std::vector<std::string_view>& words, std::vector<std::string_view>& runs);
 // What givenNameTexts makes of a value that is one of them.
 std::string givenNameKey(std::string_view value, const LetterCase& letters);
 // The longest of a first name's words, initials split off.

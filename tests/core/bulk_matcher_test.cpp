@@ -130,6 +130,20 @@ const std::string oddPhones =
     "0123-45;7\n"
     "0123-45\n";
 
+// First names of several words, in any case, as views of the block and
+// made; surnames after a prefix; a surname that no set names.
+const std::string givenNameRuns =
+    "015-1;7;0;;;;;Vries;Jan Anna Cornelis;de\n"
+    "015-2;7;0;;;;;Vries;jan ANNA;\n"
+    "015-3;7;0;;;;;Berg;Maria Maria;van den\n"
+    "015-4;7;0;;;;;Jansen;Anna Cornelis;\n"
+    "015-5;7;0;;;;;Vries;M.I.L.;\n"
+    "015-6;7;0;;;;;Vries;Jan  Anna;\n"
+    "015-7;7;0;;;;;Bakker;Pieter J.;de\n"
+    "015-8;7;0;;;;;Berg;Ma\xEF"
+    "a Anna;\n"
+    "015-9;7;0;;;;;Smit;Anna Cornelis;";
+
 std::vector<BulkCase> bulkCases() {
     return {
         {"two_line_records_sets_sharing_fields",
@@ -184,6 +198,22 @@ std::vector<BulkCase> bulkCases() {
          // 45 and 4567 are local numbers: -45 and 0123-45 twice; 012345 0123-45 twice,
          // 0123-45;7 once, the dashless and the two-dash ones never
          3 + 2 + 1 + 0 + 0 + 1},
+        {"first_name_runs_initials_and_prefix_surnames",
+         givenNameRuns,
+         {{{surnameSlot, "de Vries"}, {firstNameKey, "Anna Cornelis"}},
+          {{surnameSlot, "Vries"}, {firstNameKey, "anna"}},
+          {{surnameSlot, "Vries"}, {firstNameKey, "J"}},
+          {{surnameSlot, "Vries"}, {firstNameKey, "I"}},
+          {{surnameSlot, "van den Berg"}, {firstNameKey, "Maria Maria"}},
+          {{surnameSlot, "Berg"}, {firstNameKey, "Maria"}},
+          {{firstNameKey, "Anna Cornelis"}},
+          {{surnameSlot, "Berg"}, {firstNameKey, "anna"}},
+          {{surnameSlot, "Vries"}, {firstNameKey, "Jan Anna"}},
+          {{surnameSlot, "de Vries"}, {firstNameKey, "J."}},
+          {{surnameSlot, "Jansen"}, {firstNameKey, "Cornelis Anna"}},
+          {{surnameSlot, "de Bakker"}, {firstNameKey, "p"}}},
+         // "de Bakker" is named where "Bakker" is not; Smit by no set
+         1 + 3 + 3 + 1 + 1 + 1 + 3 + 1 + 3 + 1 + 0 + 1},
         {"first_names_and_sounds",
          twoLineRecords + "\n012-9;7;0;;;;;Meyer;ANNA;\n013-9;7;0;;;;;Maier;anna;\n",
          {{{firstNameKey, "anna"}},
@@ -248,6 +278,34 @@ TEST_P(BulkAgreement, EverySetFindsWhatTheSingleSearchFindsForIt) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BulkAgreement, ::testing::ValuesIn(bulkCases()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A handler that only counts has the records found left as the look-ups cut
+// them; each set still meets the records the reference finds for it.
+TEST(BulkMatcher, AHandlerThatReadsNoFieldCountsTheSameSets) {
+    class Counter : public BulkHandler {
+    public:
+        bool wantsFields() const override { return false; }
+        void matched(const SubscriberRecord&, std::uint32_t setNumber) override { ++counts[setNumber]; }
+        std::map<std::uint32_t, std::size_t> counts;
+    };
+    for (const BulkCase& c : bulkCases()) {
+        const std::vector<SearchCriteria> sets = criteriaOf(c.sets);
+        CriteriaSetIndex index;
+        for (const SearchCriteria& set : sets) {
+            index.add(set);
+        }
+        BulkMatcher matcher(index);
+        Counter counter;
+        EXPECT_EQ(matcher.examine(c.subscribers.data(), 0, c.subscribers.size(), true, counter), c.subscribers.size())
+            << c.name;
+        std::map<std::uint32_t, std::size_t> expected;
+        for (const SetRow& row : referenceSetRows(referenceRecords(c.subscribers), sets, bulkTowns(),
+                                                  LineBlockReader::defaultWindowSize)) {
+            ++expected[static_cast<std::uint32_t>(row.first)];
+        }
+        EXPECT_EQ(counter.counts, expected) << c.name;
+    }
+}
 
 TEST(CriteriaSetIndex, CostsTheSameLookUpsWhateverTheNumberOfSets) {
     // Ten thousand sets of one combination of criteria make one group: the

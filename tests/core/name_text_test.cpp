@@ -149,6 +149,60 @@ TEST(NameText, PlainAsciiIsPrintableAsciiWithoutBlanksWhereverTheOddByteStands) 
     }
 }
 
+// The runs of a plain first name's words taken as views of the field are
+// those givenNameTexts makes, their case aside; any other field is left to it.
+TEST(NameText, PlainFirstNamesGiveTheirRunsAsViewsOfTheField) {
+    const LetterCase letters(*CodePage::named("windows-1252"));
+    const struct {
+        const char* field;
+        bool asViews;
+    } cases[] = {
+        {"Jan", true},
+        {"Jan Anna Cornelis", true},
+        {"jan ANNA", true},
+        {"Maria Maria", true},
+        {"Anna jan ANNA", true},
+        {"Pieter J.", true},
+        {"J. P.", true},
+        {"H.C.", false},  // a word of initials is split into them
+        {"Jan M.I.L.", false},
+        {"Jan  Anna", false},
+        {" Jan", false},
+        {"Jan ", false},
+        {"Jan\tAnna", false},
+        {"Jan\nAnna", false},
+        {"Ma\xEF"
+         "a Anna",
+         true},  // folded by the caller
+        {"Jan\x7F \xC9lise", true},
+        {"", false},
+        {" ", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> words;
+        bool ascii = false;
+        ASSERT_EQ(plainGivenNameWords(c.field, words, ascii), c.asViews) << c.field;
+        if (!c.asViews) {
+            continue;
+        }
+        EXPECT_EQ(ascii, std::string_view(c.field).find_first_of("\xC9\xEF") == std::string_view::npos) << c.field;
+        std::vector<std::string_view> runs;
+        givenNameRunsOfWords(words, runs);
+        std::vector<std::string> folded;
+        for (const std::string_view run : runs) {
+            const std::string_view field(c.field);
+            EXPECT_TRUE(run.data() >= field.data() && run.data() + run.size() <= field.data() + field.size())
+                << c.field << ": " << run;
+            folded.push_back(letters.folded(run));
+        }
+        std::vector<std::string> made;
+        made.resize(givenNameTexts(c.field, letters, made));
+        std::sort(folded.begin(), folded.end());
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(folded, made) << c.field;
+    }
+}
+
 TEST(NameText, PostalCodesAreComparedWithoutBlanksAndCase) {
     const LetterCase letters(*CodePage::named("windows-1252"));
     EXPECT_EQ(postalCodeOf(" 3854 vj "), "3854vj");
