@@ -213,7 +213,8 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
     for (const Needle& needle : chosen_) {
         shortest = std::min(shortest, needle.bytes.size());
     }
-    if (complete <= start || length < shortest) {
+    // No record holds a name of none: nothing to look for.
+    if (complete <= start || length < shortest || (nameSearch_ && nameSearch_->size() == 0)) {
         return complete;
     }
     const std::size_t hitEnd = std::min(complete, length - shortest + 1);

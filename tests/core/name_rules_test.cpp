@@ -186,6 +186,7 @@ std::vector<NameCase> nameCases() {
         {"surname_near_ae_one_edit", "surname-near", "aerbo", "aerbo", 2, Sample::baseLetters},
         {"surname_near_o_slash_first", "surname-near", "Ostergaard", "Ostergaard", 1, Sample::baseLetters, 0},
         {"surname_near_oe", "surname-near", "Coeur", "Coeur", 1, Sample::baseLetters, 0},
+        {"surname_near_of_no_name", "surname-near", "Qxzqxz", "Qxzqxz", 0, Sample::baseLetters},
         {"surname_near_umlaut_spelt_out", "surname-near", "Schon", "Schon", 2, Sample::baseLetters},
         {"surname_near_with_prefix_and_marks", "surname-near", "van Gunduz", "van Gunduz", 1, Sample::baseLetters, 0},
         {"surname_near_with_prefix_one_edit", "surname-near", "van Gundus", "van Gundus", 1, Sample::baseLetters},
