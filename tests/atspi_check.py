@@ -199,22 +199,40 @@ def check_program(program_file, generator_file):
                            QT_QPA_PLATFORM="xcb")
         program = subprocess.Popen([os.path.join(work, "quorvale")], env=environment)
 
+        # A shown object is asked its role and name after the event, not in
+        # the handler: a call that fails there, on a busy bus, would drop
+        # the event unseen. A renaming is read at once, for the name it gave.
         renamed = []
-        announced = []
+        showings = []
+        unanswered = []
 
         def on_name_change(event):
             try:
                 if event.source.getRole() == pyatspi.ROLE_STATUS_BAR:
                     renamed.append(event.source.name)
-            except Exception:
-                pass
+            except Exception as error:
+                unanswered.append(repr(error))
 
         def on_shown(event):
-            try:
-                if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
-                    announced.append(event.source.name)
-            except Exception:
-                pass
+            if event.detail1 == 1:
+                showings.append(event.source)
+
+        def of_role(source, role):
+            for _ in range(3):
+                try:
+                    return source.getRole() == role
+                except Exception as error:
+                    unanswered.append(repr(error))
+            return False
+
+        notices = []
+
+        def announced():
+            while showings:
+                source = showings.pop(0)
+                if of_role(source, pyatspi.ROLE_NOTIFICATION):
+                    notices.append(source.name)
+            return notices
 
         pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
         pyatspi.Registry.registerEventListener(on_shown, "object:state-changed:showing")
@@ -260,8 +278,8 @@ def check_program(program_file, generator_file):
         # Events reach the bus after the state they tell of, late on a busy
         # machine: each is waited for as long as the state.
         check(wait_for(lambda: final in renamed), f'a name change to "{final}" reached the bus (saw {renamed})')
-        check(wait_for(lambda: announced) and announced == [final],
-              f'the end of the search announced once as "{final}" (saw {announced})')
+        check(wait_for(lambda: announced()) and announced() == [final],
+              f'the end of the search announced once as "{final}" (saw {announced()}; unanswered calls: {unanswered})')
 
         cells = table.queryTable()
         check(cells.nColumns == 6, f"6 columns (saw {cells.nColumns})")
