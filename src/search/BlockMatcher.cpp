@@ -160,26 +160,24 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     // Tests every record and hands on those that meet the criteria.
     class Tester : public RecordVisitor {
     public:
-        Tester(const char* text, const BlockMatcher& matcher, int splitTo, SubscriberRecord& fields,
-               RecordHandler& handler, NameCollector* names)
-            : text_(text), matcher_(matcher), splitTo_(splitTo), fields_(fields), handler_(handler), names_(names) {}
+        Tester(const char* text, BlockMatcher& matcher, int splitTo, RecordHandler& handler, NameCollector* names)
+            : text_(text), matcher_(matcher), splitTo_(splitTo), handler_(handler), names_(names) {}
         void visit(std::size_t start, std::size_t textEnd) override {
             const std::string_view record(text_ + start, textEnd - start);
             if (names_ != nullptr) {
                 names_->add(record);
             }
-            matcher_.test(record, true, splitTo_, fields_, handler_);
+            matcher_.test(record, true, splitTo_, handler_);
         }
 
     private:
         const char* text_;
-        const BlockMatcher& matcher_;
+        BlockMatcher& matcher_;
         int splitTo_;
-        SubscriberRecord& fields_;
         RecordHandler& handler_;
         NameCollector* names_;
     };
-    Tester tester(text, *this, splitFor(handler), fields_, handler, names_);
+    Tester tester(text, *this, splitFor(handler), handler, names_);
     return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
 }
 
@@ -250,8 +248,7 @@ std::size_t BlockMatcher::searchLiteral(const char* text, std::size_t start, std
     return complete;
 }
 
-void BlockMatcher::test(std::string_view record, bool walking, int splitTo, SubscriberRecord& fields,
-                        RecordHandler& handler) const {
+void BlockMatcher::test(std::string_view record, bool walking, int splitTo, RecordHandler& handler) {
     // Most records fail on the first field tested: reached in one search for
     // its ";", it spares cutting those before it. When no other field is
     // tested, a handler that wants no fields takes its word. The records
@@ -262,34 +259,32 @@ void BlockMatcher::test(std::string_view record, bool walking, int splitTo, Subs
         return;
     }
     if (splitTo == 0) {
-        fields.splitCount = 0;
-        fields.end = record.data() + record.size();
-        handler.matched(fields);
-    } else if (matchRecord(record, criteria_, fields, splitTo)) {
-        handler.matched(fields);
+        handOnUncut(record, handler);
+    } else if (matchRecord(record, criteria_, fields_, splitTo)) {
+        handler.matched(fields_);
     }
+}
+
+void BlockMatcher::handOnUncut(std::string_view record, RecordHandler& handler) {
+    fields_.splitCount = 0;
+    fields_.end = record.data() + record.size();
+    handler.matched(fields_);
 }
 
 void BlockMatcher::testFound(std::string_view record, int splitTo, RecordHandler& handler) {
     if (!nameSearch_ || !nameSearch_->anyDecisive()) {
-        test(record, false, splitTo, fields_, handler);
-        return;
-    }
-    if (splitTo == 0) {
+        test(record, false, splitTo, handler);
+    } else if (splitTo == 0) {
         // The names' field is the only one tested: found alone, a decisive name tells.
         if (nameSearch_->decides(fieldAt(record, namesField_))) {
-            fields_.splitCount = 0;
-            fields_.end = record.data() + record.size();
-            handler.matched(fields_);
+            handOnUncut(record, handler);
         } else {
-            test(record, false, 0, fields_, handler);
+            test(record, false, 0, handler);
         }
-        return;
-    }
-    // Every field up to the names' own is cut: the split for a count reaches it.
-    if (matchRecord(record, othersThanNames_, fields_, splitTo) &&
-        (nameSearch_->decides(fields_.fields[static_cast<std::size_t>(namesField_)]) ||
-         matchRecord(record, criteria_, fields_, splitTo))) {
+    } else if (matchRecord(record, othersThanNames_, fields_, splitTo) &&
+               (nameSearch_->decides(fields_.fields[static_cast<std::size_t>(namesField_)]) ||
+                matchRecord(record, criteria_, fields_, splitTo))) {
+        // Every field up to the names' own is cut: the split for a count reaches it.
         handler.matched(fields_);
     }
 }

@@ -111,8 +111,9 @@ private:
     }
     // Tests one record, by the walk or found by a needle, cut to `splitTo`
     // fields, and hands it on when it matches.
-    void test(std::string_view record, bool walking, int splitTo, SubscriberRecord& fields,
-              RecordHandler& handler) const;
+    void test(std::string_view record, bool walking, int splitTo, RecordHandler& handler);
+    // Hands on a match that needs no field cut (splitCount 0).
+    void handOnUncut(std::string_view record, RecordHandler& handler);
     std::vector<NeedleChoice> choices_;
     // A loose criterion's picked names, searched for instead of the needles;
     // the field they are of, and the criteria but that one, which are all a
