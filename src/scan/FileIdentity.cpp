@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/ReadableFile.h"
 
 namespace quorvale {
 
@@ -31,13 +32,15 @@ bool readAt(int descriptor, std::string& out, std::uint64_t offset, std::size_t 
 }  // namespace
 
 std::optional<FileIdentity> identityOf(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened as every file the program reads: a FIFO without a writer does not hold it up.
+    struct stat status {};
+    int error = 0;
+    const int descriptor = openForReading(path, status, error);
     if (descriptor < 0) {
         return std::nullopt;
     }
-    struct stat status {};
     std::optional<FileIdentity> identity;
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (S_ISREG(status.st_mode)) {
         FileIdentity made;
         made.device = static_cast<std::uint64_t>(status.st_dev);
         made.inode = static_cast<std::uint64_t>(status.st_ino);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ReadableFile.h"
 #include "scan/FileIdentity.h"
 #include "search/KeyHashing.h"
 
@@ -276,15 +277,16 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     if (held != nullptr) {
         *held = 0;
     }
-    const int descriptor = ::open(cachePath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    int error = 0;
+    const int descriptor = openForReading(cachePath, status, error);
     if (descriptor < 0) {
         return false;
     }
-    struct stat status {};
     const std::string head = headOf(identity, windowSize);
     const std::size_t windowAt = head.size() - 8;
-    const bool sized = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                       static_cast<std::uint64_t>(status.st_size) >= head.size() + 8 + 1 + 8;
+    const bool sized =
+        S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) >= head.size() + 8 + 1 + 8;
     void* mapping =
         sized ? ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0)
               : MAP_FAILED;

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -119,6 +120,19 @@ TEST_F(FindCache, ALookupOfTheOtherPartAddsItToTheListAndKeepsTheFirst) {
         EXPECT_EQ(find(lookup).out, without.out) << lookup[0];
         EXPECT_EQ(listed().second, bothWritten) << lookup[0] << " wrote the list again";
     }
+}
+
+// A subscriber file that is a FIFO nobody writes to is refused as it is
+// without the cache, not waited on while its identity is taken.
+TEST_F(FindCache, AFifoForTheSubscriberFileIsRefusedAtOnce) {
+    ASSERT_EQ(::unlink(data.subscriberPath.c_str()), 0);
+    ASSERT_EQ(::mkfifo(data.subscriberPath.c_str(), 0600), 0);
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--sounds-like", "Meier"},
+                                                    {"--surname-near", "Jansen", "--threads", "2"},
+                                                    {"--index"}}) {
+        EXPECT_EQ(find(options).exitCode, 2) << options[0];
+    }
+    EXPECT_TRUE(lists().empty());
 }
 
 TEST_F(FindCache, IndexWritesTheListAndNothingElse) {

@@ -449,6 +449,16 @@ TEST_F(NamesCacheTest, IsNotUsedOnceTheFileChanged) {
     }
 }
 
+// A FIFO nobody writes to, as the subscriber file or in the list's place: no
+// identity and no list, at once, not a wait for a writer.
+TEST_F(NamesCacheTest, AFifoIsNoFileToKeyAndNoList) {
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(identityOf(fifo));
+    DirectoryNames read;
+    EXPECT_FALSE(readNamesCache(fifo, *identityOf(path), LineBlockReader::defaultWindowSize, read));
+}
+
 TEST_F(NamesCacheTest, AFolderThatCannotBeMadeIsNoList) {
     const std::string blocked = dir.write("a-file", "not a folder");
     EXPECT_FALSE(writeNamesCache(namesCachePath(blocked + "/quorvale", path), *identityOf(path),
