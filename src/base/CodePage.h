@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,5 +55,18 @@ private:
     std::array<ReverseEntry, 256> reverse_{};
     std::size_t reverseCount_ = 0;
 };
+
+// A table of `codePage`'s made once a thread (a T built from the code page)
+// and shared by every criterion of it, until another code page asks.
+template <typename T>
+std::shared_ptr<const T> sharedForCodePage(const CodePage& codePage) {
+    thread_local std::string madeFor;
+    thread_local std::shared_ptr<const T> made;
+    if (!made || madeFor != codePage.name()) {
+        made = std::make_shared<const T>(codePage);
+        madeFor = codePage.name();
+    }
+    return made;
+}
 
 }  // namespace quorvale

@@ -325,8 +325,8 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
             visitor->records(records);
         }
     }
-    PassedPages pages(list.data(), size);
     if (whole && visitors.size() == 1) {
+        PassedPages pages(list.data(), size);
         whole = readEntries(in, withFirstNames, visitors[0], &pages, head.size(), entriesAPiece, nullptr);
     } else if (whole) {
         // The pieces found and checked first, then read on a thread per visitor.

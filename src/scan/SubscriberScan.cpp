@@ -154,7 +154,6 @@ bool SubscriberScan::runPass(ScanHost& host) {
         complete = matcher_.examine(blocks_.text(), complete, blocks_.length(), blocks_.atEnd(), collector);
     }
     blocks_.consume(complete);
-    stoppedEarly_ = answer == HostAnswer::stopAfterBlock && blocks_.hasMore();
     if (answer == HostAnswer::stopAfterBlock || !blocks_.hasMore() || rangesEnded_) {
         end();
         return false;

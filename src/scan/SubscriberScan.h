@@ -133,7 +133,7 @@ private:
     ScanMethod method_ = ScanMethod::automatic;
     NameCollector* names_ = nullptr;
     SearchNames* searchNames_ = nullptr;
-    bool stoppedEarly_ = false;  // by the host, records left unexamined
+    bool stoppedEarly_ = false;  // at once by the host, its last block maybe unexamined
     std::string tail_;
     BlockMatcher matcher_;
     ResultRowBuilder rowBuilder_;

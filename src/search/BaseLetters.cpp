@@ -8,17 +8,6 @@
 
 namespace quorvale {
 
-BaseLetters::BaseLetters() {
-    for (int b = 0; b < 256; ++b) {
-        const auto at = static_cast<std::size_t>(b);
-        const bool upper = b >= 'A' && b <= 'Z';
-        letters_[at][0] = static_cast<char>(upper ? b + ('a' - 'A') : b);
-        counts_[at] = 1;
-        itself_[at] = !upper;
-    }
-    countNameLetters();
-}
-
 BaseLetters::BaseLetters(const CodePage& codePage) {
     const LetterCase letters(codePage);
     for (int b = 0; b < 256; ++b) {
@@ -96,16 +85,6 @@ bool BaseLetters::mayBeNear(std::string_view surname, std::string_view prefix, s
     const auto [prefixFewest, prefixMost] = lengthBounds(prefix);
     const std::size_t blank = fewest > 0 ? 1 : 0;  // none between a prefix and an empty surname
     return fewest + prefixFewest + blank <= high && most + prefixMost + 1 >= low;
-}
-
-std::shared_ptr<const BaseLetters> baseLettersOf(const CodePage& codePage) {
-    thread_local std::string madeFor;
-    thread_local std::shared_ptr<const BaseLetters> made;
-    if (!made || madeFor != codePage.name()) {
-        made = std::make_shared<const BaseLetters>(codePage);
-        madeFor = codePage.name();
-    }
-    return made;
 }
 
 }  // namespace quorvale

@@ -20,9 +20,6 @@ namespace quorvale {
 
 class BaseLetters {
 public:
-    // The letters A to Z folded, every other byte as itself: for text whose
-    // code page is not known.
-    BaseLetters();
     explicit BaseLetters(const CodePage& codePage);
 
     // The base letters of `text`, bytes of the code page.
@@ -52,8 +49,5 @@ private:
     std::array<std::uint8_t, 256> blank_{};
     void countNameLetters();
 };
-
-// The base letters of a code page, made once for each code page a thread asks for.
-std::shared_ptr<const BaseLetters> baseLettersOf(const CodePage& codePage);
 
 }  // namespace quorvale

@@ -60,6 +60,7 @@ std::optional<LooseFault> makeLooseCriterion(const CriterionRow& row, const std:
     criterion.rule = row.target.rule;
     criterion.field = row.target.field;
     std::string fault;
+    criterion.text = value;
     switch (row.value) {
         case CriterionValue::phoneNumber: {
             const std::optional<std::string> digits = phoneDigits(value, context.countryCode, fault);
@@ -70,7 +71,6 @@ std::optional<LooseFault> makeLooseCriterion(const CriterionRow& row, const std:
             return std::nullopt;
         }
         case CriterionValue::pattern:
-            criterion.text = value;
             // Compared with the plain field folded (NameText.h).
             criterion.pattern = NamePattern::parse(context.letters.folded(value), fault);
             if (!criterion.pattern) {
@@ -81,21 +81,18 @@ std::optional<LooseFault> makeLooseCriterion(const CriterionRow& row, const std:
             if (value.empty()) {
                 return LooseFault{" ", "takes a name, not an empty text"};
             }
-            criterion.text = value;
             criterion.distance = context.distance;
-            criterion.baseLetters = baseLettersOf(context.codePage);
+            criterion.baseLetters = sharedForCodePage<BaseLetters>(context.codePage);
             criterion.key = criterion.baseLetters->of(context.letters.folded(value));
             return std::nullopt;
         case CriterionValue::phoneticName:
-            criterion.text = value;
-            criterion.coder = std::make_shared<const PhoneticCoder>(context.codePage);
+            criterion.coder = sharedForCodePage<PhoneticCoder>(context.codePage);
             criterion.key = criterion.coder->code(value);
             if (criterion.key.empty()) {
                 return LooseFault{": ", "the name has no letter to compare the sound of"};
             }
             return std::nullopt;
         default:
-            criterion.text = value;
             return std::nullopt;
     }
 }

@@ -280,9 +280,8 @@ void SoundPicker::surname(std::string_view text, std::uint64_t) {
 }
 
 void SoundPicker::prefixed(std::string_view prefix, std::string_view surname, std::uint64_t) {
-    std::string joined(prefix);
-    joined.append(" ").append(surname);
-    if (codes_.count(coder_.code(joined)) != 0) {
+    joined_.assign(prefix).append(" ").append(surname);
+    if (codes_.count(coder_.code(joined_)) != 0) {
         picked_.emplace_back(surname);
     }
 }

@@ -200,6 +200,7 @@ private:
     const PhoneticCoder& coder_;
     const std::unordered_set<std::string>& codes_;
     std::vector<std::string> picked_;
+    std::string joined_;  // "prefix surname", its buffer kept
 };
 
 }  // namespace quorvale

@@ -110,8 +110,8 @@ NameSearch::NameSearch(const std::vector<std::string>& texts, const std::vector<
     }
     for (const std::string& text : texts) {
         std::size_t at = 0;
-        if (text.find_first_of("\r\n") != std::string::npos &&
-            slotOf(std::string_view(text).substr(0, text.find_first_of("\r\n")), at) != nullptr) {
+        const std::size_t lineEnd = text.find_first_of("\r\n");
+        if (lineEnd != std::string::npos && slotOf(std::string_view(text).substr(0, lineEnd), at) != nullptr) {
             decisive_[at] = 0;
         }
     }

@@ -103,7 +103,7 @@ LooseCriterion pattern(SubscriberField field, const char* text) {
 LooseCriterion near(const char* text, int distance) {
     LooseCriterion c = loose(LooseRule::withinDistance, surnameField, text);
     c.distance = distance;
-    c.baseLetters = baseLettersOf(windows1252());
+    c.baseLetters = sharedForCodePage<BaseLetters>(windows1252());
     c.key = c.baseLetters->of(letters1252().folded(text));
     return c;
 }
