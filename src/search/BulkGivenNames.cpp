@@ -56,13 +56,7 @@ void CriteriaSetIndex::givenNameRuns(std::string_view name, const char* readable
 void CriteriaSetIndex::givenNameInitials(std::string_view name, const char* readableEnd, Scratch& scratch) const {
     givenNameWords(name, readableEnd, scratch);
     if (scratch.plainWords) {
-        scratch.initials.clear();
-        for (const std::string_view word : scratch.givenNameWords) {
-            const char initial = letters_.lower(word.front());
-            if (scratch.initials.find(initial) == std::string::npos) {
-                scratch.initials.push_back(initial);
-            }
-        }
+        initialsOfWords(scratch.givenNameWords, letters_, scratch.initials);
     } else {
         quorvale::givenNameInitials(name, letters_, scratch.initials);
     }

@@ -75,6 +75,29 @@ const CriteriaSetIndex::Entry* CriteriaSetIndex::lookUp(std::size_t group, const
     return nullptr;
 }
 
+bool CriteriaSetIndex::soundOf(const SubscriberRecord& fields, bool fold, Scratch& scratch) const {
+    if (soundingSurnames_ && !soundingSurnames_->holdsField(fields.fields[surnameField])) {
+        return false;  // no set's sound is this surname's, alone or after its prefix
+    }
+    scratch.code = coder_->code(fields.fields[surnameField]);
+    scratch.joinedCode.clear();
+    const std::string_view prefix = plainName(fieldBehind(fields, prefixField), scratch.plain);
+    if (!prefix.empty()) {
+        scratch.joinedCode = coder_->code(std::string(prefix) + " " + std::string(fields.fields[surnameField]));
+    }
+    if (scratch.code.empty() || scratch.code == scratch.joinedCode) {
+        scratch.code.swap(scratch.joinedCode);
+        scratch.joinedCode.clear();
+    }
+    if (scratch.code.empty()) {
+        return false;  // a name without a code sounds like nothing
+    }
+    const auto hashOf = [&](const std::string& code) { return keyTextHash(code, fold, code.data() + code.size()); };
+    scratch.codeHash = hashOf(scratch.code);
+    scratch.joinedCodeHash = hashOf(scratch.joinedCode);
+    return true;
+}
+
 bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd,
                                    Texts& texts, Scratch& scratch) const {
     std::string_view area;
@@ -95,9 +118,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
         const auto hashOfText = [&](std::string_view text, bool made) {
             return keyTextHash(text, fold, made ? text.data() + text.size() : readableEnd);
         };
-        const auto setText = [&](std::string_view text, bool made) {
-            texts.set(i, text, made, hashOfText(text, made));
-        };
+        const auto setText = [&](std::string_view text, bool made) { texts.set(i, text, hashOfText(text, made)); };
         switch (slot) {
             case numberSlot:
                 setText(number, false);
@@ -113,26 +134,14 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 setText(scratch.phoneDigits, true);
                 break;
             case soundsLikeKey: {
-                if (soundingSurnames_ && !soundingSurnames_->holdsField(fields.fields[surnameField])) {
-                    return false;  // no set's sound is this surname's, alone or after its prefix
+                if ((scratch.madeFor & (1u << soundsLikeKey)) == 0) {
+                    scratch.madeFor |= 1u << soundsLikeKey;
+                    scratch.sounds = soundOf(fields, fold, scratch);
                 }
-                scratch.code = coder_->code(fields.fields[surnameField]);
-                scratch.joinedCode.clear();
-                const std::string_view prefix = plainName(fieldBehind(fields, prefixField), scratch.plain);
-                if (!prefix.empty()) {
-                    scratch.joinedCode =
-                        coder_->code(std::string(prefix) + " " + std::string(fields.fields[surnameField]));
+                if (!scratch.sounds) {
+                    return false;
                 }
-                if (scratch.code.empty() || scratch.code == scratch.joinedCode) {
-                    scratch.code.swap(scratch.joinedCode);
-                    scratch.joinedCode.clear();
-                }
-                if (scratch.code.empty()) {
-                    return false;  // a name without a code sounds like nothing
-                }
-                scratch.codeHash = hashOfText(scratch.code, true);
-                scratch.joinedCodeHash = hashOfText(scratch.joinedCode, true);
-                texts.set(i, scratch.code, true, scratch.codeHash);
+                texts.set(i, scratch.code, scratch.codeHash);
                 break;
             }
             case surnameSlot: {
@@ -140,7 +149,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                     if (!scratch.surnameNamed) {
                         return false;
                     }
-                    texts.set(i, scratch.surnameText, scratch.surnameMade, scratch.surnameHash);
+                    texts.set(i, scratch.surnameText, scratch.surnameHash);
                     break;
                 }
                 scratch.madeFor |= 1u << surnameSlot;
@@ -184,10 +193,9 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 scratch.surnameTexts = surnameNamed && joinedNamed ? 2 : 1;
                 if (!surnameNamed) {
                     scratch.surnameText = scratch.joinedSurname;
-                    scratch.surnameMade = true;
                     scratch.surnameHash = scratch.joinedSurnameHash;
                 }
-                texts.set(i, scratch.surnameText, scratch.surnameMade, scratch.surnameHash);
+                texts.set(i, scratch.surnameText, scratch.surnameHash);
                 break;
             }
             case postalCodeSlot: {
@@ -213,8 +221,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 if (scratch.givenNameRuns.empty()) {
                     return false;  // no word to be
                 }
-                texts.set(i, scratch.givenNameRuns.front(), scratch.givenNamesMade,
-                          scratch.givenNameRunHashes.front());
+                texts.set(i, scratch.givenNameRuns.front(), scratch.givenNameRunHashes.front());
                 break;
             }
             case initialKey: {
@@ -225,7 +232,7 @@ bool CriteriaSetIndex::recordTexts(const Group& group, const SubscriberRecord& f
                 if (scratch.initials.empty()) {
                     return false;
                 }
-                texts.set(i, std::string_view(scratch.initials).substr(0, 1), true, scratch.initialHashes.front());
+                texts.set(i, std::string_view(scratch.initials).substr(0, 1), scratch.initialHashes.front());
                 break;
             }
             default:
@@ -279,26 +286,26 @@ void CriteriaSetIndex::findSets(const SubscriberRecord& fields, const char* read
             {of.givenNameAt, scratch.givenNameRuns.size()},
             {of.initialAt, scratch.initials.size()},
         }};
-        // Text i of a key, and whether it was made (the first surname and the first names may be views).
+        // Text i of a key (the first surname and the first names may be views of the record).
         const auto choose = [&](std::size_t key, std::size_t i) {
             const int at = choices[key].at;
             switch (key) {
                 case 0:
                     if (i == 0) {
-                        texts.set(at, scratch.surnameText, scratch.surnameMade, scratch.surnameHash);
+                        texts.set(at, scratch.surnameText, scratch.surnameHash);
                     } else {
-                        texts.set(at, scratch.joinedSurname, true, scratch.joinedSurnameHash);
+                        texts.set(at, scratch.joinedSurname, scratch.joinedSurnameHash);
                     }
                     break;
                 case 1:
-                    texts.set(at, i == 0 ? scratch.code : scratch.joinedCode, true,
+                    texts.set(at, i == 0 ? scratch.code : scratch.joinedCode,
                               i == 0 ? scratch.codeHash : scratch.joinedCodeHash);
                     break;
                 case 2:
-                    texts.set(at, scratch.givenNameRuns[i], scratch.givenNamesMade, scratch.givenNameRunHashes[i]);
+                    texts.set(at, scratch.givenNameRuns[i], scratch.givenNameRunHashes[i]);
                     break;
                 default:
-                    texts.set(at, std::string_view(scratch.initials).substr(i, 1), true, scratch.initialHashes[i]);
+                    texts.set(at, std::string_view(scratch.initials).substr(i, 1), scratch.initialHashes[i]);
                     break;
             }
         };

@@ -181,7 +181,7 @@ void CriteriaSetIndex::add(const SearchCriteria& set) {
     Texts texts;
     for (int i = 0; i < into.slotCount; ++i) {
         const std::string_view key = keys[into.slots[static_cast<std::size_t>(i)]];
-        texts.set(i, key, false, keyTextHash(key, (into.foldedMask & (1u << i)) != 0, key.data() + key.size()));
+        texts.set(i, key, keyTextHash(key, (into.foldedMask & (1u << i)) != 0, key.data() + key.size()));
     }
 
     ++setCount_;

@@ -57,6 +57,7 @@ public:
         std::string joinedSurname;      // "prefix surname", empty without a prefix
         std::uint64_t joinedSurnameHash = 0;
         std::size_t surnameTexts = 0;  // 2: surnameText and joinedSurname; 1: surnameText
+        bool sounds = false;           // the surname, alone or after its prefix, has a code a set may name
         std::uint64_t codeHash = 0;
         std::uint64_t joinedCodeHash = 0;
         std::string joinedCode;                        // its code when another than the surname's
@@ -133,15 +134,13 @@ private:
     // for the look-up.
     struct Texts {
         std::string_view at(int i) const { return {data[i], size[i]}; }
-        void set(int i, std::string_view text, bool isMade, std::uint64_t textHash) {
+        void set(int i, std::string_view text, std::uint64_t textHash) {
             data[i] = text.data();
             size[i] = text.size();
-            made[i] = isMade;
             hash[i] = textHash;
         }
         const char* data[keyCount];
         std::size_t size[keyCount];
-        bool made[keyCount];
         std::uint64_t hash[keyCount];  // keyTextHash of each
     };
 
@@ -149,6 +148,10 @@ private:
     // False too when the group tests the sound and the surname has no code.
     bool recordTexts(const Group& group, const SubscriberRecord& fields, const char* readableEnd, Texts& texts,
                      Scratch& scratch) const;
+    // The sound key's texts of a record, its code and that of "prefix
+    // surname", with their hashes, into `scratch`; false when no set can
+    // sound like it. Made once a record, whatever the groups that test it.
+    bool soundOf(const SubscriberRecord& fields, bool fold, Scratch& scratch) const;
     // The first name's words, its runs and its initials, made once a record.
     static constexpr std::uint32_t wordsMade = 1u << keyCount;  // a bit of Scratch::madeFor
     void givenNameWords(std::string_view name, const char* readableEnd, Scratch& scratch) const;

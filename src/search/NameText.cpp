@@ -293,15 +293,19 @@ void givenNameRunsOfWords(const std::vector<std::string_view>& words, std::vecto
     }
 }
 
-void givenNameInitials(std::string_view field, const LetterCase& letters, std::string& initials) {
-    givenNameWords(plainName(field, surnameScratch), fieldWords);
+void initialsOfWords(const std::vector<std::string_view>& words, const LetterCase& letters, std::string& initials) {
     initials.clear();
-    for (const std::string_view word : fieldWords) {
+    for (const std::string_view word : words) {
         const char initial = letters.lower(word.front());
         if (initials.find(initial) == std::string::npos) {
             initials.push_back(initial);
         }
     }
+}
+
+void givenNameInitials(std::string_view field, const LetterCase& letters, std::string& initials) {
+    givenNameWords(plainName(field, surnameScratch), fieldWords);
+    initialsOfWords(fieldWords, letters, initials);
 }
 
 std::string postalCodeOf(std::string_view text) {

@@ -130,6 +130,8 @@ std::string givenNameKey(std::string_view value, const LetterCase& letters);
 std::string_view longestGivenName(std::string_view value);
 // The letters its words begin with, folded, each once.
 void givenNameInitials(std::string_view field, const LetterCase& letters, std::string& initials);
+// The same of words already split (givenNameWords, plainGivenNameWords).
+void initialsOfWords(const std::vector<std::string_view>& words, const LetterCase& letters, std::string& initials);
 
 // The postal code without its blanks.
 std::string postalCodeOf(std::string_view text);
