@@ -43,13 +43,9 @@ private:
 
 ParallelScanResult collectFileNames(const std::string& path, const ParallelScanOptions& options,
                                     NameCollector& names) {
-    ParallelScanResult result;
-    {
-        NameRangeWorkers workers(names);  // merges its collectors into `names` as it ends
-        result = runParallelScan(
-            path, workers, [](std::string_view) { return true; }, options);
-    }
-    return result;
+    NameRangeWorkers workers(names);  // merges its collectors into `names` as it ends, before the caller goes on
+    return runParallelScan(
+        path, workers, [](std::string_view) { return true; }, options);
 }
 
 }  // namespace quorvale
