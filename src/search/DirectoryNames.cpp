@@ -134,6 +134,40 @@ void NameCollector::visit(NameVisitor& visitor) const {
     }
 }
 
+void NameCollector::visit(std::span<NameVisitor* const> visitors) const {
+    if (visitors.size() == 1) {
+        visit(*visitors.front());
+        return;
+    }
+    for (NameVisitor* const visitor : visitors) {
+        visitor->records(records_);
+    }
+    const auto visitShare = [&](std::size_t share) {
+        NameVisitor& visitor = *visitors[share];
+        for (std::size_t shard = share; shard < shards; shard += visitors.size()) {
+            tables_[surnames * shards + shard]->forEach(
+                [&](std::string_view text, std::uint64_t count) { visitor.surname(text, count); });
+        }
+        for (std::size_t shard = share; shard < shards; shard += visitors.size()) {
+            tables_[prefixed * shards + shard]->forEach([&](std::string_view text, std::uint64_t count) {
+                const std::size_t split = text.find('\0');
+                visitor.prefixed(text.substr(0, split), text.substr(split + 1), count);
+            });
+        }
+        for (std::size_t shard = share; shard < shards; shard += visitors.size()) {
+            tables_[firstNames * shards + shard]->forEach(
+                [&](std::string_view text, std::uint64_t count) { visitor.firstName(text, count); });
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t share = 0; share < visitors.size(); ++share) {
+        threads.emplace_back(visitShare, share);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
 NameCollectorPool::~NameCollectorPool() {
     std::vector<NameCollector*> made;
     for (const std::unique_ptr<NameCollector>& collector : made_) {

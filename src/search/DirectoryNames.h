@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -100,6 +101,10 @@ public:
     // Every name with its count, in no order; what was added since the last
     // flush is not seen.
     void visit(NameVisitor& visitor) const;
+    // The same shared out among several visitors, each on a thread of its
+    // own, every name to one of them; each is told the records, and is given
+    // its surnames, then its prefix pairs, then its first names.
+    void visit(std::span<NameVisitor* const> visitors) const;
 
 private:
     // Each kind of name in tables by the low bits of its hash, so that the

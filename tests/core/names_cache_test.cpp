@@ -208,13 +208,39 @@ DirectoryNames referenceNames(const std::string& file) {
     return names;
 }
 
-// The names a scan of the file at `path` counts, sorted.
-DirectoryNames collectedNames(const std::string& path, const ParallelScanOptions& options) {
+// The names that visitors on threads of their own were given, joined and sorted.
+DirectoryNames joinedShares(const std::vector<DirectoryNames>& shares) {
+    DirectoryNames joined = shares.front();
+    for (std::size_t i = 1; i < shares.size(); ++i) {
+        EXPECT_EQ(shares[i].recordCount, joined.recordCount);
+        joined.surnames.insert(joined.surnames.end(), shares[i].surnames.begin(), shares[i].surnames.end());
+        joined.prefixedNames.insert(joined.prefixedNames.end(), shares[i].prefixedNames.begin(),
+                                    shares[i].prefixedNames.end());
+        joined.firstNames.insert(joined.firstNames.end(), shares[i].firstNames.begin(), shares[i].firstNames.end());
+    }
+    joined.sort();
+    return joined;
+}
+
+std::vector<NameVisitor*> visitorsOf(std::vector<DirectoryNames>& shares) {
+    std::vector<NameVisitor*> visitors;
+    for (DirectoryNames& share : shares) {
+        visitors.push_back(&share);
+    }
+    return visitors;
+}
+
+// The names a scan of the file at `path` counts, sorted, as one visitor
+// and as `visitors` on threads of their own are given them.
+DirectoryNames collectedNames(const std::string& path, const ParallelScanOptions& options, std::size_t visitors = 3) {
     NameCollector collector;
     EXPECT_TRUE(collectFileNames(path, options, collector).opened);
     DirectoryNames names;
     collector.visit(names);
     names.sort();
+    std::vector<DirectoryNames> shares(visitors);
+    collector.visit(visitorsOf(shares));
+    EXPECT_EQ(joinedShares(shares), names) << "shared among " << visitors;
     return names;
 }
 
@@ -230,7 +256,7 @@ TEST(DirectoryNames, AreEveryRecordsNamesAsTheRecordTestCutsThem) {
         for (std::uint64_t near = 9; near < namesFile.size(); near += 9) {
             options.splitNear.push_back(near);
         }
-        EXPECT_EQ(collectedNames(path, options), expected) << threads << " threads";
+        EXPECT_EQ(collectedNames(path, options, threads + 1), expected) << threads << " threads";
     }
 }
 
@@ -281,23 +307,10 @@ protected:
                                            std::uint64_t window = LineBlockReader::defaultWindowSize,
                                            std::size_t readers = 1) const {
         std::vector<DirectoryNames> shares(readers);
-        std::vector<NameVisitor*> visitors;
-        for (DirectoryNames& share : shares) {
-            visitors.push_back(&share);
-        }
-        if (!readNamesCache(cachePath, identity, window, visitors)) {
+        if (!readNamesCache(cachePath, identity, window, visitorsOf(shares))) {
             return std::nullopt;
         }
-        DirectoryNames read = shares.front();
-        for (std::size_t i = 1; i < shares.size(); ++i) {
-            EXPECT_EQ(shares[i].recordCount, read.recordCount);
-            read.surnames.insert(read.surnames.end(), shares[i].surnames.begin(), shares[i].surnames.end());
-            read.prefixedNames.insert(read.prefixedNames.end(), shares[i].prefixedNames.begin(),
-                                      shares[i].prefixedNames.end());
-            read.firstNames.insert(read.firstNames.end(), shares[i].firstNames.begin(), shares[i].firstNames.end());
-        }
-        read.sort();
-        return read;
+        return joinedShares(shares);
     }
     bool write(const NamesCacheWriting& writing = {}) const {
         return writeNamesCache(cachePath, *identityOf(path), LineBlockReader::defaultWindowSize, *names, writing);
