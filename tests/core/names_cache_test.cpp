@@ -313,7 +313,7 @@ protected:
         return joinedShares(shares);
     }
     bool write(const NamesCacheWriting& writing = {}) const {
-        return writeNamesCache(cachePath, *identityOf(path), LineBlockReader::defaultWindowSize, *names, writing);
+        return writeNamesCache(cachePath, *identityOf(path), LineBlockReader::defaultWindowSize, *names, 1, writing);
     }
 
     testing::TempDir dir;
@@ -360,8 +360,13 @@ TEST_F(NamesCacheTest, CutShortFlippedInAByteOrOfAnotherVersionIsNotUsed) {
         // On threads the hash is checked beside the reading.
         EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, 3)) << "byte " << at << ", on threads";
     }
-    ASSERT_TRUE(write({{}, namesCacheVersion + 1}));
-    EXPECT_FALSE(readBack(identity));
+    for (const std::uint32_t version : {namesCacheVersion - 1, namesCacheVersion + 1}) {
+        NamesCacheWriting writing;
+        writing.version = version;
+        ASSERT_TRUE(write(writing));
+        EXPECT_FALSE(readBack(identity)) << "version " << version;
+        EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, 3)) << "version " << version;
+    }
     ASSERT_TRUE(write());
     EXPECT_TRUE(readBack(identity));
     EXPECT_TRUE(readBack(identity, LineBlockReader::defaultWindowSize, 3));
@@ -375,6 +380,128 @@ struct PartsRead : DirectoryNames {
     NameParts wanted;
 };
 
+// The list as `readers` visitors that want `wanted` read it, their shares
+// joined; `held` as the reading gives it.
+std::optional<DirectoryNames> readParts(const std::string& cachePath, const FileIdentity& identity, NameParts wanted,
+                                        std::size_t readers, NameParts* held = nullptr) {
+    std::vector<PartsRead> shares(readers, PartsRead(wanted));
+    std::vector<NameVisitor*> visitors;
+    for (PartsRead& share : shares) {
+        visitors.push_back(&share);
+    }
+    if (!readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, visitors, held)) {
+        return std::nullopt;
+    }
+    return joinedShares(std::vector<DirectoryNames>(shares.begin(), shares.end()));
+}
+
+// Written on several threads in pieces of a few entries, so that a list of
+// the small file has more pieces than some readers and fewer than others:
+// each way read back as written, by one reader and by readers on threads.
+TEST_F(NamesCacheTest, InPiecesOfAnySizeFromAnyWritersIsReadBackByAnyReaders) {
+    const FileIdentity identity = *identityOf(path);
+    const DirectoryNames reference = referenceNames(namesFile);
+    std::set<std::pair<bool, bool>> seen;  // more pieces than readers, fewer
+    for (const unsigned writers : {1u, 2u, 5u}) {
+        for (const std::size_t entries : {std::size_t{1}, std::size_t{2}, entriesAPiece}) {
+            std::size_t pieces = 0;
+            NamesCacheWriting writing;
+            writing.entriesAPiece = entries;
+            writing.changePieces = [&](PieceTable& table) { pieces = table.pieces(); };
+            ASSERT_TRUE(
+                writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, *names, writers, writing));
+            for (const std::size_t readers : {1u, 2u, 3u, 8u}) {
+                EXPECT_EQ(readBack(identity, LineBlockReader::defaultWindowSize, readers), reference)
+                    << writers << " writers, " << entries << " entries a piece, " << readers << " readers";
+                seen.insert({pieces > readers, pieces < readers});
+            }
+        }
+    }
+    EXPECT_TRUE(seen.count({true, false}));
+    EXPECT_TRUE(seen.count({false, true}));
+}
+
+struct PieceChange {
+    const char* name;
+    std::function<void(PieceTable&)> change;
+};
+
+void PrintTo(const PieceChange& c, std::ostream* out) { *out << c.name; }
+
+class NamesCachePiecesTest : public NamesCacheTest, public ::testing::WithParamInterface<PieceChange> {};
+
+// A list whose table of pieces disagrees with its entries, its hash right:
+// not used, by one reader or several, however the list was written; each
+// reader checks the bounds of its pieces (the suites run under ASan too).
+TEST_P(NamesCachePiecesTest, ATableThatDisagreesWithTheEntriesIsNotUsed) {
+    const FileIdentity identity = *identityOf(path);
+    for (const unsigned writers : {1u, 3u}) {
+        NamesCacheWriting writing;
+        writing.entriesAPiece = 2;
+        writing.changePieces = [&](PieceTable& table) {
+            ASSERT_GE(table.pieces(), 4u);
+            GetParam().change(table);
+        };
+        ASSERT_TRUE(
+            writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, *names, writers, writing));
+        for (const std::size_t readers : {1u, 3u, 8u}) {
+            EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, readers))
+                << writers << " writers, " << readers << " readers";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, NamesCachePiecesTest,
+    ::testing::Values(
+        PieceChange{"a_start_past_the_entries", [](PieceTable& table) { table.starts[1] = table.starts.back() + 9; }},
+        PieceChange{"a_start_far_outside", [](PieceTable& table) { table.starts[2] = ~std::uint64_t{0}; }},
+        PieceChange{"the_end_past_the_entries", [](PieceTable& table) { table.starts.back() += 1; }},
+        PieceChange{"the_end_short_of_it", [](PieceTable& table) { table.starts.back() -= 1; }},
+        PieceChange{"the_first_start_not_at_the_entries", [](PieceTable& table) { table.starts.front() = 1; }},
+        PieceChange{"a_start_in_an_entrys_middle", [](PieceTable& table) { table.starts[1] += 1; }},
+        PieceChange{"a_start_a_byte_early", [](PieceTable& table) { table.starts[2] -= 1; }},
+        PieceChange{"two_starts_swapped", [](PieceTable& table) { std::swap(table.starts[1], table.starts[2]); }},
+        PieceChange{"the_end_dropped", [](PieceTable& table) { table.starts.pop_back(); }},
+        PieceChange{"no_starts", [](PieceTable& table) { table.starts.clear(); }},
+        PieceChange{"first_names_a_piece_early", [](PieceTable& table) { --table.firstNamePiece; }},
+        PieceChange{"first_names_a_piece_late", [](PieceTable& table) { ++table.firstNamePiece; }},
+        PieceChange{"first_names_past_the_pieces",
+                    [](PieceTable& table) { table.firstNamePiece = table.pieces() + 1; }}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The table is the readers' guide to the entries, no more: pieces joined in
+// it are still read whole. And a reader without a use for one part of the
+// list does not read that part's pieces: a piece of it that is broken in
+// the table spoils the list only for the readers of that part.
+TEST_F(NamesCacheTest, PiecesJoinedAreReadAndAPartNotWantedIsNotRead) {
+    const FileIdentity identity = *identityOf(path);
+    const DirectoryNames reference = referenceNames(namesFile);
+    NamesCacheWriting writing;
+    writing.entriesAPiece = 1;
+    writing.changePieces = [](PieceTable& table) {
+        table.starts.erase(table.starts.begin() + 1);
+        --table.firstNamePiece;
+    };
+    ASSERT_TRUE(write(writing));
+    EXPECT_EQ(readBack(identity), reference);
+    EXPECT_EQ(readBack(identity, LineBlockReader::defaultWindowSize, 3), reference);
+    for (const NameParts broken : {surnamePart, firstNamePart}) {
+        writing.changePieces = [&](PieceTable& table) {
+            ASSERT_GE(table.firstNamePiece, 2u);
+            ASSERT_GE(table.pieces() - table.firstNamePiece, 2u);
+            table.starts[broken == surnamePart ? 1 : table.firstNamePiece + 1] += 1;
+        };
+        ASSERT_TRUE(write(writing));
+        for (const std::size_t readers : {1u, 3u}) {
+            for (const NameParts wanted : {surnamePart, firstNamePart, everyNamePart}) {
+                EXPECT_EQ(readParts(cachePath, identity, wanted, readers).has_value(), (wanted & broken) == 0)
+                    << "broken " << broken << ", wanted " << wanted << ", " << readers << " readers";
+            }
+        }
+    }
+}
+
 // A list of some parts, written by a scan that counted those alone, answers
 // a reader that wants no other, and tells the one that wants more which
 // parts it holds.
@@ -385,26 +512,26 @@ TEST_F(NamesCacheTest, OfSomePartsAnswersOnlyTheReadersOfThoseParts) {
         NameCollector collector(written);
         ASSERT_TRUE(collectFileNames(path, {}, collector).opened);
         EXPECT_EQ(collector.parts(), written);
-        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, collector));
+        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, collector, 3));
         for (const NameParts wanted : {surnamePart, firstNamePart, everyNamePart}) {
-            PartsRead read(wanted);
-            NameParts held = 99;
-            const bool answered =
-                readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, read, &held);
+            // A reader is given the parts it wants, and is spared the others.
+            DirectoryNames expected = reference;
+            if ((wanted & surnamePart) == 0) {
+                expected.surnames.clear();
+                expected.prefixedNames.clear();
+            }
+            if ((wanted & firstNamePart) == 0) {
+                expected.firstNames.clear();
+            }
             const bool holdsAll = (wanted & ~written) == 0;
-            EXPECT_EQ(answered, holdsAll) << written << " read for " << wanted;
-            EXPECT_EQ(held, holdsAll ? 0 : written) << written << " read for " << wanted;
-            if (!answered) {
-                continue;
-            }
-            read.sort();
-            EXPECT_EQ(read.recordCount, reference.recordCount);
-            if ((wanted & surnamePart) != 0) {
-                EXPECT_EQ(read.surnames, reference.surnames) << written;
-                EXPECT_EQ(read.prefixedNames, reference.prefixedNames) << written;
-            }
-            if ((wanted & firstNamePart) != 0) {
-                EXPECT_EQ(read.firstNames, reference.firstNames) << written;
+            for (const std::size_t readers : {1u, 3u}) {
+                NameParts held = 99;
+                const std::optional<DirectoryNames> read = readParts(cachePath, identity, wanted, readers, &held);
+                EXPECT_EQ(read.has_value(), holdsAll) << written << " read for " << wanted << " by " << readers;
+                EXPECT_EQ(held, holdsAll ? 0 : written) << written << " read for " << wanted << " by " << readers;
+                if (read) {
+                    EXPECT_EQ(*read, expected) << written << " read for " << wanted << " by " << readers;
+                }
             }
         }
     }
@@ -497,7 +624,7 @@ TEST_F(NamesCacheTest, TwoWritersAtOnceLeaveAWholeList) {
             EXPECT_EQ(testing::namesIn(dir.file("cache/quorvale")).size(), firstIsTheFile ? 1u : 2u);
             secondWritten = writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, second);
         };
-        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, first, racing));
+        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, first, 1, racing));
         EXPECT_TRUE(secondWritten);
         DirectoryNames expected;
         first.visit(expected);
