@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -55,6 +54,21 @@ std::string headOf(const FileIdentity& identity, std::uint64_t windowSize,
     return out;
 }
 
+// The hash of a list is of the hashes of its windows of a megabyte (the
+// hash itself left out), so that readers on several threads each hash a
+// share of the windows.
+std::uint64_t windowHash(std::string_view bytes) {
+    StreamHash hash;
+    hash.add(bytes);
+    return hash.value();
+}
+
+std::uint64_t hashOfWindows(const std::vector<std::uint64_t>& hashes) {
+    StreamHash hash;
+    hash.add({reinterpret_cast<const char*>(hashes.data()), 8 * hashes.size()});
+    return hash.value();
+}
+
 // Writes a list's bytes a megabyte at a time, hashed as they go.
 class HashedOutput {
 public:
@@ -72,22 +86,24 @@ public:
     }
     // The hash after the rest; false when a write failed.
     bool finish() {
-        hash_.add(buffer_);
-        putWord(buffer_, hash_.value());
+        if (!buffer_.empty()) {
+            windowHashes_.push_back(windowHash(buffer_));
+        }
+        putWord(buffer_, hashOfWindows(windowHashes_));
         whole_ = writeAll(descriptor_, buffer_) && whole_;
         return whole_;
     }
 
 private:
     void flush() {
-        hash_.add(buffer_);
+        windowHashes_.push_back(windowHash(buffer_));
         whole_ = writeAll(descriptor_, buffer_) && whole_;
         buffer_.clear();
     }
 
     int descriptor_;
     std::string buffer_;
-    StreamHash hash_;
+    std::vector<std::uint64_t> windowHashes_;
     bool whole_ = true;
 };
 
@@ -111,18 +127,27 @@ private:
     std::size_t released_ = 0;
 };
 
-bool hashMatches(std::string_view list, bool handBack) {
-    PassedPages pages(list.data(), list.size());
-    StreamHash hash;
-    const std::string_view body = list.substr(0, list.size() - 8);
-    for (std::size_t at = 0; at < body.size(); at += window) {
-        hash.add(body.substr(at, window));
-        pages.passed(handBack ? at + window : 0);  // not while others read them
+// The hashes of the windows of a list, every `stride`-th from `first`.
+struct WindowHashes {
+    explicit WindowHashes(std::string_view list)
+        : body(list.substr(0, list.size() - 8)), hashes((body.size() + window - 1) / window) {}
+    void hash(std::size_t first, std::size_t stride, PassedPages* pages) {
+        for (std::size_t at = first; at < hashes.size(); at += stride) {
+            hashes[at] = windowHash(body.substr(at * window, window));
+            if (pages != nullptr) {
+                pages->passed((at + 1) * window);
+            }
+        }
     }
-    std::uint64_t check = 0;
-    std::memcpy(&check, list.data() + body.size(), 8);
-    return check == hash.value();
-}
+    bool match(std::string_view list) const {
+        std::uint64_t check = 0;
+        std::memcpy(&check, list.data() + body.size(), 8);
+        return check == hashOfWindows(hashes);
+    }
+
+    std::string_view body;
+    std::vector<std::uint64_t> hashes;
+};
 
 // The list's bytes after its head, encoded on `threads` threads: every
 // encoder's surname part, then every encoder's first-name part, each
@@ -197,11 +222,14 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     std::uint64_t madeWindow = 0;
     std::memcpy(&madeWindow, list.data() + windowAt, 8);
     const bool headed = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize;
-    // With several visitors the hash is checked beside their reading: what they took of a bad list is dropped.
-    std::future<bool> hashedBeside = headed && visitors.size() > 1
-                                         ? std::async(std::launch::async, hashMatches, list, false)
-                                         : std::future<bool>();
-    bool whole = headed && (hashedBeside.valid() || hashMatches(list, true));
+    // One visitor reads a list whose hash was checked first; several check it
+    // beside their reading, and what they took of a bad list is dropped.
+    WindowHashes hashes(list);
+    PassedPages pages(list.data(), size);
+    if (headed && visitors.size() == 1) {
+        hashes.hash(0, 1, &pages);
+    }
+    bool whole = headed && (visitors.size() > 1 || hashes.match(list));
     // The parts the list holds and the records they were taken from, then the entries.
     std::uint64_t parts = 0;
     std::uint64_t records = 0;
@@ -233,16 +261,17 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
         return entries.substr(table->starts[piece], table->starts[piece + 1] - table->starts[piece]);
     };
     if (visitors.size() == 1) {
-        PassedPages pages(list.data(), size);
+        pages = PassedPages(list.data(), size);
         for (std::size_t piece = firstPiece; whole && piece < pieces; ++piece) {
             whole = readPiece(pieceAt(piece), piece >= table->firstNamePiece, *visitors[0]);
             pages.passed(entriesAt + table->starts[piece + 1]);
         }
-    } else {
-        // Each visitor goes straight to its pieces, every visitors.size()-th.
+    } else if (whole) {
+        // Each visitor goes straight to its pieces, every visitors.size()-th,
+        // then hashes its share of the windows.
         std::atomic<bool> piecesWhole{true};
         std::vector<std::thread> threads;
-        for (std::size_t t = 0; t < visitors.size() && firstPiece + t < pieces; ++t) {
+        for (std::size_t t = 0; t < visitors.size(); ++t) {
             threads.emplace_back([&, t] {
                 for (std::size_t piece = firstPiece + t;
                      piece < pieces && piecesWhole.load(std::memory_order_relaxed); piece += visitors.size()) {
@@ -250,14 +279,14 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
                         piecesWhole = false;
                     }
                 }
+                hashes.hash(t, visitors.size(), nullptr);
             });
         }
         for (std::thread& thread : threads) {
             thread.join();
         }
-        whole = whole && piecesWhole;
+        whole = piecesWhole && hashes.match(list);
     }
-    whole = (!hashedBeside.valid() || hashedBeside.get()) && whole;
     ::munmap(mapping, size);
     return whole;
 }

@@ -502,6 +502,50 @@ TEST_F(NamesCacheTest, PiecesJoinedAreReadAndAPartNotWantedIsNotRead) {
     }
 }
 
+// A list of several megabytes, whose hash is of its windows of a megabyte
+// each hashed on its own (by several readers, a share each): a byte flipped
+// in any of its windows, or in the table of pieces at its end, and it is
+// not used.
+TEST(NamesCacheWindows, AListFlippedInAnyOfItsWindowsIsNotUsed) {
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", namesFile);
+    const std::string cachePath = namesCachePath(dir.file("cache/quorvale"), path);
+    NameCollector collector;
+    for (int record = 0; record < 80000; ++record) {
+        collector.add("010-1;7;0;;1;;1000AA;Surname-of-some-length-" + std::to_string(record) + ";First-" +
+                      std::to_string(record * 7) + ";");
+    }
+    collector.flush();
+    const FileIdentity identity = *identityOf(path);
+    ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, collector, 3));
+    const std::string whole = testing::contentsOf(cachePath);
+    constexpr std::size_t megabyte = std::size_t{1} << 20;
+    ASSERT_GT(whole.size(), 3 * megabyte);
+    DirectoryNames expected;
+    collector.visit(expected);
+    expected.sort();
+    std::vector<std::size_t> flips;
+    for (std::size_t at = 1000; at < whole.size(); at += megabyte) {
+        flips.push_back(at);
+    }
+    flips.push_back(whole.size() - 20);  // the table's count of pieces
+    flips.push_back(whole.size() - 9);   // the last byte before the hash
+    for (const std::size_t readers : {1u, 2u, 8u}) {
+        std::vector<DirectoryNames> shares(readers);
+        ASSERT_TRUE(readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, visitorsOf(shares)));
+        EXPECT_EQ(joinedShares(shares), expected) << readers << " readers";
+        for (const std::size_t at : flips) {
+            std::string flipped = whole;
+            flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
+            ASSERT_TRUE(overwrite(cachePath, flipped));
+            std::vector<DirectoryNames> bad(readers);
+            EXPECT_FALSE(readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, visitorsOf(bad)))
+                << "byte " << at << " flipped, " << readers << " readers";
+        }
+        ASSERT_TRUE(overwrite(cachePath, whole));
+    }
+}
+
 // A list of some parts, written by a scan that counted those alone, answers
 // a reader that wants no other, and tells the one that wants more which
 // parts it holds.
