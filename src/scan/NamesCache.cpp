@@ -127,6 +127,14 @@ private:
     std::size_t released_ = 0;
 };
 
+// Takes the surnames that no visitor wants.
+struct UnwantedNames : NameVisitor {
+    void records(std::uint64_t) override {}
+    void surname(std::string_view, std::uint64_t) override {}
+    void prefixed(std::string_view, std::string_view, std::uint64_t) override {}
+    void firstName(std::string_view, std::uint64_t) override {}
+};
+
 // The hashes of the windows of a list, every `stride`-th from `first`.
 struct WindowHashes {
     explicit WindowHashes(std::string_view list)
@@ -254,16 +262,25 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     std::string_view entries;
     const std::optional<PieceTable> table = whole ? pieceTableOf(list, entriesAt, entries) : std::nullopt;
     whole = whole && table;
-    // Readers that want no first names stop where they begin; those that want no surnames start there.
-    const std::size_t firstPiece = !whole || (wanted & surnamePart) != 0 ? 0 : table->firstNamePiece;
-    const std::size_t pieces = !whole ? 0 : (wanted & firstNamePart) != 0 ? table->pieces() : table->firstNamePiece;
+    // Readers that want no first names stop where they begin, once the
+    // entry there is a first name (or there is none): the surnames before
+    // it, each piece ending where the next begins, are then all there are.
+    // Surnames no reader wants are read all the same, for the first names
+    // to begin where the surnames end, and dropped.
+    const bool withFirstNames = (wanted & firstNamePart) != 0;
+    const std::size_t pieces = !whole ? 0 : withFirstNames ? table->pieces() : table->firstNamePiece;
+    whole = whole && (withFirstNames || firstNamesBeginAt(*table, entries));
     const auto pieceAt = [&](std::size_t piece) {
         return entries.substr(table->starts[piece], table->starts[piece + 1] - table->starts[piece]);
     };
+    UnwantedNames unwanted;
+    const auto visitorOf = [&](std::size_t piece, NameVisitor* visitor) -> NameVisitor& {
+        return piece >= table->firstNamePiece || (wanted & surnamePart) != 0 ? *visitor : unwanted;
+    };
     if (visitors.size() == 1) {
         pages = PassedPages(list.data(), size);
-        for (std::size_t piece = firstPiece; whole && piece < pieces; ++piece) {
-            whole = readPiece(pieceAt(piece), piece >= table->firstNamePiece, *visitors[0]);
+        for (std::size_t piece = 0; whole && piece < pieces; ++piece) {
+            whole = readPiece(pieceAt(piece), piece >= table->firstNamePiece, visitorOf(piece, visitors[0]));
             pages.passed(entriesAt + table->starts[piece + 1]);
         }
     } else if (whole) {
@@ -273,9 +290,9 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
         std::vector<std::thread> threads;
         for (std::size_t t = 0; t < visitors.size(); ++t) {
             threads.emplace_back([&, t] {
-                for (std::size_t piece = firstPiece + t;
-                     piece < pieces && piecesWhole.load(std::memory_order_relaxed); piece += visitors.size()) {
-                    if (!readPiece(pieceAt(piece), piece >= table->firstNamePiece, *visitors[t])) {
+                for (std::size_t piece = t; piece < pieces && piecesWhole.load(std::memory_order_relaxed);
+                     piece += visitors.size()) {
+                    if (!readPiece(pieceAt(piece), piece >= table->firstNamePiece, visitorOf(piece, visitors[t]))) {
                         piecesWhole = false;
                     }
                 }

@@ -130,6 +130,11 @@ std::optional<PieceTable> pieceTableOf(std::string_view list, std::size_t entrie
     return table;
 }
 
+bool firstNamesBeginAt(const PieceTable& table, std::string_view entries) {
+    const std::uint64_t at = table.starts[table.firstNamePiece];
+    return at == entries.size() || entries[at] == firstNameEntry;
+}
+
 bool readPiece(std::string_view piece, bool ofFirstNames, NameVisitor& visitor) {
     EntryReader in(piece);
     std::string_view first;

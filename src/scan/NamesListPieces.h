@@ -70,6 +70,11 @@ void putPieceTable(std::string& out, const PieceTable& table);
 // do not begin at the entries' start and end where the table begins.
 std::optional<PieceTable> pieceTableOf(std::string_view list, std::size_t entriesAt, std::string_view& entries);
 
+// Whether the entry where the table's first first-name piece begins is a
+// first name, or the entries end there: a reader that wants no first names
+// stops there.
+bool firstNamesBeginAt(const PieceTable& table, std::string_view entries);
+
 // Hands the entries of a piece, of first names or of surnames, to
 // `visitor`. False unless the piece is whole entries of that kind up to its
 // end exactly: a piece that ends in an entry's middle, or holds the other

@@ -439,14 +439,17 @@ TEST_P(NamesCachePiecesTest, ATableThatDisagreesWithTheEntriesIsNotUsed) {
         NamesCacheWriting writing;
         writing.entriesAPiece = 2;
         writing.changePieces = [&](PieceTable& table) {
-            ASSERT_GE(table.pieces(), 4u);
+            ASSERT_GE(table.firstNamePiece, 3u);
+            ASSERT_GE(table.pieces() - table.firstNamePiece, 2u);
             GetParam().change(table);
         };
         ASSERT_TRUE(
             writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, *names, writers, writing));
         for (const std::size_t readers : {1u, 3u, 8u}) {
-            EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, readers))
-                << writers << " writers, " << readers << " readers";
+            for (const NameParts wanted : {surnamePart, firstNamePart, everyNamePart}) {
+                EXPECT_FALSE(readParts(cachePath, identity, wanted, readers))
+                    << writers << " writers, " << readers << " readers of " << wanted;
+            }
         }
     }
 }
@@ -459,6 +462,11 @@ INSTANTIATE_TEST_SUITE_P(
         PieceChange{"the_end_past_the_entries", [](PieceTable& table) { table.starts.back() += 1; }},
         PieceChange{"the_end_short_of_it", [](PieceTable& table) { table.starts.back() -= 1; }},
         PieceChange{"the_first_start_not_at_the_entries", [](PieceTable& table) { table.starts.front() = 1; }},
+        PieceChange{"the_first_piece_left_out", [](PieceTable& table) { table.starts.front() = table.starts[1]; }},
+        PieceChange{"a_first_name_start_far_outside",
+                    [](PieceTable& table) { table.starts.end()[-2] = ~std::uint64_t{0}; }},
+        PieceChange{"two_first_name_starts_swapped",
+                    [](PieceTable& table) { std::swap(table.starts.end()[-2], table.starts.end()[-3]); }},
         PieceChange{"a_start_in_an_entrys_middle", [](PieceTable& table) { table.starts[1] += 1; }},
         PieceChange{"a_start_a_byte_early", [](PieceTable& table) { table.starts[2] -= 1; }},
         PieceChange{"two_starts_swapped", [](PieceTable& table) { std::swap(table.starts[1], table.starts[2]); }},
@@ -471,10 +479,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The table is the readers' guide to the entries, no more: pieces joined in
-// it are still read whole. And a reader without a use for one part of the
-// list does not read that part's pieces: a piece of it that is broken in
-// the table spoils the list only for the readers of that part.
-TEST_F(NamesCacheTest, PiecesJoinedAreReadAndAPartNotWantedIsNotRead) {
+// it are still read whole. And a reader without a use for the first names
+// does not read their pieces: a piece of them that is broken in the table
+// spoils the list only for the readers of first names, a broken piece of
+// the surnames for every reader.
+TEST_F(NamesCacheTest, PiecesJoinedAreReadAndFirstNamesNotWantedAreNotRead) {
     const FileIdentity identity = *identityOf(path);
     const DirectoryNames reference = referenceNames(namesFile);
     NamesCacheWriting writing;
@@ -495,7 +504,8 @@ TEST_F(NamesCacheTest, PiecesJoinedAreReadAndAPartNotWantedIsNotRead) {
         ASSERT_TRUE(write(writing));
         for (const std::size_t readers : {1u, 3u}) {
             for (const NameParts wanted : {surnamePart, firstNamePart, everyNamePart}) {
-                EXPECT_EQ(readParts(cachePath, identity, wanted, readers).has_value(), (wanted & broken) == 0)
+                const bool spoiled = broken == surnamePart || (wanted & firstNamePart) != 0;
+                EXPECT_EQ(readParts(cachePath, identity, wanted, readers).has_value(), !spoiled)
                     << "broken " << broken << ", wanted " << wanted << ", " << readers << " readers";
             }
         }
