@@ -177,8 +177,10 @@ void writeEntries(HashedOutput& out, const NameCollector& names, unsigned thread
         for (const std::size_t start : part.starts) {
             table.starts.push_back(at + start);
         }
-        out.add(part.bytes);
-        at += part.bytes.size();
+        for (const std::string& chunk : part.chunks) {
+            out.add(chunk);
+            at += chunk.size();
+        }
     };
     for (const PieceEncoder& encoder : encoders) {
         addPart(encoder.surnames());

@@ -65,30 +65,37 @@ private:
 
 }  // namespace
 
-void PieceEncoder::begin(EncodedPart& part, char kind) const {
-    if (part.entries++ % pieceEntries_ == 0) {
-        part.starts.push_back(part.bytes.size());
+std::string& PieceEncoder::begin(EncodedPart& part, char kind) const {
+    constexpr std::size_t chunkSize = std::size_t{1} << 20;
+    if (part.chunks.empty() || part.chunks.back().size() >= chunkSize) {
+        part.size += part.chunks.empty() ? 0 : part.chunks.back().size();
+        part.chunks.emplace_back().reserve(chunkSize + 4096);
     }
-    part.bytes.push_back(kind);
+    std::string& chunk = part.chunks.back();
+    if (part.entries++ % pieceEntries_ == 0) {
+        part.starts.push_back(part.size + chunk.size());
+    }
+    chunk.push_back(kind);
+    return chunk;
 }
 
 void PieceEncoder::surname(std::string_view text, std::uint64_t count) {
-    begin(surnames_, surnameEntry);
-    putText(surnames_.bytes, text);
-    putVarint(surnames_.bytes, count);
+    std::string& chunk = begin(surnames_, surnameEntry);
+    putText(chunk, text);
+    putVarint(chunk, count);
 }
 
 void PieceEncoder::prefixed(std::string_view prefix, std::string_view surname, std::uint64_t count) {
-    begin(surnames_, prefixedEntry);
-    putText(surnames_.bytes, prefix);
-    putText(surnames_.bytes, surname);
-    putVarint(surnames_.bytes, count);
+    std::string& chunk = begin(surnames_, prefixedEntry);
+    putText(chunk, prefix);
+    putText(chunk, surname);
+    putVarint(chunk, count);
 }
 
 void PieceEncoder::firstName(std::string_view text, std::uint64_t count) {
-    begin(firstNames_, firstNameEntry);
-    putText(firstNames_.bytes, text);
-    putVarint(firstNames_.bytes, count);
+    std::string& chunk = begin(firstNames_, firstNameEntry);
+    putText(chunk, text);
+    putVarint(chunk, count);
 }
 
 // The table's words: every start, the first first-name piece, the count of

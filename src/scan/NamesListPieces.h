@@ -19,10 +19,12 @@ namespace quorvale {
 // Entries a piece holds at most unless a writer asks for fewer.
 inline constexpr std::size_t entriesAPiece = 8192;
 
-// One part of a list's entries as an encoder makes it: its bytes and where
+// One part of a list's entries as an encoder makes it: its bytes, in
+// chunks of about a megabyte (none copied as the part grows), and where
 // each of its pieces begins in them.
 struct EncodedPart {
-    std::string bytes;
+    std::vector<std::string> chunks;
+    std::size_t size = 0;  // of the chunks before the last
     std::vector<std::size_t> starts;
     std::size_t entries = 0;
 };
@@ -43,8 +45,9 @@ public:
     const EncodedPart& firstNames() const { return firstNames_; }
 
 private:
-    // Begins an entry of `kind` in `part`, and a piece when the last is full.
-    void begin(EncodedPart& part, char kind) const;
+    // Begins an entry of `kind` in `part`, and a piece when the last is
+    // full; the chunk the entry goes to.
+    std::string& begin(EncodedPart& part, char kind) const;
 
     std::size_t pieceEntries_;
     std::uint64_t records_ = 0;
