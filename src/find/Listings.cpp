@@ -126,7 +126,7 @@ int writeNameIndex(const FindRun& run) {
         return exitTrouble;
     }
     const std::string path = namesCachePath(*folder, run.subscriberPath);
-    if (!writeNamesCache(path, *identity, LineBlockReader::defaultWindowSize, names)) {
+    if (!writeNamesCache(path, *identity, LineBlockReader::defaultWindowSize, names, run.threads)) {
         printError("cannot write " + path);
         return exitTrouble;
     }

@@ -9,14 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/ReadableFile.h"
 #include "scan/FileIdentity.h"
-#include "search/KeyHashing.h"
+#include "scan/NamesListPieces.h"
 
 namespace quorvale {
 
@@ -41,19 +40,6 @@ bool writeAll(int descriptor, std::string_view bytes) {
 
 void putWord(std::string& out, std::uint64_t value) { out.append(reinterpret_cast<const char*>(&value), 8); }
 
-void putVarint(std::string& out, std::uint64_t value) {
-    while (value >= 0x80) {
-        out.push_back(static_cast<char>(value | 0x80));
-        value >>= 7;
-    }
-    out.push_back(static_cast<char>(value));
-}
-
-void putText(std::string& out, std::string_view text) {
-    putVarint(out, text.size());
-    out.append(text);
-}
-
 // The head of a list: the format, the file it is of, the window it was made with.
 std::string headOf(const FileIdentity& identity, std::uint64_t windowSize,
                    std::uint32_t version = namesCacheVersion) {
@@ -68,107 +54,57 @@ std::string headOf(const FileIdentity& identity, std::uint64_t windowSize,
     return out;
 }
 
-// The kind of each entry of a list, its first byte.
-enum EntryKind : char { endOfList = 0, surnameEntry = 1, prefixedEntry = 2, firstNameEntry = 3 };
+// The hash of a list is of the hashes of its windows of a megabyte (the
+// hash itself left out), so that readers on several threads each hash a
+// share of the windows.
+std::uint64_t windowHash(std::string_view bytes) {
+    StreamHash hash;
+    hash.add(bytes);
+    return hash.value();
+}
 
-// Writes the list's bytes a megabyte at a time, hashed as they go.
-class ListWriter : public NameVisitor {
+std::uint64_t hashOfWindows(const std::vector<std::uint64_t>& hashes) {
+    StreamHash hash;
+    hash.add({reinterpret_cast<const char*>(hashes.data()), 8 * hashes.size()});
+    return hash.value();
+}
+
+// Writes a list's bytes a megabyte at a time, hashed as they go.
+class HashedOutput {
 public:
-    ListWriter(int descriptor, std::string head) : descriptor_(descriptor), buffer_(std::move(head)) {}
+    explicit HashedOutput(int descriptor) : descriptor_(descriptor) { buffer_.reserve(window); }
 
-    void records(std::uint64_t count) override { putWord(buffer_, count); }
-    void surname(std::string_view text, std::uint64_t count) override {
-        buffer_.push_back(surnameEntry);
-        putText(buffer_, text);
-        putVarint(buffer_, count);
-        flushFull();
+    void add(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t taken = std::min(bytes.size(), window - buffer_.size());
+            buffer_.append(bytes.substr(0, taken));
+            bytes.remove_prefix(taken);
+            if (buffer_.size() == window) {
+                flush();
+            }
+        }
     }
-    void prefixed(std::string_view prefix, std::string_view surname, std::uint64_t count) override {
-        buffer_.push_back(prefixedEntry);
-        putText(buffer_, prefix);
-        putText(buffer_, surname);
-        putVarint(buffer_, count);
-        flushFull();
-    }
-    void firstName(std::string_view text, std::uint64_t count) override {
-        buffer_.push_back(firstNameEntry);
-        putText(buffer_, text);
-        putVarint(buffer_, count);
-        flushFull();
-    }
-    // The end and the hash; false when a write failed.
+    // The hash after the rest; false when a write failed.
     bool finish() {
-        buffer_.push_back(endOfList);
-        hash_.add(buffer_);
-        putWord(buffer_, hash_.value());
-        return flush() && whole_;
+        if (!buffer_.empty()) {
+            windowHashes_.push_back(windowHash(buffer_));
+        }
+        putWord(buffer_, hashOfWindows(windowHashes_));
+        whole_ = writeAll(descriptor_, buffer_) && whole_;
+        return whole_;
     }
 
 private:
-    void flushFull() {
-        if (buffer_.size() >= window) {
-            hash_.add(buffer_);
-            whole_ = flush() && whole_;
-        }
-    }
-    bool flush() {
-        const bool written = writeAll(descriptor_, buffer_);
+    void flush() {
+        windowHashes_.push_back(windowHash(buffer_));
+        whole_ = writeAll(descriptor_, buffer_) && whole_;
         buffer_.clear();
-        return written;
     }
 
     int descriptor_;
     std::string buffer_;
-    StreamHash hash_;
+    std::vector<std::uint64_t> windowHashes_;
     bool whole_ = true;
-};
-
-// Reads a list's entries from a mapping.
-class ListReader {
-public:
-    explicit ListReader(std::string_view bytes) : bytes_(bytes) {}
-
-    bool varint(std::uint64_t& value) {
-        value = 0;
-        for (int shift = 0; shift < 64 && at_ < bytes_.size(); shift += 7) {
-            const auto byte = static_cast<unsigned char>(bytes_[at_++]);
-            value |= std::uint64_t{byte & 0x7fu} << shift;
-            if ((byte & 0x80) == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-    bool text(std::string_view& value) {
-        std::uint64_t size = 0;
-        if (!varint(size) || size > bytes_.size() - at_) {
-            return false;
-        }
-        value = bytes_.substr(at_, static_cast<std::size_t>(size));
-        at_ += static_cast<std::size_t>(size);
-        return true;
-    }
-    bool kind(char& value) {
-        if (at_ == bytes_.size()) {
-            return false;
-        }
-        value = bytes_[at_++];
-        return true;
-    }
-    bool word(std::uint64_t& value) {
-        if (bytes_.size() - at_ < 8) {
-            return false;
-        }
-        std::memcpy(&value, bytes_.data() + at_, 8);
-        at_ += 8;
-        return true;
-    }
-    bool atEnd() const { return at_ == bytes_.size(); }
-    std::size_t at() const { return at_; }
-
-private:
-    std::string_view bytes_;
-    std::size_t at_ = 0;
 };
 
 // A mapping whose pages are handed back as the reading passes them, so
@@ -191,78 +127,76 @@ private:
     std::size_t released_ = 0;
 };
 
-bool hashMatches(std::string_view list, bool handBack) {
-    PassedPages pages(list.data(), list.size());
-    StreamHash hash;
-    const std::string_view body = list.substr(0, list.size() - 8);
-    for (std::size_t at = 0; at < body.size(); at += window) {
-        hash.add(body.substr(at, window));
-        pages.passed(handBack ? at + window : 0);  // not while others read them
-    }
-    std::uint64_t check = 0;
-    std::memcpy(&check, list.data() + body.size(), 8);
-    return check == hash.value();
-}
+// Takes the surnames that no visitor wants.
+struct UnwantedNames : NameVisitor {
+    void records(std::uint64_t) override {}
+    void surname(std::string_view, std::uint64_t) override {}
+    void prefixed(std::string_view, std::string_view, std::uint64_t) override {}
+    void firstName(std::string_view, std::uint64_t) override {}
+};
 
-// One entry of the kind already read; false when it is cut short.
-bool visitEntry(ListReader& in, char kind, NameVisitor* visitor) {
-    std::string_view first;
-    std::string_view second;
-    std::uint64_t count = 0;
-    switch (kind) {
-        case surnameEntry:
-        case firstNameEntry:
-            if (!in.text(first) || !in.varint(count)) {
-                return false;
+// The hashes of the windows of a list, every `stride`-th from `first`.
+struct WindowHashes {
+    explicit WindowHashes(std::string_view list)
+        : body(list.substr(0, list.size() - 8)), hashes((body.size() + window - 1) / window) {}
+    void hash(std::size_t first, std::size_t stride, PassedPages* pages) {
+        for (std::size_t at = first; at < hashes.size(); at += stride) {
+            hashes[at] = windowHash(body.substr(at * window, window));
+            if (pages != nullptr) {
+                pages->passed((at + 1) * window);
             }
-            if (visitor != nullptr && kind == surnameEntry) {
-                visitor->surname(first, count);
-            } else if (visitor != nullptr) {
-                visitor->firstName(first, count);
-            }
-            return true;
-        case prefixedEntry:
-            if (!in.text(first) || !in.text(second) || !in.varint(count)) {
-                return false;
-            }
-            if (visitor != nullptr) {
-                visitor->prefixed(first, second, count);
-            }
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The entries of `in` up to the list's end, or up to the first names when
-// `withFirstNames` is false, to `visitor` (none: only checked); every
-// `piece` entries where one begins is noted in `starts`, and where they end
-// last. False when the list is malformed.
-bool readEntries(ListReader& in, bool withFirstNames, NameVisitor* visitor, PassedPages* pages, std::size_t bodyAt,
-                 std::size_t piece, std::vector<std::size_t>* starts) {
-    char kind = endOfList;
-    for (std::size_t entries = 0; in.kind(kind); ++entries) {
-        if (kind == endOfList || (kind == firstNameEntry && !withFirstNames)) {
-            if (starts != nullptr) {
-                starts->push_back(in.at() - 1);
-            }
-            return true;
-        }
-        if (starts != nullptr && entries % piece == 0) {
-            starts->push_back(in.at() - 1);
-        }
-        if (!visitEntry(in, kind, visitor)) {
-            return false;
-        }
-        if (pages != nullptr) {
-            pages->passed(bodyAt + in.at());
         }
     }
-    return false;
-}
+    bool match(std::string_view list) const {
+        std::uint64_t check = 0;
+        std::memcpy(&check, list.data() + body.size(), 8);
+        return check == hashOfWindows(hashes);
+    }
 
-// Entries handed to each of several visitors in pieces of this many.
-constexpr std::size_t entriesAPiece = 8192;
+    std::string_view body;
+    std::vector<std::uint64_t> hashes;
+};
+
+// The list's bytes after its head, encoded on `threads` threads: every
+// encoder's surname part, then every encoder's first-name part, each
+// encoder's pieces those of the list, then the table of the pieces.
+void writeEntries(HashedOutput& out, const NameCollector& names, unsigned threads, const NamesCacheWriting& writing) {
+    std::vector<PieceEncoder> encoders(std::max(threads, 1u), PieceEncoder(writing.entriesAPiece));
+    std::vector<NameVisitor*> visitors;
+    for (PieceEncoder& encoder : encoders) {
+        visitors.push_back(&encoder);
+    }
+    names.visit(visitors);
+    std::string words;
+    putWord(words, names.parts());
+    putWord(words, encoders.front().recordCount());
+    out.add(words);
+    PieceTable table;
+    std::uint64_t at = 0;
+    const auto addPart = [&](const EncodedPart& part) {
+        for (const std::size_t start : part.starts) {
+            table.starts.push_back(at + start);
+        }
+        for (const std::string& chunk : part.chunks) {
+            out.add(chunk);
+            at += chunk.size();
+        }
+    };
+    for (const PieceEncoder& encoder : encoders) {
+        addPart(encoder.surnames());
+    }
+    table.firstNamePiece = table.starts.size();
+    for (const PieceEncoder& encoder : encoders) {
+        addPart(encoder.firstNames());
+    }
+    table.starts.push_back(at);
+    if (writing.changePieces) {
+        writing.changePieces(table);
+    }
+    std::string tail;
+    putPieceTable(tail, table);
+    out.add(tail);
+}
 
 }  // namespace
 
@@ -285,8 +219,7 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     }
     const std::string head = headOf(identity, windowSize);
     const std::size_t windowAt = head.size() - 8;
-    const bool sized =
-        S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) >= head.size() + 8 + 1 + 8;
+    const bool sized = S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) >= head.size() + 16;
     void* mapping =
         sized ? ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0)
               : MAP_FAILED;
@@ -299,16 +232,20 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     std::uint64_t madeWindow = 0;
     std::memcpy(&madeWindow, list.data() + windowAt, 8);
     const bool headed = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize;
-    // With several visitors the hash is checked beside their reading: what they took of a bad list is dropped.
-    std::future<bool> hashedBeside = headed && visitors.size() > 1
-                                         ? std::async(std::launch::async, hashMatches, list, false)
-                                         : std::future<bool>();
-    bool whole = headed && (hashedBeside.valid() || hashMatches(list, true));
-    const std::string_view body = list.substr(head.size(), size - head.size() - 8);
-    ListReader in(body);
+    // One visitor reads a list whose hash was checked first; several check it
+    // beside their reading, and what they took of a bad list is dropped.
+    WindowHashes hashes(list);
+    PassedPages pages(list.data(), size);
+    if (headed && visitors.size() == 1) {
+        hashes.hash(0, 1, &pages);
+    }
+    bool whole = headed && (visitors.size() > 1 || hashes.match(list));
+    // The parts the list holds and the records they were taken from, then the entries.
     std::uint64_t parts = 0;
     std::uint64_t records = 0;
-    whole = whole && in.word(parts) && in.word(records);
+    std::memcpy(&parts, list.data() + head.size(), 8);
+    std::memcpy(&records, list.data() + head.size() + 8, 8);
+    const std::size_t entriesAt = head.size() + 16;
     NameParts wanted = 0;
     for (const NameVisitor* const visitor : visitors) {
         wanted |= partsWanted(*visitor);
@@ -319,39 +256,62 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
         }
         whole = false;
     }
-    const bool withFirstNames = (wanted & firstNamePart) != 0;
     if (whole) {
         for (NameVisitor* const visitor : visitors) {
             visitor->records(records);
         }
     }
-    if (whole && visitors.size() == 1) {
-        PassedPages pages(list.data(), size);
-        whole = readEntries(in, withFirstNames, visitors[0], &pages, head.size(), entriesAPiece, nullptr);
+    std::string_view entries;
+    const std::optional<PieceTable> table = whole ? pieceTableOf(list, entriesAt, entries) : std::nullopt;
+    whole = whole && table;
+    // Readers that want no first names stop where they begin, once the
+    // entry there is a first name (or there is none): the surnames before
+    // it, each piece ending where the next begins, are then all there are.
+    // Surnames no reader wants are read all the same, for the first names
+    // to begin where the surnames end, and dropped.
+    const bool withFirstNames = (wanted & firstNamePart) != 0;
+    const std::size_t pieces = !whole ? 0 : withFirstNames ? table->pieces() : table->firstNamePiece;
+    whole = whole && (withFirstNames || firstNamesBeginAt(*table, entries));
+    const auto pieceAt = [&](std::size_t piece) {
+        return entries.substr(table->starts[piece], table->starts[piece + 1] - table->starts[piece]);
+    };
+    UnwantedNames unwanted;
+    const auto visitorOf = [&](std::size_t piece, NameVisitor* visitor) -> NameVisitor& {
+        return piece >= table->firstNamePiece || (wanted & surnamePart) != 0 ? *visitor : unwanted;
+    };
+    if (visitors.size() == 1) {
+        pages = PassedPages(list.data(), size);
+        for (std::size_t piece = 0; whole && piece < pieces; ++piece) {
+            whole = readPiece(pieceAt(piece), piece >= table->firstNamePiece, visitorOf(piece, visitors[0]));
+            pages.passed(entriesAt + table->starts[piece + 1]);
+        }
     } else if (whole) {
-        // The pieces found and checked first, then read on a thread per visitor.
-        std::vector<std::size_t> starts;
-        whole = readEntries(in, withFirstNames, nullptr, nullptr, head.size(), entriesAPiece, &starts);
+        // Each visitor goes straight to its pieces, every visitors.size()-th,
+        // then hashes its share of the windows.
+        std::atomic<bool> piecesWhole{true};
         std::vector<std::thread> threads;
-        for (std::size_t t = 0; whole && t < visitors.size(); ++t) {
+        for (std::size_t t = 0; t < visitors.size(); ++t) {
             threads.emplace_back([&, t] {
-                for (std::size_t piece = t; piece + 1 < starts.size(); piece += visitors.size()) {
-                    ListReader part(body.substr(starts[piece], starts[piece + 1] - starts[piece]));
-                    readEntries(part, true, visitors[t], nullptr, 0, entriesAPiece, nullptr);
+                for (std::size_t piece = t; piece < pieces && piecesWhole.load(std::memory_order_relaxed);
+                     piece += visitors.size()) {
+                    if (!readPiece(pieceAt(piece), piece >= table->firstNamePiece, visitorOf(piece, visitors[t]))) {
+                        piecesWhole = false;
+                    }
                 }
+                hashes.hash(t, visitors.size(), nullptr);
             });
         }
         for (std::thread& thread : threads) {
             thread.join();
         }
+        whole = piecesWhole && hashes.match(list);
     }
-    whole = (!hashedBeside.valid() || hashedBeside.get()) && whole;
     ::munmap(mapping, size);
     return whole;
 }
 
 bool writeNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                     const NameCollector& names, const NamesCacheWriting& writing) {
+                     const NameCollector& names, unsigned threads, const NamesCacheWriting& writing) {
     const std::size_t slash = cachePath.rfind('/');
     if (slash == std::string::npos || slash == 0 || !makeCacheFolders(cachePath.substr(0, slash))) {
         return false;
@@ -364,11 +324,10 @@ bool writeNamesCache(const std::string& cachePath, const FileIdentity& identity,
     if (descriptor < 0) {
         return false;
     }
-    std::string head = headOf(identity, windowSize, writing.version);
-    putWord(head, names.parts());
-    ListWriter writer(descriptor, std::move(head));
-    names.visit(writer);
-    const bool whole = writer.finish();
+    HashedOutput out(descriptor);
+    out.add(headOf(identity, windowSize, writing.version));
+    writeEntries(out, names, threads, writing);
+    const bool whole = out.finish();
     const bool closed = ::close(descriptor) == 0;
     if (whole && closed && writing.beforeRename) {
         writing.beforeRename();

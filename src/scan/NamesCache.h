@@ -9,7 +9,8 @@
 // into it, so that a reader sees a whole list or none; one that is
 // unreadable, cut short, changed or of another version is not used. A list
 // holds the parts of the names (NameParts) that the scan which wrote it
-// counted.
+// counted, in pieces that readers on several threads read side by side
+// (NamesListPieces.h).
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +20,13 @@
 
 #include "scan/FileIdentity.h"
 #include "scan/NamesCacheFolder.h"
+#include "scan/NamesListPieces.h"
 #include "search/DirectoryNames.h"
 
 namespace quorvale {
 
 // The version of the list's format; a list of another is not read.
-inline constexpr std::uint32_t namesCacheVersion = 2;
+inline constexpr std::uint32_t namesCacheVersion = 3;
 
 // Hands the names of the list kept at `cachePath` to `visitor` and returns
 // true when the list is whole, of this version, of a file with `identity`
@@ -34,24 +36,29 @@ inline constexpr std::uint32_t namesCacheVersion = 2;
 // is to be dropped: false says so. `held` is given the parts of a list that
 // is good but lacks some (none otherwise), for the list that replaces it to
 // keep them. The list is read through a window of a megabyte at a time,
-// whatever its size.
+// whatever its size. A visitor that wants no first names is given none, and
+// the first names are then not read.
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
                     NameVisitor& visitor, NameParts* held = nullptr);
 // The same with the names shared out among several visitors, each on a
-// thread of its own, every name to one of them.
+// thread of its own, every name to one of them: each visitor reads its
+// pieces of the list, where the list's table of pieces says they are.
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
                     std::span<NameVisitor* const> visitors, NameParts* held = nullptr);
 
 // Writes the names, the parts `names` counted, to `cachePath` (its folder
-// made when missing): into a
-// file of its own beside it, then renamed into place. The tests call
-// `beforeRename` between the two and write lists of other versions. False
-// when it could not be written.
+// made when missing): encoded on `threads` threads, each a share of the
+// names in pieces of its own, into a file of its own beside the place, then
+// renamed into it. The tests call `beforeRename` between the two, write
+// lists of other versions, of smaller pieces, and with a table of pieces
+// changed after the encoding. False when it could not be written.
 struct NamesCacheWriting {
     std::function<void()> beforeRename;
     std::uint32_t version = namesCacheVersion;
+    std::size_t entriesAPiece = quorvale::entriesAPiece;
+    std::function<void(PieceTable&)> changePieces;
 };
 bool writeNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
-                     const NameCollector& names, const NamesCacheWriting& writing = {});
+                     const NameCollector& names, unsigned threads = 1, const NamesCacheWriting& writing = {});
 
 }  // namespace quorvale

@@ -151,7 +151,7 @@ void SearchNames::finish(bool readWhole) {
     }
     collector_->flush();
     // A folder that cannot be written costs the next search its speed, nothing more.
-    writeNamesCache(*cachePath_, *identity_, windowSize_, *collector_);
+    writeNamesCache(*cachePath_, *identity_, windowSize_, *collector_, threads_);
 }
 
 }  // namespace quorvale

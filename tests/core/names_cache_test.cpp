@@ -313,7 +313,7 @@ protected:
         return joinedShares(shares);
     }
     bool write(const NamesCacheWriting& writing = {}) const {
-        return writeNamesCache(cachePath, *identityOf(path), LineBlockReader::defaultWindowSize, *names, writing);
+        return writeNamesCache(cachePath, *identityOf(path), LineBlockReader::defaultWindowSize, *names, 1, writing);
     }
 
     testing::TempDir dir;
@@ -360,8 +360,13 @@ TEST_F(NamesCacheTest, CutShortFlippedInAByteOrOfAnotherVersionIsNotUsed) {
         // On threads the hash is checked beside the reading.
         EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, 3)) << "byte " << at << ", on threads";
     }
-    ASSERT_TRUE(write({{}, namesCacheVersion + 1}));
-    EXPECT_FALSE(readBack(identity));
+    for (const std::uint32_t version : {namesCacheVersion - 1, namesCacheVersion + 1}) {
+        NamesCacheWriting writing;
+        writing.version = version;
+        ASSERT_TRUE(write(writing));
+        EXPECT_FALSE(readBack(identity)) << "version " << version;
+        EXPECT_FALSE(readBack(identity, LineBlockReader::defaultWindowSize, 3)) << "version " << version;
+    }
     ASSERT_TRUE(write());
     EXPECT_TRUE(readBack(identity));
     EXPECT_TRUE(readBack(identity, LineBlockReader::defaultWindowSize, 3));
@@ -375,6 +380,182 @@ struct PartsRead : DirectoryNames {
     NameParts wanted;
 };
 
+// The list as `readers` visitors that want `wanted` read it, their shares
+// joined; `held` as the reading gives it.
+std::optional<DirectoryNames> readParts(const std::string& cachePath, const FileIdentity& identity, NameParts wanted,
+                                        std::size_t readers, NameParts* held = nullptr) {
+    std::vector<PartsRead> shares(readers, PartsRead(wanted));
+    std::vector<NameVisitor*> visitors;
+    for (PartsRead& share : shares) {
+        visitors.push_back(&share);
+    }
+    if (!readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, visitors, held)) {
+        return std::nullopt;
+    }
+    return joinedShares(std::vector<DirectoryNames>(shares.begin(), shares.end()));
+}
+
+// Written on several threads in pieces of a few entries, so that a list of
+// the small file has more pieces than some readers and fewer than others:
+// each way read back as written, by one reader and by readers on threads.
+TEST_F(NamesCacheTest, InPiecesOfAnySizeFromAnyWritersIsReadBackByAnyReaders) {
+    const FileIdentity identity = *identityOf(path);
+    const DirectoryNames reference = referenceNames(namesFile);
+    std::set<std::pair<bool, bool>> seen;  // more pieces than readers, fewer
+    for (const unsigned writers : {1u, 2u, 5u}) {
+        for (const std::size_t entries : {std::size_t{1}, std::size_t{2}, entriesAPiece}) {
+            std::size_t pieces = 0;
+            NamesCacheWriting writing;
+            writing.entriesAPiece = entries;
+            writing.changePieces = [&](PieceTable& table) { pieces = table.pieces(); };
+            ASSERT_TRUE(
+                writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, *names, writers, writing));
+            for (const std::size_t readers : {1u, 2u, 3u, 8u}) {
+                EXPECT_EQ(readBack(identity, LineBlockReader::defaultWindowSize, readers), reference)
+                    << writers << " writers, " << entries << " entries a piece, " << readers << " readers";
+                seen.insert({pieces > readers, pieces < readers});
+            }
+        }
+    }
+    EXPECT_TRUE(seen.count({true, false}));
+    EXPECT_TRUE(seen.count({false, true}));
+}
+
+struct PieceChange {
+    const char* name;
+    std::function<void(PieceTable&)> change;
+};
+
+void PrintTo(const PieceChange& c, std::ostream* out) { *out << c.name; }
+
+class NamesCachePiecesTest : public NamesCacheTest, public ::testing::WithParamInterface<PieceChange> {};
+
+// A list whose table of pieces disagrees with its entries, its hash right:
+// not used, by one reader or several, however the list was written; each
+// reader checks the bounds of its pieces (the suites run under ASan too).
+TEST_P(NamesCachePiecesTest, ATableThatDisagreesWithTheEntriesIsNotUsed) {
+    const FileIdentity identity = *identityOf(path);
+    for (const unsigned writers : {1u, 3u}) {
+        NamesCacheWriting writing;
+        writing.entriesAPiece = 2;
+        writing.changePieces = [&](PieceTable& table) {
+            ASSERT_GE(table.firstNamePiece, 3u);
+            ASSERT_GE(table.pieces() - table.firstNamePiece, 2u);
+            GetParam().change(table);
+        };
+        ASSERT_TRUE(
+            writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, *names, writers, writing));
+        for (const std::size_t readers : {1u, 3u, 8u}) {
+            for (const NameParts wanted : {surnamePart, firstNamePart, everyNamePart}) {
+                EXPECT_FALSE(readParts(cachePath, identity, wanted, readers))
+                    << writers << " writers, " << readers << " readers of " << wanted;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, NamesCachePiecesTest,
+    ::testing::Values(
+        PieceChange{"a_start_past_the_entries", [](PieceTable& table) { table.starts[1] = table.starts.back() + 9; }},
+        PieceChange{"a_start_far_outside", [](PieceTable& table) { table.starts[2] = ~std::uint64_t{0}; }},
+        PieceChange{"the_end_past_the_entries", [](PieceTable& table) { table.starts.back() += 1; }},
+        PieceChange{"the_end_short_of_it", [](PieceTable& table) { table.starts.back() -= 1; }},
+        PieceChange{"the_first_start_not_at_the_entries", [](PieceTable& table) { table.starts.front() = 1; }},
+        PieceChange{"the_first_piece_left_out", [](PieceTable& table) { table.starts.front() = table.starts[1]; }},
+        PieceChange{"a_first_name_start_far_outside",
+                    [](PieceTable& table) { table.starts.end()[-2] = ~std::uint64_t{0}; }},
+        PieceChange{"two_first_name_starts_swapped",
+                    [](PieceTable& table) { std::swap(table.starts.end()[-2], table.starts.end()[-3]); }},
+        PieceChange{"a_start_in_an_entrys_middle", [](PieceTable& table) { table.starts[1] += 1; }},
+        PieceChange{"a_start_a_byte_early", [](PieceTable& table) { table.starts[2] -= 1; }},
+        PieceChange{"two_starts_swapped", [](PieceTable& table) { std::swap(table.starts[1], table.starts[2]); }},
+        PieceChange{"the_end_dropped", [](PieceTable& table) { table.starts.pop_back(); }},
+        PieceChange{"no_starts", [](PieceTable& table) { table.starts.clear(); }},
+        PieceChange{"first_names_a_piece_early", [](PieceTable& table) { --table.firstNamePiece; }},
+        PieceChange{"first_names_a_piece_late", [](PieceTable& table) { ++table.firstNamePiece; }},
+        PieceChange{"first_names_past_the_pieces",
+                    [](PieceTable& table) { table.firstNamePiece = table.pieces() + 1; }}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The table is the readers' guide to the entries, no more: pieces joined in
+// it are still read whole. And a reader without a use for the first names
+// does not read their pieces: a piece of them that is broken in the table
+// spoils the list only for the readers of first names, a broken piece of
+// the surnames for every reader.
+TEST_F(NamesCacheTest, PiecesJoinedAreReadAndFirstNamesNotWantedAreNotRead) {
+    const FileIdentity identity = *identityOf(path);
+    const DirectoryNames reference = referenceNames(namesFile);
+    NamesCacheWriting writing;
+    writing.entriesAPiece = 1;
+    writing.changePieces = [](PieceTable& table) {
+        table.starts.erase(table.starts.begin() + 1);
+        --table.firstNamePiece;
+    };
+    ASSERT_TRUE(write(writing));
+    EXPECT_EQ(readBack(identity), reference);
+    EXPECT_EQ(readBack(identity, LineBlockReader::defaultWindowSize, 3), reference);
+    for (const NameParts broken : {surnamePart, firstNamePart}) {
+        writing.changePieces = [&](PieceTable& table) {
+            ASSERT_GE(table.firstNamePiece, 2u);
+            ASSERT_GE(table.pieces() - table.firstNamePiece, 2u);
+            table.starts[broken == surnamePart ? 1 : table.firstNamePiece + 1] += 1;
+        };
+        ASSERT_TRUE(write(writing));
+        for (const std::size_t readers : {1u, 3u}) {
+            for (const NameParts wanted : {surnamePart, firstNamePart, everyNamePart}) {
+                const bool spoiled = broken == surnamePart || (wanted & firstNamePart) != 0;
+                EXPECT_EQ(readParts(cachePath, identity, wanted, readers).has_value(), !spoiled)
+                    << "broken " << broken << ", wanted " << wanted << ", " << readers << " readers";
+            }
+        }
+    }
+}
+
+// A list of several megabytes, whose hash is of its windows of a megabyte
+// each hashed on its own (by several readers, a share each): a byte flipped
+// in any of its windows, or in the table of pieces at its end, and it is
+// not used.
+TEST(NamesCacheWindows, AListFlippedInAnyOfItsWindowsIsNotUsed) {
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", namesFile);
+    const std::string cachePath = namesCachePath(dir.file("cache/quorvale"), path);
+    NameCollector collector;
+    for (int record = 0; record < 80000; ++record) {
+        collector.add("010-1;7;0;;1;;1000AA;Surname-of-some-length-" + std::to_string(record) + ";First-" +
+                      std::to_string(record * 7) + ";");
+    }
+    collector.flush();
+    const FileIdentity identity = *identityOf(path);
+    ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, collector, 3));
+    const std::string whole = testing::contentsOf(cachePath);
+    constexpr std::size_t megabyte = std::size_t{1} << 20;
+    ASSERT_GT(whole.size(), 3 * megabyte);
+    DirectoryNames expected;
+    collector.visit(expected);
+    expected.sort();
+    std::vector<std::size_t> flips;
+    for (std::size_t at = 1000; at < whole.size(); at += megabyte) {
+        flips.push_back(at);
+    }
+    flips.push_back(whole.size() - 20);  // the table's count of pieces
+    flips.push_back(whole.size() - 9);   // the last byte before the hash
+    for (const std::size_t readers : {1u, 2u, 8u}) {
+        std::vector<DirectoryNames> shares(readers);
+        ASSERT_TRUE(readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, visitorsOf(shares)));
+        EXPECT_EQ(joinedShares(shares), expected) << readers << " readers";
+        for (const std::size_t at : flips) {
+            std::string flipped = whole;
+            flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
+            ASSERT_TRUE(overwrite(cachePath, flipped));
+            std::vector<DirectoryNames> bad(readers);
+            EXPECT_FALSE(readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, visitorsOf(bad)))
+                << "byte " << at << " flipped, " << readers << " readers";
+        }
+        ASSERT_TRUE(overwrite(cachePath, whole));
+    }
+}
+
 // A list of some parts, written by a scan that counted those alone, answers
 // a reader that wants no other, and tells the one that wants more which
 // parts it holds.
@@ -385,26 +566,26 @@ TEST_F(NamesCacheTest, OfSomePartsAnswersOnlyTheReadersOfThoseParts) {
         NameCollector collector(written);
         ASSERT_TRUE(collectFileNames(path, {}, collector).opened);
         EXPECT_EQ(collector.parts(), written);
-        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, collector));
+        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, collector, 3));
         for (const NameParts wanted : {surnamePart, firstNamePart, everyNamePart}) {
-            PartsRead read(wanted);
-            NameParts held = 99;
-            const bool answered =
-                readNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, read, &held);
+            // A reader is given the parts it wants, and is spared the others.
+            DirectoryNames expected = reference;
+            if ((wanted & surnamePart) == 0) {
+                expected.surnames.clear();
+                expected.prefixedNames.clear();
+            }
+            if ((wanted & firstNamePart) == 0) {
+                expected.firstNames.clear();
+            }
             const bool holdsAll = (wanted & ~written) == 0;
-            EXPECT_EQ(answered, holdsAll) << written << " read for " << wanted;
-            EXPECT_EQ(held, holdsAll ? 0 : written) << written << " read for " << wanted;
-            if (!answered) {
-                continue;
-            }
-            read.sort();
-            EXPECT_EQ(read.recordCount, reference.recordCount);
-            if ((wanted & surnamePart) != 0) {
-                EXPECT_EQ(read.surnames, reference.surnames) << written;
-                EXPECT_EQ(read.prefixedNames, reference.prefixedNames) << written;
-            }
-            if ((wanted & firstNamePart) != 0) {
-                EXPECT_EQ(read.firstNames, reference.firstNames) << written;
+            for (const std::size_t readers : {1u, 3u}) {
+                NameParts held = 99;
+                const std::optional<DirectoryNames> read = readParts(cachePath, identity, wanted, readers, &held);
+                EXPECT_EQ(read.has_value(), holdsAll) << written << " read for " << wanted << " by " << readers;
+                EXPECT_EQ(held, holdsAll ? 0 : written) << written << " read for " << wanted << " by " << readers;
+                if (read) {
+                    EXPECT_EQ(*read, expected) << written << " read for " << wanted << " by " << readers;
+                }
             }
         }
     }
@@ -497,7 +678,7 @@ TEST_F(NamesCacheTest, TwoWritersAtOnceLeaveAWholeList) {
             EXPECT_EQ(testing::namesIn(dir.file("cache/quorvale")).size(), firstIsTheFile ? 1u : 2u);
             secondWritten = writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, second);
         };
-        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, first, racing));
+        ASSERT_TRUE(writeNamesCache(cachePath, identity, LineBlockReader::defaultWindowSize, first, 1, racing));
         EXPECT_TRUE(secondWritten);
         DirectoryNames expected;
         first.visit(expected);
