@@ -297,15 +297,6 @@ bool loosePasses(const LooseCriterion& criterion, std::string_view field, std::s
     return looseMatches(criterion, field, letters);
 }
 
-NameFields nameFieldsOf(std::string_view record) {
-    NameFields names;
-    names.surname = fieldAt(record, surnameField);
-    const char* const end = record.data() + record.size();
-    names.firstName = fieldAfter(names.surname, firstNameField - surnameField, end);
-    names.prefix = fieldAfter(names.firstName, prefixField - firstNameField, end);
-    return names;
-}
-
 bool fieldPasses(int index, std::string_view field, const SearchCriteria& criteria) {
     if (!fieldMatches(index, field, criteria)) {
         return false;

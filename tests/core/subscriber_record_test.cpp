@@ -266,5 +266,42 @@ TEST(FieldAt, FindsEveryFieldWhereSplittingPutsIt) {
     }
 }
 
+// A record's name fields, found at once for the records of 16 to 127 bytes
+// and field by field for the others: where splitting puts them, for every
+// length up to past 128 bytes and separators at every place (too few for a
+// prefix, a run of them, a tenth and more). The record is cut out of a
+// longer text whose separators around it must not count, and read again
+// from a buffer of its own size, which nothing may be read behind.
+TEST(NameFields, AreWhereSplittingPutsThemForEveryLengthAndPlaceOfSeparators) {
+    std::mt19937 random(20270103u);
+    for (std::size_t length = 0; length <= 140; ++length) {
+        for (int round = 0; round < 40; ++round) {
+            std::string record(length, 'x');
+            const unsigned every = 2 + static_cast<unsigned>(round % 14);
+            for (std::size_t i = 0; i < length; ++i) {
+                record[i] = random() % every == 0 ? ';' : static_cast<char>('a' + i % 26);
+            }
+            const std::string text = ";;;" + record + ";;;";
+            const std::string_view cut = std::string_view(text).substr(3, length);
+            const std::vector<char> own(record.begin(), record.end());
+            SubscriberRecord fields;
+            splitRecord(cut, fields);
+            for (const std::string_view from : {cut, std::string_view(own.data(), own.size())}) {
+                const NameFields names = nameFieldsOf(from);
+                const std::pair<std::string_view, int> found[] = {
+                    {names.surname, surnameField}, {names.firstName, firstNameField}, {names.prefix, prefixField}};
+                for (const auto& [field, index] : found) {
+                    const std::string_view split = fields.fields[static_cast<std::size_t>(index)];
+                    ASSERT_EQ(field, split) << ::testing::PrintToString(record) << " field " << index;
+                    if (!split.empty()) {
+                        EXPECT_EQ(field.data() - from.data(), split.data() - cut.data())
+                            << ::testing::PrintToString(record) << " field " << index;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvale
