@@ -82,7 +82,7 @@ ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory
     const PieceTaker writePiece = [&write](std::string& piece) { return write(piece); };
     result.stopped =
         !scanBlocks(whole, *worker, out, never, nullptr, ParallelScanOptions::defaultOutputPiece, writePiece) ||
-                     (!out.empty() && !write(out));
+        (!out.empty() && !write(out));
     result.skippedRecords = whole.skippedRecords();
     result.readError = whole.readError();
     whole.close();
