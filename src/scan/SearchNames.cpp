@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include "scan/NameIndex.h"
 #include "search/Needles.h"
 
@@ -148,6 +150,11 @@ void SearchNames::prepare(SearchCriteria& criteria, NamesCounting counting) {
 }
 
 bool SearchNames::countNames(NameParts parts) {
+    // A folder that cannot keep the list would make every run count: it walks.
+    const std::string folder = cachePath_->substr(0, cachePath_->rfind('/'));
+    if (!makeCacheFolders(folder) || ::access(folder.c_str(), W_OK) != 0) {
+        return false;
+    }
     collector_ = std::make_unique<NameCollector>(parts);
     ParallelScanOptions options;
     options.threads = std::max(1u, threads_);

@@ -170,5 +170,17 @@ TEST_F(SearchNamesTest, OnlyReadingAListCountsNothing) {
     EXPECT_EQ(rowsOf(fromList), walked(soundsLike("Meier")));
 }
 
+// A cache folder that cannot be made keeps no list: the search walks at
+// once rather than count names for nothing on every run.
+TEST_F(SearchNamesTest, AFolderThatCannotBeMadeCountsNothing) {
+    ::setenv("XDG_CACHE_HOME", cache.write("not-a-folder", "").c_str(), 1);
+    SearchCriteria criteria = criteriaWith(soundsLike("Meier"));
+    SearchNames names(path, 2, true);
+    names.prepare(criteria);
+    EXPECT_FALSE(names.countResult().has_value());
+    EXPECT_EQ(criteria.loose[0].names, nullptr);
+    EXPECT_EQ(rowsOf(criteria), walked(soundsLike("Meier")));
+}
+
 }  // namespace
 }  // namespace quorvale
