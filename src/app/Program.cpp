@@ -61,6 +61,7 @@ Program::Program(std::string programDirectory, SettingsLocation settingsLocation
       searchRun_(static_cast<SearchDisplay&>(*this), options_.refreshInterval, options_.clock) {
     state_.programDirectory = std::move(programDirectory);
     state_.settingsLocation = std::move(settingsLocation);
+    searchRun_.setCountPause(options_.namesCountPause);
 }
 
 Program::~Program() = default;

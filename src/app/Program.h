@@ -52,6 +52,9 @@ struct ProgramOptions {
     // Called at start-up once the window is painted, just before the town
     // and street tables load: lets a test look at the window then.
     std::function<void()> beforeTablesLoad = {};
+    // Called on a thread of a search's count of the names, before it counts
+    // any (SearchRun::setCountPause): lets a test act while it runs.
+    std::function<void()> namesCountPause = {};
 };
 
 inline constexpr char notSearchingText[] = "Not searching";

@@ -21,18 +21,15 @@ RunState SearchRun::run(const std::string& path, const SearchCriteria& criteria,
     lastTurn_ = now_();
     lastRefresh_ = lastTurn_;
     waitForNamesList();
+    // The directory's names in the user's cache folder, as quorvale-find keeps them.
+    names_ = std::make_unique<SearchNames>(path, std::max(ranges.threads, 1u), true, windowSize);
+    names_->setCountPause(countPause_);
     {
-        // The directory's names in the user's cache folder, as quorvale-find keeps them.
-        auto names = std::make_unique<SearchNames>(path, std::max(ranges.threads, 1u), true, windowSize);
         SubscriberScan scan(criteria, towns, rows, windowSize, FileAccess::mapped, ranges);
-        scan.useNames(names.get());
+        scan.useNames(names_.get());
         if (scan.open(path)) {
             while (scan.runPass(*this)) {
             }
-        }
-        namesWriting_ = scan.takeNamesWriting();
-        if (namesWriting_) {
-            namesWritten_ = std::move(names);
         }
     }
     // The run's end hands control back to the event loop: one more turn.
@@ -42,20 +39,26 @@ RunState SearchRun::run(const std::string& path, const SearchCriteria& criteria,
 
 SearchRun::~SearchRun() { waitForNamesList(); }
 
-void SearchRun::waitForNamesList() {
-    namesWriting_.reset();
-    namesWritten_.reset();
-}
+void SearchRun::waitForNamesList() { names_.reset(); }
 
 void SearchRun::stopAfterBlock() {
     if (state_ == RunState::searching) {
         state_ = RunState::stoppingAfterBlock;
+        stopCounting();
     }
 }
 
 void SearchRun::stopNow() {
     if (state_ != RunState::idle) {
         state_ = RunState::stoppingNow;
+        stopCounting();
+    }
+}
+
+// A count of the names under way ends at the command, not at the next turn.
+void SearchRun::stopCounting() {
+    if (names_) {
+        names_->stopCounting();
     }
 }
 

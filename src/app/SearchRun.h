@@ -63,8 +63,9 @@ public:
     // With `ranges`, the file is examined by parallel ranges while the passes
     // stay those of one reader (SubscriberScan). The looser criteria take
     // their names from the directory's list in the cache folder when it is
-    // there, and a run that read the whole file writes it (SearchNames): with
-    // ranges on their thread, while the window goes on.
+    // there (SearchNames); without one, a run with ranges first counts the
+    // names on their thread, the window going on, and writes the list while
+    // it searches. Cancel and New search stop a count under way.
     RunState run(const std::string& path, const SearchCriteria& criteria, const TownTable& towns, RowSink& rows,
                  std::size_t windowSize = LineBlockReader::defaultWindowSize, ScanRanges ranges = {});
 
@@ -79,10 +80,14 @@ public:
     // Until the list that the last run counted is written, if it writes one.
     // The next run and the destructor wait for it too.
     void waitForNamesList();
+    // A test hook: called on a thread of a run's count of the names before it
+    // counts any (SearchNames::setCountPause).
+    void setCountPause(std::function<void()> pause) { countPause_ = std::move(pause); }
 
 private:
     HostAnswer betweenBlocks(const ScanProgress& progress) override;
     SearchClock::time_point markTurn();
+    void stopCounting();
 
     SearchDisplay& display_;
     std::chrono::nanoseconds refreshInterval_;
@@ -91,9 +96,9 @@ private:
     SearchClock::time_point lastTurn_;
     SearchClock::time_point lastRefresh_;
     SearchRunStats stats_;
-    // The last run's names, and its ranges while their thread writes them.
-    std::unique_ptr<SearchNames> namesWritten_;
-    std::unique_ptr<RangeRows> namesWriting_;
+    // The names of the run, or of the last one while its list is written.
+    std::unique_ptr<SearchNames> names_;
+    std::function<void()> countPause_;
 };
 
 }  // namespace quorvale

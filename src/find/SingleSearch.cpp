@@ -43,7 +43,7 @@ struct CountedScan {
 };
 
 CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, const TownTable& towns,
-                          const SearchOutput& output, NameCollector* names) {
+                          const SearchOutput& output) {
     WritingRowSink writer(output.format, output.buffer, output.out);
     CountOnlySink countSink;
     PauseForTest pause(run.testAids);
@@ -53,7 +53,6 @@ CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, co
     // single pages 0.180 s mapped and 0.155 s read.
     SubscriberScan scan(criteria, towns, output.countOnly ? static_cast<RowSink&>(countSink) : writer,
                         LineBlockReader::defaultWindowSize, FileAccess::quicker);
-    scan.collectNames(names);
     CountedScan counted;
     counted.outcome.opened = scan.open(run.subscriberPath);
     counted.outcome.openError = scan.openError();
@@ -70,9 +69,8 @@ CountedScan scanInOnePass(const FindRun& run, const SearchCriteria& criteria, co
 
 // The header, if any, is already in the search's buffer.
 CountedScan scanOnThreads(const FindRun& run, const SearchCriteria& criteria, const TownTable& towns,
-                          const SearchOutput& output, NameCollector* names) {
+                          const SearchOutput& output) {
     SearchRangeWorkers workers(criteria, towns, [&] { return makeRangeSink(run, false); });
-    workers.collectNames(names);
     ParallelScanOptions options;
     options.threads = run.threads;
     if (run.testAids.rangeSize) {
@@ -129,12 +127,13 @@ int runSingleSearch(const FindRun& run, CriterionTexts encoded, SearchCriteria c
     if (!options.count) {
         sink->appendHeader();
     }
+    // Without a list the names are counted first, and the list is written
+    // while the search goes on; `names` waits for it as it ends.
     SearchNames names(run.subscriberPath, run.threads, !run.options.noCache);
     names.prepare(criteria);
     const SearchOutput output{options.count, *sink, buffer, out};
-    const CountedScan scan = run.threads > 1 ? scanOnThreads(run, criteria, *tables.towns, output, names.collector())
-                                             : scanInOnePass(run, criteria, *tables.towns, output, names.collector());
-    names.finish(scan.outcome.opened && scan.outcome.readError == 0 && !scan.outcome.changed && out.error() == 0);
+    const CountedScan scan = run.threads > 1 ? scanOnThreads(run, criteria, *tables.towns, output)
+                                             : scanInOnePass(run, criteria, *tables.towns, output);
     const auto writeCount = [&] { out.write(std::to_string(scan.matches) + "\n"); };
     const int status = finishScan(run.subscriberPath, scan.outcome, scan.matches > 0, tablesRead, out,
                                   options.count ? std::function<void()>(writeCount) : nullptr);

@@ -45,9 +45,11 @@ using PieceTaker = std::function<bool(std::string& piece)>;
 // A block during which mapped bytes were found gone (the file was cut under
 // it) may have given rows of NUL bytes: its output is taken back, and the
 // range ends there (the reader then says that the file changed).
+// `stop`: the run's own flag; `asked`: the caller's (ParallelScanOptions::stop), if any.
 bool scanBlocks(RecordBlocks& blocks, RangeWorker& worker, std::string& out, const std::atomic<bool>& stop,
-                std::size_t pieceSize, const PieceTaker& handOn) {
-    while (blocks.hasMore() && !stop.load(std::memory_order_relaxed)) {
+                const std::atomic<bool>* asked, std::size_t pieceSize, const PieceTaker& handOn) {
+    while (blocks.hasMore() && !stop.load(std::memory_order_relaxed) &&
+           (asked == nullptr || !asked->load(std::memory_order_relaxed))) {
         blocks.next();
         std::size_t complete = blocks.start();
         if (complete < blocks.length()) {
@@ -78,8 +80,9 @@ ParallelScanResult scanOneRange(RecordBlocks& whole, RangeWorkerFactory& factory
     std::string out;
     const std::atomic<bool> never{false};
     const PieceTaker writePiece = [&write](std::string& piece) { return write(piece); };
-    result.stopped = !scanBlocks(whole, *worker, out, never, ParallelScanOptions::defaultOutputPiece, writePiece) ||
-                     (!out.empty() && !write(out));
+    result.stopped =
+        !scanBlocks(whole, *worker, out, never, nullptr, ParallelScanOptions::defaultOutputPiece, writePiece) ||
+        (!out.empty() && !write(out));
     result.skippedRecords = whole.skippedRecords();
     result.readError = whole.readError();
     whole.close();
@@ -257,7 +260,8 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
                         spareBuffers.pop_back();
                     }
                 }
-                if (scanBlocks(blocks, *range.worker, out, stop, options.outputPiece, handOn) && !out.empty()) {
+                if (scanBlocks(blocks, *range.worker, out, stop, options.stop, options.outputPiece, handOn) &&
+                    !out.empty()) {
                     handOnPiece(index, out);
                 }
                 if (out.capacity() != 0) {
@@ -341,7 +345,7 @@ ParallelScanResult runParallelScanOf(int descriptor, std::uint64_t size, RangeWo
         RangeState& range = *head;
         // The range's records were examined whether or not its output
         // arrives, as in the single pass, which counts them as it goes.
-        result.stopped = !writeRange(range);
+        result.stopped = !writeRange(range) || (options.stop != nullptr && options.stop->load());
         range.worker->finish();
         result.skippedRecords += range.skipped;
         result.readError = range.readError;

@@ -23,7 +23,8 @@
 // - `write` returning false (the output failed) stops the run: no further
 //   piece is written, and the result says so. The range whose piece was
 //   refused stops examining and is still finished, as the single pass
-//   counts what it examined.
+//   counts what it examined. So does `options.stop` once another thread sets
+//   it: each range stops behind the block in hand, and none begins.
 // - The ranges' lengths: as `splitNear` or `rangeSize` ask, else chosen as
 //   the threads come to them (scan/RangeSizes.h).
 // - The run stops behind the first range, in file order, whose reading found
@@ -39,6 +40,7 @@
 // they come and always goes on once its earlier pieces are written, so one
 // range whose output alone passes the bound still streams through.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -90,6 +92,9 @@ struct ParallelScanOptions {
     std::size_t heldOutputLimit = defaultHeldOutputLimit;
     // A range hands its output on once it holds about this many bytes.
     std::size_t outputPiece = defaultOutputPiece;
+    // Set by another thread to stop the run (result.stopped), as a refused
+    // write does; none: the run goes to the end.
+    const std::atomic<bool>* stop = nullptr;
     // A test hook: called, on the worker's thread and without the runner's
     // lock, each time a worker begins waiting for the writer.
     std::function<void()> waitingForWriter;
@@ -103,7 +108,7 @@ struct ParallelScanResult {
     int openError = 0;
     int readError = 0;
     bool changed = false;              // the file changed during the run (LineBlockReader::changed)
-    bool stopped = false;              // `write` refused a buffer
+    bool stopped = false;              // `write` refused a buffer, or `stop` was set
     std::uint64_t skippedRecords = 0;  // records longer than the window
     std::size_t ranges = 0;            // how many ranges the file was split into
     std::size_t mostHeld = 0;          // the most output bytes held waiting for the writer at once

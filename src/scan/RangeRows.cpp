@@ -83,25 +83,48 @@ void RangeRows::start(int descriptor, std::uint64_t size, std::size_t windowSize
         }
         options.splitNear.push_back(offset);
     }
+    names_ = names;
+    preparing_ = names != nullptr;
     runner_ = std::thread([this, descriptor, size, options, names] {
         if (names != nullptr) {
             names->prepare(criteria_);
-            workers_.collectNames(names->collector());
         }
-        const ParallelScanResult result = runParallelScanOf(
-            descriptor, size, workers_, [this](std::string_view bytes) { return write(bytes); }, options);
+        bool stopped = false;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            result_ = result;
-            finished_ = true;
+            preparing_ = false;
+            stopped = stopping_;
             changedState_.notify_all();
         }
-        // The file is read: the scan may close it and go on while its names are written.
-        if (names != nullptr) {
-            workers_.collectNames(nullptr);  // the ranges' names merged
-            names->finish(result.readError == 0 && !result.changed && !result.stopped);
+        ParallelScanResult result;
+        result.stopped = stopped;  // during the count: no range is begun
+        if (!stopped) {
+            result = runParallelScanOf(
+                descriptor, size, workers_, [this](std::string_view bytes) { return write(bytes); }, options);
         }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        result_ = result;
+        finished_ = true;
+        changedState_.notify_all();
     });
+}
+
+bool RangeRows::awaitSearch(std::chrono::milliseconds most) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changedState_.wait_for(lock, most, [this] { return !preparing_; });
+}
+
+void RangeRows::stopRunner() {
+    bool counting = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        counting = preparing_;
+        changedState_.notify_all();
+    }
+    if (counting) {
+        names_->stopCounting();
+    }
 }
 
 // The runner's thread: offers a range's output and waits until it is taken.
@@ -180,9 +203,7 @@ bool RangeRows::handRowsBefore(std::uint64_t offset, RowSink& sink, std::uint64_
 
 void RangeRows::endReading(bool whole) {
     if (!whole) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        changedState_.notify_all();
+        stopRunner();
     }
     // Each output given back; none is offered once stopping.
     while (!ended_ && nextOutput()) {
@@ -190,11 +211,7 @@ void RangeRows::endReading(bool whole) {
 }
 
 void RangeRows::stop() {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        changedState_.notify_all();
-    }
+    stopRunner();
     if (runner_.joinable()) {
         runner_.join();
     }

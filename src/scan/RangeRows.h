@@ -12,6 +12,7 @@
 // wrote it waits until it has been taken. Memory: that of runParallelScan's
 // ranges in flight.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -48,13 +49,15 @@ public:
 
     // Starts examining the first `size` bytes of the file open on
     // `descriptor`, which must stay open until stop(). With `names`, the
-    // runner's thread first gives the criteria their names from the list
-    // (SearchNames::prepare), and once the ranges examined the whole file
-    // writes the list they counted (SearchNames::finish); `names` must
-    // outlive the ranges, which end once it is written (stop(), or the
-    // destructor, waits for that).
+    // runner's thread first gives the criteria their names
+    // (SearchNames::prepare: from the list, or counted in a pass of their
+    // own, which endReading(false) and stop() end); `names` must outlive
+    // the ranges.
     void start(int descriptor, std::uint64_t size, std::size_t windowSize, const ScanRanges& ranges,
                SearchNames* names = nullptr);
+    // Waits at most `most` for the names to be prepared; true once they are
+    // and the ranges search (at once without `names`).
+    bool awaitSearch(std::chrono::milliseconds most);
 
     // Hands `sink` every row of a record that begins before `offset` and has
     // not been handed yet, in file order, adding one to `count` per row (a
@@ -66,8 +69,8 @@ public:
 
     // Waits until the ranges no longer read the file: for a scan that took
     // the rows of its file's every record (`whole`), until they have ended by
-    // themselves, whole rather than stopped; else stopped. Whatever they do
-    // after, their names, is left to their thread (stop() waits for it).
+    // themselves, whole rather than stopped; else stopped, a count of the
+    // names too.
     void endReading(bool whole);
     // Ends the ranges, examined or not, and waits for their threads.
     void stop();
@@ -78,6 +81,7 @@ public:
 
 private:
     bool write(std::string_view bytes);
+    void stopRunner();
     bool nextOutput();
     void handRow(RowSink& sink, std::uint64_t& count);
 
@@ -89,9 +93,11 @@ private:
     // Shared with the runner, under the mutex.
     std::string_view offered_;
     bool offering_ = false;
+    bool preparing_ = false;  // the names are being prepared
     bool stopping_ = false;
     bool finished_ = false;
     ParallelScanResult result_;
+    SearchNames* names_ = nullptr;
     // The scan's side.
     std::string_view output_;
     std::size_t read_ = 0;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
+#include "scan/NameIndex.h"
 #include "search/Needles.h"
 
 namespace quorvale {
@@ -84,7 +87,9 @@ private:
 
 }  // namespace
 
-void SearchNames::prepare(SearchCriteria& criteria) {
+SearchNames::~SearchNames() { finish(); }
+
+void SearchNames::prepare(SearchCriteria& criteria, NamesCounting counting) {
     if (!cachePath_ || std::none_of(criteria.loose.begin(), criteria.loose.end(), pickedFromNames)) {
         return;
     }
@@ -97,23 +102,33 @@ void SearchNames::prepare(SearchCriteria& criteria) {
     identity_ = picking.empty() ? std::nullopt : identityOf(subscriberPath_);
     if (!identity_) {
         // None to pick: each has bytes of its own, searched for, so the scan
-        // does not walk and could not count every record's names either.
+        // does not walk and would gain nothing from the names.
         return;
     }
     // The names are tested on the search's threads, a share each.
-    std::vector<Pickers> shares(std::max(1u, threads_));
+    std::vector<Pickers> shares;
     std::vector<NameVisitor*> visitors;
-    for (Pickers& share : shares) {
-        for (LooseCriterion* const loose : picking) {
-            share.pickers.emplace_back(*loose, criteria.letters);
+    const auto makePickers = [&] {
+        shares.clear();
+        shares.resize(std::max(1u, threads_));
+        visitors.clear();
+        for (Pickers& share : shares) {
+            for (LooseCriterion* const loose : picking) {
+                share.pickers.emplace_back(*loose, criteria.letters);
+            }
+            visitors.push_back(&share);
         }
-        visitors.push_back(&share);
-    }
+    };
+    makePickers();
     NameParts held = 0;
     if (!readNamesCache(*cachePath_, *identity_, windowSize_, visitors, &held)) {
         // The parts this search wants, and those a list that lacks them held.
-        collector_ = std::make_unique<NameCollector>(partsWanted(shares.front()) | held);
-        return;
+        const NameParts parts = partsWanted(shares.front()) | held;
+        if (counting == NamesCounting::listOnly || !countNames(parts)) {
+            return;
+        }
+        makePickers();  // what they took of a bad list dropped
+        collector_->visit(visitors);
     }
     Pickers& pickers = shares.front();
     for (std::size_t share = 1; share < shares.size(); ++share) {
@@ -134,6 +149,31 @@ void SearchNames::prepare(SearchCriteria& criteria) {
     }
 }
 
+bool SearchNames::countNames(NameParts parts) {
+    // A folder that cannot keep the list would make every run count: it walks.
+    const std::string folder = cachePath_->substr(0, cachePath_->rfind('/'));
+    if (!makeCacheFolders(folder) || ::access(folder.c_str(), W_OK) != 0) {
+        return false;
+    }
+    collector_ = std::make_unique<NameCollector>(parts);
+    ParallelScanOptions options;
+    options.threads = std::max(1u, threads_);
+    options.windowSize = windowSize_;
+    options.stop = &stopCounting_;
+    options.pause = countPause_;
+    countResult_ = collectFileNames(subscriberPath_, options, *collector_);
+    const bool whole = countResult_->opened && countResult_->readError == 0 && !countResult_->changed &&
+                       !countResult_->stopped && identityOf(subscriberPath_) == identity_;
+    if (!whole) {
+        collector_.reset();
+        return false;
+    }
+    // Counted from the whole, unchanged file: written however the search ends.
+    // A folder that cannot be written costs the next search its speed, nothing more.
+    writing_ = std::thread([this] { writeNamesCache(*cachePath_, *identity_, windowSize_, *collector_, threads_); });
+    return true;
+}
+
 void SearchNames::prepare(CriteriaSetIndex& index) {
     if (!cachePath_ || !index.coder()) {
         return;
@@ -145,13 +185,12 @@ void SearchNames::prepare(CriteriaSetIndex& index) {
     }
 }
 
-void SearchNames::finish(bool readWhole) {
-    if (!collector_ || !collector_->complete() || !readWhole || identityOf(subscriberPath_) != identity_) {
-        return;
+void SearchNames::stopCounting() { stopCounting_.store(true); }
+
+void SearchNames::finish() {
+    if (writing_.joinable()) {
+        writing_.join();
     }
-    collector_->flush();
-    // A folder that cannot be written costs the next search its speed, nothing more.
-    writeNamesCache(*cachePath_, *identity_, windowSize_, *collector_, threads_);
 }
 
 }  // namespace quorvale

@@ -55,21 +55,10 @@ private:
 class SearchRangeWorker : public SinkRangeWorker {
 public:
     SearchRangeWorker(const SearchCriteria& criteria, const TownTable& towns, std::unique_ptr<RangeRowSink> sink,
-                      ScanMethod method, std::uint64_t& total, NameCollectorPool* names)
-        : SinkRangeWorker(towns, std::move(sink)),
-          matcher_(criteria, method),
-          total_(total),
-          pool_(names),
-          names_(names != nullptr ? names->take() : nullptr) {
-        matcher_.collectNames(names_);
-    }
+                      ScanMethod method, std::uint64_t& total)
+        : SinkRangeWorker(towns, std::move(sink)), matcher_(criteria, method), total_(total) {}
 
-    void finish() override {
-        total_ += count_;
-        if (pool_ != nullptr) {
-            pool_->giveBack(names_);
-        }
-    }
+    void finish() override { total_ += count_; }
 
 private:
     std::size_t examineBlock(const char* text, std::uint64_t textOffset, std::size_t start, std::size_t length,
@@ -85,8 +74,6 @@ private:
     BlockMatcher matcher_;
     std::uint64_t count_ = 0;
     std::uint64_t& total_;
-    NameCollectorPool* pool_;
-    NameCollector* names_;
 };
 
 // The sets that one range's records met, as a list of set numbers while it is
@@ -167,11 +154,7 @@ SearchRangeWorkers::SearchRangeWorkers(const SearchCriteria& criteria, const Tow
     : criteria_(criteria), towns_(towns), makeSink_(std::move(makeSink)), method_(method) {}
 
 std::unique_ptr<RangeWorker> SearchRangeWorkers::makeWorker() {
-    return std::make_unique<SearchRangeWorker>(criteria_, towns_, makeSink_(), method_, matchCount_, names_.get());
-}
-
-void SearchRangeWorkers::collectNames(NameCollector* names) {
-    names_ = names != nullptr ? std::make_unique<NameCollectorPool>(*names) : nullptr;
+    return std::make_unique<SearchRangeWorker>(criteria_, towns_, makeSink_(), method_, matchCount_);
 }
 
 QueryRangeWorkers::QueryRangeWorkers(const CriteriaSetIndex& index, const TownTable& towns,

@@ -18,7 +18,6 @@
 #include "scan/ParallelScan.h"
 #include "search/BlockMatcher.h"
 #include "search/BulkMatcher.h"
-#include "search/DirectoryNames.h"
 #include "search/RowSink.h"
 #include "search/SearchCriteria.h"
 
@@ -58,10 +57,6 @@ public:
     SearchRangeWorkers(const SearchCriteria& criteria, const TownTable& towns, RangeRowSinkMaker makeSink,
                        ScanMethod method = ScanMethod::automatic);
     std::unique_ptr<RangeWorker> makeWorker() override;
-    // The names of every record the ranges walk are counted, each range's
-    // merged into `names` in file order (BlockMatcher::collectNames). Call it
-    // before the run.
-    void collectNames(NameCollector* names);
     // The matches of the ranges finished so far.
     std::uint64_t matchCount() const { return matchCount_; }
 
@@ -71,7 +66,6 @@ private:
     RangeRowSinkMaker makeSink_;
     ScanMethod method_;
     std::uint64_t matchCount_ = 0;
-    std::unique_ptr<NameCollectorPool> names_;
 };
 
 class QueryRangeWorkers : public RangeWorkerFactory {

@@ -1,6 +1,7 @@
 #include "scan/SubscriberScan.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <unistd.h>
 
@@ -14,6 +15,8 @@ namespace {
 // Bytes read from a block's end to find where its complete records end: a
 // few records' worth.
 constexpr std::size_t tailProbeSize = 1024;
+// While the ranges' thread counts the names, the host gets a turn this often.
+constexpr std::chrono::milliseconds countingTurn{20};
 
 }  // namespace
 
@@ -38,20 +41,18 @@ bool SubscriberScan::open(const std::string& path) {
     ended_ = !opened;
     stoppedEarly_ = false;
     ranges_.reset();
+    rangesSearching_ = false;
     rangesEnded_ = false;
     rangesChanged_ = false;
     rangesReadError_ = 0;
     if (opened && rangeOptions_.threads > 0 && blocks_.access() == FileAccess::mapped) {
-        if (names_ != nullptr) {
-            names_->markIncomplete();
-        }
         ranges_ = std::make_unique<RangeRows>(criteria_, towns_, method_);
         ranges_->start(blocks_.descriptor(), static_cast<std::uint64_t>(progress_.fileSize), blocks_.windowSize(),
                        rangeOptions_, searchNames_);
     } else if (opened && searchNames_ != nullptr) {
-        searchNames_->prepare(criteria_);
+        // On the caller's thread, the window's: a count pass would stop it.
+        searchNames_->prepare(criteria_, NamesCounting::listOnly);
         matcher_ = BlockMatcher(criteria_, method_);
-        collectNames(searchNames_->collector());
     }
     return opened;
 }
@@ -69,25 +70,13 @@ void SubscriberScan::setMethod(ScanMethod method) {
 
 ScanMethod SubscriberScan::method() const { return matcher_.method(); }
 
-void SubscriberScan::collectNames(NameCollector* names) {
-    names_ = names;
-    matcher_.collectNames(names);
-}
-
 void SubscriberScan::end() {
     const bool readWhole = !stoppedEarly_ && !blocks_.hasMore();
     if (ranges_) {
         ranges_->endReading(readWhole);
         rangesChanged_ = ranges_->changed();
         rangesReadError_ = ranges_->readError();
-        if (searchNames_ != nullptr) {
-            // Their thread merges the names, and writes them after a whole
-            // file, while the caller goes on.
-            namesWriting_ = std::move(ranges_);
-        }
         ranges_.reset();
-    } else if (searchNames_ != nullptr && !ended_) {
-        searchNames_->finish(readWhole && blocks_.readError() == 0 && !blocks_.changed());
     }
     blocks_.close();
     ended_ = true;
@@ -129,6 +118,19 @@ bool SubscriberScan::runPass(ScanHost& host) {
     if (ended_ || !blocks_.hasMore()) {
         end();
         return false;
+    }
+    if (ranges_ && !rangesSearching_) {
+        rangesSearching_ = ranges_->awaitSearch(countingTurn);
+        if (!rangesSearching_) {
+            // A turn without a block: the host may stop the count.
+            progress_.delivered = 0;
+            if (host.betweenBlocks(progress_) != HostAnswer::goOn) {
+                stoppedEarly_ = true;
+                end();
+                return false;
+            }
+            return true;
+        }
     }
     const std::size_t delivered = blocks_.next();
     progress_.delivered = delivered;

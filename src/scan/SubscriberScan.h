@@ -97,22 +97,12 @@ public:
     // The method in use once the first block has been examined.
     ScanMethod method() const;
 
-    // The names of every record the passes walk are counted by `names`
-    // (BlockMatcher::collectNames); a scan with ranges counts none and marks
-    // it incomplete. Call it before open().
-    void collectNames(NameCollector* names);
-    // The looser criteria take their names from the list of `names` when it
-    // is there (SearchNames::prepare), and a scan that reads the whole,
-    // unchanged file to its end, not stopped by its host, writes the list it
-    // counted (SearchNames::finish). Both happen where the file is examined:
-    // on the ranges' thread when the scan has ranges, in open() and the last
-    // pass otherwise. `names` must outlive the scan and takeNamesWriting()'s
-    // ranges; call it before open().
+    // The looser criteria take their names from `names` (SearchNames::prepare):
+    // with ranges, on the ranges' thread, which without a list counts the
+    // names first while the passes give the host its turns, a stop ending
+    // the count; without ranges, in open() on the caller's thread, from a
+    // list alone. `names` must outlive the scan; call it before open().
     void useNames(SearchNames* names) { searchNames_ = names; }
-    // The ranges of a scan with `names`, once it has ended: their thread may
-    // still be merging the names and, after a whole file, writing the list.
-    // The caller destroys them when it wants that done, then `names`.
-    std::unique_ptr<RangeRows> takeNamesWriting() { return std::move(namesWriting_); }
 
 private:
     void end();
@@ -126,12 +116,11 @@ private:
     SearchCriteria criteria_;
     const TownTable& towns_;
     std::unique_ptr<RangeRows> ranges_;
-    std::unique_ptr<RangeRows> namesWriting_;
-    bool rangesEnded_ = false;  // the ranges ended before this pass's block
+    bool rangesSearching_ = false;  // the ranges' names are prepared: they search
+    bool rangesEnded_ = false;      // the ranges ended before this pass's block
     bool rangesChanged_ = false;
     int rangesReadError_ = 0;
     ScanMethod method_ = ScanMethod::automatic;
-    NameCollector* names_ = nullptr;
     SearchNames* searchNames_ = nullptr;
     bool stoppedEarly_ = false;  // at once by the host, its last block maybe unexamined
     std::string tail_;

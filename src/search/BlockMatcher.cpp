@@ -132,9 +132,6 @@ std::size_t BlockMatcher::examine(const char* text, std::size_t start, std::size
                                   RecordHandler& handler) {
     if (!planned_ && start < length) {
         plan(text, start, length);
-        if (literal_ && names_ != nullptr) {
-            names_->markIncomplete();
-        }
     }
     return literal_ ? searchLiteral(text, start, length, atEnd, handler) : walk(text, start, length, atEnd, handler);
 }
@@ -160,14 +157,10 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
     // Tests every record and hands on those that meet the criteria.
     class Tester : public RecordVisitor {
     public:
-        Tester(const char* text, BlockMatcher& matcher, int splitTo, RecordHandler& handler, NameCollector* names)
-            : text_(text), matcher_(matcher), splitTo_(splitTo), handler_(handler), names_(names) {}
+        Tester(const char* text, BlockMatcher& matcher, int splitTo, RecordHandler& handler)
+            : text_(text), matcher_(matcher), splitTo_(splitTo), handler_(handler) {}
         void visit(std::size_t start, std::size_t textEnd) override {
-            const std::string_view record(text_ + start, textEnd - start);
-            if (names_ != nullptr) {
-                names_->add(record);
-            }
-            matcher_.test(record, true, splitTo_, handler_);
+            matcher_.test({text_ + start, textEnd - start}, true, splitTo_, handler_);
         }
 
     private:
@@ -175,9 +168,8 @@ std::size_t BlockMatcher::walk(const char* text, std::size_t start, std::size_t 
         BlockMatcher& matcher_;
         int splitTo_;
         RecordHandler& handler_;
-        NameCollector* names_;
     };
-    Tester tester(text, *this, splitFor(handler), handler, names_);
+    Tester tester(text, *this, splitFor(handler), handler);
     return walkRecords(text, start, length, atEnd, lineFeeds_, tester);
 }
 

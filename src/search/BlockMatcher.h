@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "search/DirectoryNames.h"
 #include "search/NameSearch.h"
 #include "search/Needles.h"
 #include "search/RareByteSearch.h"
@@ -68,10 +67,6 @@ public:
     // where the first incomplete record begins, `length` when there is none.
     std::size_t examine(const char* text, std::size_t start, std::size_t length, bool atEnd, RecordHandler& handler);
 
-    // Every record the walk examines has its names counted by `names` (none:
-    // not counted); a block searched for bytes instead marks it incomplete.
-    void collectNames(NameCollector* names) { names_ = names; }
-
     // What examine does for the blocks seen so far (literalFirst or recordWalk).
     ScanMethod method() const {
         if (!planned_) {
@@ -128,7 +123,6 @@ private:
     // Tests a record that a needle or a name found, as test() does; a field
     // that is a decisive name (NameSearch::decides) is not tested again.
     void testFound(std::string_view record, int splitTo, RecordHandler& handler);
-    NameCollector* names_ = nullptr;
     // Chosen on the first block: search for the needles through their
     // filters, or walk.
     bool planned_ = false;

@@ -81,7 +81,7 @@ TEST_F(FindCache, TheLooserLookupsFindWhatTheyFindWithoutTheList) {
             EXPECT_EQ(outcome.err, without.err) << lookup[1];
         }
     }
-    // The sound and the near spelling walk every record: the first of them wrote the list.
+    // The first lookup that picks names counted them and wrote the list.
     EXPECT_EQ(lists().size(), 1u);
 }
 
@@ -207,9 +207,11 @@ TEST_F(FindCache, AQueriesFileFindsWhatItFindsWithoutTheList) {
     EXPECT_EQ(with.exitCode, without.exitCode);
 }
 
-// A search whose reader went away stops before the file's end: the names it
-// counted are not the file's, and no list is made of them.
-TEST(FindCacheStopped, ASearchThatStopsEarlyWritesNoList) {
+// A search whose reader went away stops before the file's end; the names
+// were counted from the whole file before it searched, and their list is
+// written all the same: the next runs read it (and do not write it again)
+// and find every row.
+TEST(FindCacheStopped, ASearchStoppedAfterTheNamesWereCountedLeavesAWholeList) {
     std::string many;
     for (int i = 0; i < 30000; ++i) {
         many += "010-" + std::to_string(i) + ";7;0;;1;;1000AA;" +
@@ -219,16 +221,25 @@ TEST(FindCacheStopped, ASearchThatStopsEarlyWritesNoList) {
     const testing::DataDirectory data{{towns, streets, many}};
     testing::TempDir cache;
     ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
-    testing::OutputTarget closing;
-    closing.closeAfterFirstRead = true;
-    const std::vector<std::string> lookup = data.withConfig({"--sounds-like", "Meier", "--threads", "1"});
-    testing::runProgram(QUORVALE_FIND_EXE, lookup, closing);
-    const std::vector<std::string> counted = data.withConfig({"--sounds-like", "Meier", "--count"});
-    const Outcome first = testing::runProgram(QUORVALE_FIND_EXE, counted);
-    const Outcome second = testing::runProgram(QUORVALE_FIND_EXE, counted);
+    const std::string folder = cache.path().string() + "/quorvale";
+    for (const char* threads : {"1", "3"}) {
+        std::filesystem::remove_all(folder);
+        testing::OutputTarget closing;
+        closing.closeAfterFirstRead = true;
+        const std::vector<std::string> lookup = data.withConfig({"--sounds-like", "Meier", "--threads", threads});
+        testing::runProgram(QUORVALE_FIND_EXE, lookup, closing);
+        ASSERT_EQ(testing::namesIn(folder).size(), 1u) << threads << " threads";
+        const std::string list = folder + "/" + testing::namesIn(folder)[0];
+        struct stat written {};
+        ::stat(list.c_str(), &written);
+        const std::vector<std::string> counted =
+            data.withConfig({"--sounds-like", "Meier", "--count", "--threads", threads});
+        EXPECT_EQ(testing::runProgram(QUORVALE_FIND_EXE, counted).out, "3001\n") << threads << " threads";
+        struct stat read {};
+        ::stat(list.c_str(), &read);
+        EXPECT_EQ(read.st_ino, written.st_ino) << "written again: the first was no whole list";
+    }
     ::unsetenv("XDG_CACHE_HOME");
-    EXPECT_EQ(first.out, "3001\n");
-    EXPECT_EQ(second.out, "3001\n");
 }
 
 TEST_F(FindCache, AFolderThatCannotBeWrittenCostsNothingButTheSpeed) {

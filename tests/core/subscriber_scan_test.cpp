@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -1125,6 +1127,76 @@ TEST(ParallelScan, StopsWhenTheOutputFails) {
     EXPECT_GT(written.size(), 0u);
     EXPECT_LT(written.size(), all.text.size());
     EXPECT_EQ(all.text.compare(0, written.size(), written), 0);
+}
+
+// A stop asked for by another thread, here the hook once range `stopAt` is
+// opened: that range and every one behind it go unexamined, those before it
+// are examined whole, and the result says the run stopped.
+TEST(ParallelScan, StopsBehindTheRangeInHandWhenAsked) {
+    class CountingWorkers : public RangeWorkerFactory {
+    public:
+        std::unique_ptr<RangeWorker> makeWorker() override {
+            blocks.push_back(0);
+            return std::make_unique<Worker>(blocks.back());
+        }
+        std::deque<int> blocks;  // per range, the blocks examined
+
+    private:
+        class Worker : public RangeWorker {
+        public:
+            explicit Worker(int& blocks) : blocks_(blocks) {}
+            std::size_t examine(const char*, std::uint64_t, std::size_t, std::size_t length, bool,
+                                std::string&) override {
+                ++blocks_;
+                return length;
+            }
+            void finish() override {}
+
+        private:
+            int& blocks_;
+        };
+    };
+    testing::TempDir dir;
+    const std::string file = awkwardFile(3, 2000, true);
+    const std::string path = dir.write("subscriber.txt", file);
+    for (const std::size_t stopAt : {std::size_t{0}, std::size_t{1}, std::size_t{6}}) {
+        CountingWorkers workers;
+        std::atomic<bool> stop{false};
+        ParallelScanOptions options;
+        options.threads = 3;
+        options.windowSize = 4096;
+        for (std::uint64_t offset = 1000; offset < file.size(); offset += 1000) {
+            options.splitNear.push_back(offset);
+        }
+        options.stop = &stop;
+        options.pauseBeforeRange = stopAt;
+        options.pause = [&] { stop.store(true); };
+        const ParallelScanResult result = runParallelScan(
+            path, workers, [](std::string_view) { return true; }, options);
+        EXPECT_TRUE(result.stopped) << stopAt;
+        EXPECT_LT(result.ranges, options.splitNear.size()) << stopAt;
+        for (std::size_t range = 0; range < workers.blocks.size(); ++range) {
+            if (range < stopAt) {
+                EXPECT_GT(workers.blocks[range], 0) << "range " << range << ", stopped at " << stopAt;
+            } else {
+                EXPECT_EQ(workers.blocks[range], 0) << "range " << range << ", stopped at " << stopAt;
+            }
+        }
+    }
+    // Not asked, the same run examines every range.
+    CountingWorkers workers;
+    const std::atomic<bool> stop{false};
+    ParallelScanOptions options;
+    options.threads = 3;
+    options.stop = &stop;
+    options.splitNear = {file.size() / 3, file.size() * 2 / 3};
+    EXPECT_FALSE(runParallelScan(
+                     path, workers, [](std::string_view) { return true; }, options)
+                     .stopped);
+    EXPECT_EQ(workers.blocks.size(), 3u);
+    for (const int blocks : workers.blocks) {
+        EXPECT_GT(blocks, 0);
+    }
 }
 
 // A file cut short during the run: it ends with whole rows of the file and

@@ -16,6 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "GuiFixture.h"
 #include "results/ResultList.h"
 #include "scan/FileIdentity.h"
+#include "scan/NameIndex.h"
 #include "scan/NamesCache.h"
 #include "search/DirectoryNames.h"
 
@@ -240,11 +245,12 @@ private Q_SLOTS:
         QVERIFY(!find().isEmpty());
     }
 
-    // The first search walks the file and writes the directory's names into
-    // the cache folder; the next ones pick the names from it and find the
-    // same rows, whether the search's own passes or its ranges examine the
-    // file. (A criterion with bytes of its own to search for, as "Ja*" or
-    // "Anna", may be searched for them: it then neither walks nor reads the list.)
+    // The first search with ranges counts the directory's names on their
+    // thread and writes them into the cache folder; the window's own passes
+    // read a list but never count one (a list from another search then
+    // serves them). Every run finds the same rows. (A criterion with bytes
+    // of its own to search for, as "Ja*" or "Anna", may be searched for
+    // them: it then neither walks nor reads the list.)
     void theLooserLookupsFindTheSameWithTheList_data() {
         QTest::addColumn<unsigned>("threads");
         QTest::addColumn<int>("match");
@@ -282,10 +288,14 @@ private Q_SLOTS:
         });
         QCOMPARE(expected.size(), rows);
         QVERIFY(!listWritten());
-        for (const char* run : {"writing the list", "reading it", "reading it again"}) {
+        for (const char* run : {"without the list", "reading it", "reading it again"}) {
             window().surnameEdit().setText(surname);
             window().firstNameEdit().setText(firstName);
             QVERIFY2(find() == expected, run);
+            if (threads == 0 && !listWritten()) {
+                QVERIFY2(std::string_view(run) == "without the list", "the own passes wrote no list");
+                writeListOfFile();
+            }
             QVERIFY2(listWritten(), run);
         }
     }
@@ -319,50 +329,58 @@ private Q_SLOTS:
         QCOMPARE(find(), QStringList({"0186-996690", "01869-96692"}));
     }
 
-    // A search that reads the whole, unchanged file writes the list; one that
-    // Cancel or New search stops, or whose file changes on the way, writes none.
-    void onlyAWholeSearchWritesTheList_data() {
+    // A search with ranges counts the names before it searches and writes
+    // the list once the count read the whole, unchanged file; Cancel or New
+    // search during the count, or a file changed during it, write none. The
+    // window's own passes never count, and write none either. The count
+    // waits in its hook until the first turn has given the command.
+    void theListIsWrittenOnceTheCountReadTheWholeFile_data() {
         QTest::addColumn<unsigned>("threads");
-        QTest::addColumn<QString>("atSecondTurn");
+        QTest::addColumn<QString>("duringCount");
         QTest::addColumn<bool>("written");
-        for (const unsigned threads : {0u, 3u}) {
-            QTest::addRow("nothing, %u threads", threads) << threads << QString() << true;
-            QTest::addRow("Cancel, %u threads", threads) << threads << QStringLiteral("Cancel") << false;
-            QTest::addRow("New search, %u threads", threads) << threads << QStringLiteral("New search") << false;
-            QTest::addRow("the file appended to, %u threads", threads)
-                << threads << QStringLiteral("append") << false;
-        }
+        QTest::addRow("nothing, 3 threads") << 3u << QString() << true;
+        QTest::addRow("Cancel, 3 threads") << 3u << QStringLiteral("Cancel") << false;
+        QTest::addRow("New search, 3 threads") << 3u << QStringLiteral("New search") << false;
+        QTest::addRow("the file appended to, 3 threads") << 3u << QStringLiteral("append") << false;
+        QTest::addRow("nothing, the own passes") << 0u << QString() << false;
+        QTest::addRow("Cancel, the own passes") << 0u << QStringLiteral("Cancel") << false;
     }
-    void onlyAWholeSearchWritesTheList() {
+    void theListIsWrittenOnceTheCountReadTheWholeFile() {
         QFETCH(unsigned, threads);
-        QFETCH(QString, atSecondTurn);
+        QFETCH(QString, duringCount);
         QFETCH(bool, written);
         // About 20 KB: six read windows of 4 KiB.
         makeDirectory(subscribers(600, {"Smith", "Jones", "Brown"}));
-        start({threads, 300}, 4096);
+        auto released = std::make_shared<std::promise<void>>();
+        std::shared_future<void> release = released->get_future().share();
+        bool counted = false;
+        const std::string path = directory_->subscriberPath;
+        start({threads, 300}, 4096, [release, &counted, duringCount, path] {
+            counted = true;
+            if (duringCount == "append") {
+                std::ofstream(path, std::ios::app) << subscriberLine(600, "Smith");
+            }
+            release.wait();
+        });
         window().surnameMatchPicker().setCurrentIndex(matchIndex("sounds-like", 0));
         window().surnameEdit().setText(QStringLiteral("Smith"));
-        int turns = 0;
         {
             EveryTurn command(*program_, [&](int turn) {
-                turns = turn;
-                if (turn != 2) {
+                if (turn != 1) {
                     return;
                 }
-                if (atSecondTurn == "Cancel") {
+                if (duringCount == "Cancel") {
                     QTest::mouseClick(&window().findButton(), Qt::LeftButton);
-                } else if (atSecondTurn == "New search") {
+                } else if (duringCount == "New search") {
                     window().action(newSearchCommand)->trigger();
-                } else if (atSecondTurn == "append") {
-                    std::ofstream(directory_->subscriberPath, std::ios::app) << subscriberLine(600, "Smith");
                 }
+                released->set_value();
             });
             find();
         }
-        QVERIFY(turns >= 2);
+        QCOMPARE(counted, threads > 0);
         QCOMPARE(listWritten(), written);
-        if (atSecondTurn.isEmpty()) {
-            QVERIFY(turns > 2);
+        if (duringCount.isEmpty()) {
             QCOMPARE(program_->resultList().rowCount(), 200);
         }
     }
@@ -480,12 +498,23 @@ private Q_SLOTS:
 
 private:
     void start(ScanRanges ranges = ProgramOptions().scanRanges,
-               std::size_t windowSize = LineBlockReader::defaultWindowSize) {
+               std::size_t windowSize = LineBlockReader::defaultWindowSize,
+               std::function<void()> namesCountPause = {}) {
         ProgramOptions options;
         options.dialogs = &dialogs_;
         options.scanRanges = ranges;
         options.scanWindowSize = windowSize;
+        options.namesCountPause = std::move(namesCountPause);
         startProgram(options);
+    }
+
+    // The list of the subscriber file as --index writes it.
+    void writeListOfFile() {
+        NameCollector names;
+        QVERIFY(collectFileNames(directory_->subscriberPath, {}, names).opened);
+        const std::optional<FileIdentity> identity = identityOf(directory_->subscriberPath);
+        QVERIFY(identity);
+        QVERIFY(writeNamesCache(listPath(), *identity, LineBlockReader::defaultWindowSize, names));
     }
 
     // Where the directory's names of the subscriber file are kept: in the
