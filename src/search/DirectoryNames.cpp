@@ -39,8 +39,8 @@ void NameCollector::handOn(Kind kind, std::string_view text, std::uint64_t count
     shards_[kind].add(text, count, hash);
 }
 
-void NameCollector::add(Kind kind, std::string_view text, const char* readableEnd) {
-    fronts_[kind].add(text, readableEnd, [&](std::string_view handed, std::uint64_t count, std::uint64_t hash) {
+void NameCollector::add(Kind kind, std::string_view text, const NameCountFront::Prepared& prepared) {
+    fronts_[kind].add(text, prepared, [&](std::string_view handed, std::uint64_t count, std::uint64_t hash) {
         handOn(kind, handed, count, hash);
     });
 }
@@ -49,17 +49,32 @@ void NameCollector::add(std::string_view record) {
     const NameFields fields = nameFieldsOf(record);
     const char* const end = record.data() + record.size();
     ++records_;
-    if ((parts_ & firstNamePart) != 0) {
-        add(firstNames, fields.firstName, end);
-    }
-    if ((parts_ & surnamePart) == 0) {
-        return;
-    }
-    add(surnames, fields.surname, end);
-    if (!fields.prefix.empty() && hasNameWord(fields.prefix)) {
+    const bool firstNamesToo = (parts_ & firstNamePart) != 0;
+    const bool surnamesToo = (parts_ & surnamePart) != 0;
+    const bool pairToo = surnamesToo && !fields.prefix.empty() && hasNameWord(fields.prefix);
+    if (pairToo) {
         pair_.assign(fields.prefix).push_back('\0');
         pair_.append(fields.surname);
-        add(prefixed, pair_, pair_.data() + pair_.size());
+    }
+    const std::string_view pair = pair_;
+    NameCountFront::Prepared prepared[kinds]{};
+    if (firstNamesToo) {
+        prepared[firstNames] = fronts_[firstNames].prepare(fields.firstName, end);
+    }
+    if (surnamesToo) {
+        prepared[surnames] = fronts_[surnames].prepare(fields.surname, end);
+    }
+    if (pairToo) {
+        prepared[prefixed] = fronts_[prefixed].prepare(pair, pair.data() + pair.size());
+    }
+    if (firstNamesToo) {
+        add(firstNames, fields.firstName, prepared[firstNames]);
+    }
+    if (surnamesToo) {
+        add(surnames, fields.surname, prepared[surnames]);
+    }
+    if (pairToo) {
+        add(prefixed, pair, prepared[prefixed]);
     }
 }
 

@@ -157,15 +157,33 @@ public:
 
     explicit NameCountFront(std::size_t size) : entries_(size), shift_(64 - std::countr_zero(size)) {}
 
+    // A text's key and hash, its entry fetched meanwhile: the names of a
+    // record are prepared before any is added, so that their misses of the
+    // cache overlap.
+    struct Prepared {
+        std::uint64_t words[3];
+        std::uint64_t hash;
+    };
     // Bytes up to `readableEnd` may be read behind the text.
-    template <typename HandOn>
-    void add(std::string_view text, const char* readableEnd, HandOn handOn) {
+    Prepared prepare(std::string_view text, const char* readableEnd) const {
         if (text.size() > longestHeld) {
-            handOn(text, 1, textHash(text));
-            return;
+            return {{}, textHash(text)};
         }
         const Key key = keyOf(text, readableEnd);
         const std::uint64_t hash = hashOf(key);
+        __builtin_prefetch(&entries_[indexOf(hash)]);
+        return {{key.words[0], key.words[1], key.words[2]}, hash};
+    }
+
+    // `text`, as `prepare` gave it.
+    template <typename HandOn>
+    void add(std::string_view text, const Prepared& prepared, HandOn handOn) {
+        const std::uint64_t hash = prepared.hash;
+        if (text.size() > longestHeld) {
+            handOn(text, 1, hash);
+            return;
+        }
+        const Key key{{prepared.words[0], prepared.words[1], prepared.words[2]}};
         Entry& entry = entries_[indexOf(hash)];
         if (entry.count != 0 && entry.key.words[0] == key.words[0] && entry.key.words[1] == key.words[1] &&
             entry.key.words[2] == key.words[2] && entry.count != mostCounted) {

@@ -104,7 +104,7 @@ TEST_P(NameCountsTest, FrontHandsOnEveryCountItTook) {
         // Every other text readable far behind its end, every other to its end alone.
         const HeldText held = heldText(c.stream[i]);
         const std::string_view text = held.text();
-        front.add(text, text.data() + (i % 2 == 0 ? held.bytes.size() : text.size()), handOn);
+        front.add(text, front.prepare(text, text.data() + (i % 2 == 0 ? held.bytes.size() : text.size())), handOn);
     }
     // A text longer than an entry holds is handed on as it comes.
     std::size_t longGiven = 0;
