@@ -35,13 +35,9 @@ NameCollector::NameCollector(NameParts parts)
 }
 NameCollector::~NameCollector() = default;
 
-void NameCollector::handOn(Kind kind, std::string_view text, std::uint64_t count, std::uint64_t hash) {
-    shards_[kind].add(text, count, hash);
-}
-
 void NameCollector::add(Kind kind, std::string_view text, const NameCountFront::Prepared& prepared) {
     fronts_[kind].add(text, prepared, [&](std::string_view handed, std::uint64_t count, std::uint64_t hash) {
-        handOn(kind, handed, count, hash);
+        shards_[kind].add(handed, count, hash);
     });
 }
 

@@ -109,7 +109,6 @@ public:
 private:
     enum Kind : std::size_t { surnames = 0, prefixed = 1, firstNames = 2, kinds = 3 };
     void add(Kind kind, std::string_view text, const NameCountFront::Prepared& prepared);
-    void handOn(Kind kind, std::string_view text, std::uint64_t count, std::uint64_t hash);
     void flushFronts();
 
     NameParts parts_;
