@@ -18,8 +18,10 @@ namespace {
 constexpr std::array<std::size_t, 3> frontSizes = {8192, 2048, 8192};
 // The bytes each kind's buffers hold before they are counted into its
 // shards' tables, each of which is then fetched again: more for a kind of
-// more names handed on and larger tables (measured on 10 M records).
-constexpr std::array<std::size_t, 3> mostBuffered = {6 << 20, 1 << 20, 4 << 20};
+// more names handed on and larger tables. A collector of one of many
+// threads holds its share in them whole and keeps no tables of its own
+// (measured on 10 M records: 0.8 times the peak memory with 15 threads).
+constexpr std::array<std::size_t, 3> mostBuffered = {10 << 20, 2 << 20, 7 << 20};
 
 }  // namespace
 
