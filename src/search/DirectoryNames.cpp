@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
-#include "search/KeyHashing.h"
 #include "search/NameText.h"
 #include "search/SubscriberRecord.h"
 
@@ -16,6 +16,12 @@ namespace {
 // The entries of each kind's front table: a share of a core's cache, more
 // for the kinds that have more names (measured on 10 M records).
 constexpr std::array<std::size_t, 3> frontSizes = {8192, 2048, 8192};
+// The bytes each kind's buffers hold before they are counted into its
+// shards' tables, each of which is then fetched again: more for a kind of
+// more names handed on and larger tables. A collector of one of many
+// threads holds its share in them whole and keeps no tables of its own
+// (measured on 10 M records: 0.8 times the peak memory with 15 threads).
+constexpr std::array<std::size_t, 3> mostBuffered = {10 << 20, 2 << 20, 7 << 20};
 
 }  // namespace
 
@@ -23,91 +29,96 @@ NameParts partsWanted(const NameVisitor& visitor) {
     return (visitor.wantsSurnames() ? surnamePart : 0) | (visitor.wantsFirstNames() ? firstNamePart : 0);
 }
 
-NameCollector::NameCollector(NameParts parts) : parts_(parts) {
-    for (std::unique_ptr<NameCountTable>& table : tables_) {
-        table = std::make_unique<NameCountTable>();
-    }
+NameCollector::NameCollector(NameParts parts)
+    : parts_(parts), shards_{NameShards(mostBuffered[0]), NameShards(mostBuffered[1]), NameShards(mostBuffered[2])} {
     for (const std::size_t size : frontSizes) {
         fronts_.emplace_back(size);
     }
 }
 NameCollector::~NameCollector() = default;
 
-void NameCollector::count(Kind kind, std::string_view text, std::uint64_t count) {
-    const std::uint64_t hash = textHash(text);
-    tables_[kind * shards + (hash & (shards - 1))]->add(text, count, hash);
-}
-
-void NameCollector::add(Kind kind, std::string_view text) {
-    fronts_[kind].add(text, [&](std::string_view handed, std::uint64_t count) { this->count(kind, handed, count); });
+void NameCollector::add(Kind kind, std::string_view text, const NameCountFront::Prepared& prepared) {
+    fronts_[kind].add(text, prepared, [&](std::string_view handed, std::uint64_t count, std::uint64_t hash) {
+        shards_[kind].add(handed, count, hash);
+    });
 }
 
 void NameCollector::add(std::string_view record) {
     const NameFields fields = nameFieldsOf(record);
+    const char* const end = record.data() + record.size();
     ++records_;
-    if ((parts_ & firstNamePart) != 0) {
-        add(firstNames, fields.firstName);
-    }
-    if ((parts_ & surnamePart) == 0) {
-        return;
-    }
-    add(surnames, fields.surname);
-    if (!fields.prefix.empty() && hasNameWord(fields.prefix)) {
+    const bool firstNamesToo = (parts_ & firstNamePart) != 0;
+    const bool surnamesToo = (parts_ & surnamePart) != 0;
+    const bool pairToo = surnamesToo && !fields.prefix.empty() && hasNameWord(fields.prefix);
+    if (pairToo) {
         pair_.assign(fields.prefix).push_back('\0');
         pair_.append(fields.surname);
-        add(prefixed, pair_);
+    }
+    const std::string_view pair = pair_;
+    NameCountFront::Prepared prepared[kinds]{};
+    if (firstNamesToo) {
+        prepared[firstNames] = fronts_[firstNames].prepare(fields.firstName, end);
+    }
+    if (surnamesToo) {
+        prepared[surnames] = fronts_[surnames].prepare(fields.surname, end);
+    }
+    if (pairToo) {
+        prepared[prefixed] = fronts_[prefixed].prepare(pair, pair.data() + pair.size());
+    }
+    if (firstNamesToo) {
+        add(firstNames, fields.firstName, prepared[firstNames]);
+    }
+    if (surnamesToo) {
+        add(surnames, fields.surname, prepared[surnames]);
+    }
+    if (pairToo) {
+        add(prefixed, pair, prepared[prefixed]);
+    }
+}
+
+void NameCollector::flushFronts() {
+    for (std::size_t kind = 0; kind < kinds; ++kind) {
+        fronts_[kind].flush([&](std::string_view text, std::uint64_t count, std::uint64_t hash) {
+            shards_[kind].add(text, count, hash);
+        });
     }
 }
 
 void NameCollector::flush() {
-    for (std::size_t kind = 0; kind < kinds; ++kind) {
-        fronts_[kind].flush(
-            [&](std::string_view text, std::uint64_t count) { this->count(static_cast<Kind>(kind), text, count); });
-    }
-    for (const std::unique_ptr<NameCountTable>& table : tables_) {
-        table->flush();
+    flushFronts();
+    for (NameShards& shards : shards_) {
+        for (std::size_t shard = 0; shard < NameShards::shardCount; ++shard) {
+            shards.countShard(shard);
+        }
     }
 }
 
 void NameCollector::mergeAll(const std::vector<NameCollector*>& others) {
-    flush();
+    flushFronts();
     for (NameCollector* const other : others) {
-        other->flush();
+        other->flushFronts();
     }
-    const auto mergeTable = [&](std::size_t table) {
-        NameCountTable& into = *tables_[table];
-        std::vector<NameCountTable*> from;
+    std::array<std::vector<NameShards*>, kinds> from;
+    for (std::size_t kind = 0; kind < kinds; ++kind) {
         for (NameCollector* const other : others) {
-            from.push_back(other->tables_[table].get());
+            from[kind].push_back(&other->shards_[kind]);
         }
-        const auto largest = std::max_element(from.begin(), from.end(),
-                                              [](const auto* a, const auto* b) { return a->size() < b->size(); });
-        if (largest == from.end()) {
-            return;
+    }
+    // Each shard of each kind once, on one of as many threads as collectors.
+    std::atomic<std::size_t> next{0};
+    const auto countShards = [&] {
+        for (std::size_t task; (task = next++) < kinds * NameShards::shardCount;) {
+            const std::size_t kind = task / NameShards::shardCount;
+            shards_[kind].countShard(task % NameShards::shardCount, from[kind]);
         }
-        const std::size_t most = (*largest)->size();
-        if (into.size() == 0) {
-            into.swap(**largest);  // taken whole, the other left empty
-        }
-        into.reserve(most);
-        for (const NameCountTable* other : from) {
-            other->forEach(
-                [&](std::string_view text, std::uint64_t count) { into.add(text, count, textHash(text)); });
-        }
-        into.flush();
     };
-    if (others.size() == 1) {
-        for (std::size_t table = 0; table < tables_.size(); ++table) {
-            mergeTable(table);
-        }
-    } else {
-        std::vector<std::thread> threads;
-        for (std::size_t table = 0; table < tables_.size(); ++table) {
-            threads.emplace_back(mergeTable, table);
-        }
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < std::min<std::size_t>(others.size(), std::thread::hardware_concurrency()); ++i) {
+        threads.emplace_back(countShards);
+    }
+    countShards();
+    for (std::thread& thread : threads) {
+        thread.join();
     }
     for (const NameCollector* other : others) {
         records_ += other->records_;
@@ -117,52 +128,36 @@ void NameCollector::mergeAll(const std::vector<NameCollector*>& others) {
 }
 
 void NameCollector::visit(NameVisitor& visitor) const {
-    visitor.records(records_);
-    for (std::size_t shard = 0; shard < shards; ++shard) {
-        tables_[surnames * shards + shard]->forEach(
-            [&](std::string_view text, std::uint64_t count) { visitor.surname(text, count); });
-    }
-    for (std::size_t shard = 0; shard < shards; ++shard) {
-        tables_[prefixed * shards + shard]->forEach([&](std::string_view text, std::uint64_t count) {
-            const std::size_t split = text.find('\0');
-            visitor.prefixed(text.substr(0, split), text.substr(split + 1), count);
-        });
-    }
-    for (std::size_t shard = 0; shard < shards; ++shard) {
-        tables_[firstNames * shards + shard]->forEach(
-            [&](std::string_view text, std::uint64_t count) { visitor.firstName(text, count); });
-    }
+    NameVisitor* const one[] = {&visitor};
+    visit(std::span<NameVisitor* const>(one));
 }
 
 void NameCollector::visit(std::span<NameVisitor* const> visitors) const {
-    if (visitors.size() == 1) {
-        visit(*visitors.front());
-        return;
-    }
     for (NameVisitor* const visitor : visitors) {
         visitor->records(records_);
     }
     const auto visitShare = [&](std::size_t share) {
         NameVisitor& visitor = *visitors[share];
-        for (std::size_t shard = share; shard < shards; shard += visitors.size()) {
-            tables_[surnames * shards + shard]->forEach(
-                [&](std::string_view text, std::uint64_t count) { visitor.surname(text, count); });
+        for (std::size_t shard = share; shard < NameShards::shardCount; shard += visitors.size()) {
+            shards_[surnames].forEach(
+                shard, [&](std::string_view text, std::uint64_t count) { visitor.surname(text, count); });
         }
-        for (std::size_t shard = share; shard < shards; shard += visitors.size()) {
-            tables_[prefixed * shards + shard]->forEach([&](std::string_view text, std::uint64_t count) {
+        for (std::size_t shard = share; shard < NameShards::shardCount; shard += visitors.size()) {
+            shards_[prefixed].forEach(shard, [&](std::string_view text, std::uint64_t count) {
                 const std::size_t split = text.find('\0');
                 visitor.prefixed(text.substr(0, split), text.substr(split + 1), count);
             });
         }
-        for (std::size_t shard = share; shard < shards; shard += visitors.size()) {
-            tables_[firstNames * shards + shard]->forEach(
-                [&](std::string_view text, std::uint64_t count) { visitor.firstName(text, count); });
+        for (std::size_t shard = share; shard < NameShards::shardCount; shard += visitors.size()) {
+            shards_[firstNames].forEach(
+                shard, [&](std::string_view text, std::uint64_t count) { visitor.firstName(text, count); });
         }
     };
     std::vector<std::thread> threads;
-    for (std::size_t share = 0; share < visitors.size(); ++share) {
+    for (std::size_t share = 1; share < visitors.size(); ++share) {
         threads.emplace_back(visitShare, share);
     }
+    visitShare(0);
     for (std::thread& thread : threads) {
         thread.join();
     }

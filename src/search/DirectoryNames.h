@@ -78,8 +78,8 @@ struct DirectoryNames : NameVisitor {
     bool operator==(const DirectoryNames& other) const;
 };
 
-// Counts the names of the records it is given, in tables of its own: one
-// per thread, merged in the end. A record's fields are found as the record
+// Counts the names of the records it is given, in shards of its own: one
+// per thread, whose shards are counted together in the end. A record's fields are found as the record
 // test finds them. It counts the names of `parts` alone.
 class NameCollector {
 public:
@@ -107,18 +107,15 @@ public:
     void visit(std::span<NameVisitor* const> visitors) const;
 
 private:
-    // Each kind of name in tables by the low bits of its hash, so that the
-    // tables of many collectors are merged on a thread for each.
-    static constexpr std::size_t shards = 4;
     enum Kind : std::size_t { surnames = 0, prefixed = 1, firstNames = 2, kinds = 3 };
-    void add(Kind kind, std::string_view text);
-    void count(Kind kind, std::string_view text, std::uint64_t count);
+    void add(Kind kind, std::string_view text, const NameCountFront::Prepared& prepared);
+    void flushFronts();
 
     NameParts parts_;
     std::uint64_t records_ = 0;
     bool complete_ = true;
     // surnames, prefix and surname pairs (joined by a NUL), first names
-    std::array<std::unique_ptr<NameCountTable>, kinds * shards> tables_;
+    std::array<NameShards, kinds> shards_;
     std::vector<NameCountFront> fronts_;  // one for each kind
     std::string pair_;                    // a record's prefix and surname joined
 };

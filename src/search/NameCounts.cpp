@@ -1,116 +1,129 @@
 #include "search/NameCounts.h"
 
-#include <algorithm>
-#include <bit>
+#include <stdexcept>
 #include <utility>
 
 namespace quorvale {
 
-NameCountTable::Slots::Slots(std::size_t count)
-    : slots_(std::make_unique<Slot[]>(count)), count_(count), shift_(64 - std::countr_zero(count)) {}
-
-void NameCountTable::Slots::swap(Slots& other) noexcept {
-    std::swap(slots_, other.slots_);
-    std::swap(count_, other.count_);
-    std::swap(shift_, other.shift_);
-}
-
-void NameCountTable::add(std::string_view text, std::uint64_t count, std::uint64_t hash) {
-    Pending& pending = pending_[pendingCount_++];
-    pending.offset = static_cast<std::uint32_t>(pendingBytes_.size());
-    pending.length = static_cast<std::uint32_t>(text.size());
-    pending.count = count;
-    pending.hash = hash;
-    pendingBytes_.append(text);
-    __builtin_prefetch(&slots_[slots_.idealFor(hash)]);
-    if (pendingCount_ == batch) {
-        flush();
+// Each buffer's room a share of the bound and a little more: they fill alike.
+NameShards::NameShards(std::size_t mostBuffered) : mostBuffered_(mostBuffered) {
+    for (Entries& buffer : buffers_) {
+        buffer = Entries(mostBuffered / shardCount * 5 / 4);
     }
 }
 
-void NameCountTable::flush() {
-    // The arena's bytes of a long text in its slot are fetched before any is compared.
-    for (std::size_t i = 0; i < pendingCount_; ++i) {
-        const Pending& pending = pending_[i];
-        const Slot& slot = slots_[slots_.idealFor(pending.hash)];
-        if (slot.length > headLength) {
-            __builtin_prefetch(arena_.data() + slot.offset + headLength);
-        }
+void NameShards::Entries::reserve(std::size_t more) {
+    capacity_ = size_ + more;
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity_);
+    if (size_ != 0) {
+        std::memcpy(grown.get(), bytes_.get(), size_);
     }
-    for (std::size_t i = 0; i < pendingCount_; ++i) {
-        const Pending& pending = pending_[i];
-        insert(std::string_view(pendingBytes_).substr(pending.offset, pending.length), pending);
-    }
-    pendingCount_ = 0;
-    pendingBytes_.clear();
+    bytes_ = std::move(grown);
 }
 
-void NameCountTable::reserve(std::size_t names) {
-    while (names * 10 > slots_.size() * 7) {
+void NameShards::Entries::release() {
+    bytes_.reset();
+    size_ = 0;
+    capacity_ = 0;
+}
+
+void NameShards::Table::clear() {
+    slots_.reset();
+    slotBits_ = 0;
+    used_ = 0;
+    arena_.release();
+}
+
+void NameShards::Table::count(std::uint32_t tag, std::string_view text, std::uint64_t count) {
+    if ((used_ + 1) * 5 > (std::size_t{1} << slotBits_) * 4) {
         grow();
     }
-}
-
-void NameCountTable::swap(NameCountTable& other) noexcept {
-    slots_.swap(other.slots_);
-    std::swap(used_, other.used_);
-    arena_.swap(other.arena_);
-    std::swap(pending_, other.pending_);
-    std::swap(pendingCount_, other.pendingCount_);
-    pendingBytes_.swap(other.pendingBytes_);
-}
-
-namespace {
-
-std::uint64_t headOf(std::string_view text, std::size_t length) {
-    std::uint64_t head = 0;
-    std::memcpy(&head, text.data(), std::min(text.size(), length));
-    return head;
-}
-
-}  // namespace
-
-void NameCountTable::insert(std::string_view text, const Pending& pending) {
-    const auto tag = static_cast<std::uint32_t>(pending.hash >> 32) | 1u;
-    const std::uint64_t head = headOf(text, headLength);
-    std::size_t at = slots_.idealFor(pending.hash);
-    while (true) {
+    const std::size_t mask = (std::size_t{1} << slotBits_) - 1;
+    for (std::size_t at = placeOf(tag);; at = (at + 1) & mask) {
         Slot& slot = slots_[at];
         if (slot.tag == 0) {
-            slot = {head, tag, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(text.size()),
-                    static_cast<std::uint32_t>(pending.count)};
-            arena_.append(text);
-            if (++used_ * 10 > slots_.size() * 7) {
-                grow();
+            // Places in units of four bytes: 16 GB of one shard's texts.
+            if (arena_.size() / 4 > ~std::uint32_t{0}) {
+                throw std::length_error("too many names in one shard");
             }
+            slot = {tag, static_cast<std::uint32_t>(arena_.size() / 4)};
+            arena_.append(tag, text, count);
+            ++used_;
             return;
         }
-        if (slot.tag == tag && slot.head == head && slot.length == text.size() &&
-            (text.size() <= headLength || std::memcmp(arena_.data() + slot.offset + headLength,
-                                                      text.data() + headLength, text.size() - headLength) == 0)) {
-            slot.count += static_cast<std::uint32_t>(pending.count);
+        if (slot.tag != tag) {
+            continue;
+        }
+        char* const entry = arena_.data() + std::size_t{slot.quad} * 4;
+        std::uint32_t length;
+        std::memcpy(&length, entry + 4, 4);
+        if (length == text.size() && std::memcmp(entry + entryHead, text.data(), length) == 0) {
+            std::uint64_t counted;
+            std::memcpy(&counted, entry + 8, 8);
+            counted += count;
+            std::memcpy(entry + 8, &counted, 8);
             return;
         }
-        at = (at + 1) & (slots_.size() - 1);
     }
 }
 
-// The slots' order follows their hashes' top bits, which the tag holds:
-// they are moved to their places in the grown table in the same order,
-// without reading the arena.
-void NameCountTable::grow() {
-    Slots grown(slots_.size() * 2);
-    for (const Slot& slot : slots_.all()) {
+void NameShards::Table::fetch() const {
+    const auto fetchBytes = [](const char* from, std::size_t size) {
+        for (std::size_t at = 0; at < size; at += 64) {
+            __builtin_prefetch(from + at);
+        }
+    };
+    fetchBytes(reinterpret_cast<const char*>(slots_.get()), sizeof(Slot) << slotBits_);
+    fetchBytes(arena_.view().data(), arena_.size());
+}
+
+void NameShards::Table::countEntries(std::string_view entries) {
+    forEachEntry(entries, [&](std::uint32_t tag, std::string_view text, std::uint64_t count) {
+        this->count(tag, text, count);
+    });
+}
+
+// The slots are placed by their tags' top bits: moved in their order into
+// twice as many, without reading the arena.
+void NameShards::Table::grow() {
+    const int bits = slotBits_ == 0 ? 8 : slotBits_ + 1;
+    auto grown = std::make_unique<Slot[]>(std::size_t{1} << bits);
+    const std::size_t mask = (std::size_t{1} << bits) - 1;
+    for (std::size_t i = 0; slotBits_ != 0 && i < (std::size_t{1} << slotBits_); ++i) {
+        const Slot slot = slots_[i];
         if (slot.tag == 0) {
             continue;
         }
-        std::size_t at = grown.idealFor(std::uint64_t{slot.tag} << 32);
+        std::size_t at = slot.tag >> (32 - bits);
         while (grown[at].tag != 0) {
-            at = (at + 1) & (grown.size() - 1);
+            at = (at + 1) & mask;
         }
         grown[at] = slot;
     }
-    slots_.swap(grown);
+    slots_ = std::move(grown);
+    slotBits_ = bits;
+}
+
+void NameShards::countShard(std::size_t shard, std::span<NameShards* const> others) {
+    Table& table = tables_[shard];
+    table.fetch();
+    table.countEntries(buffers_[shard].view());
+    buffers_[shard].release();
+    for (NameShards* const other : others) {
+        table.countEntries(other->tables_[shard].entries().view());
+        other->tables_[shard].clear();
+        table.countEntries(other->buffers_[shard].view());
+        other->buffers_[shard].release();
+    }
+}
+
+void NameShards::drain() {
+    for (std::size_t shard = 0; shard < shardCount; ++shard) {
+        tables_[shard].fetch();
+        tables_[shard].countEntries(buffers_[shard].view());
+        buffers_[shard].clear();
+    }
+    buffered_ = 0;
 }
 
 }  // namespace quorvale

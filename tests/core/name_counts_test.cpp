@@ -1,15 +1,17 @@
 // The tables a directory's names are counted in: the small table in front
 // hands on every count it takes, whatever takes an entry's place, and the
-// table of every name counts each text apart from the others however alike.
+// shards of every name count each text apart from the others however alike,
+// also when their buffers are counted as they fill and when the shards of
+// several collectors are counted together.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "search/KeyHashing.h"
 #include "search/NameCounts.h"
 
 namespace quorvale {
@@ -77,17 +79,32 @@ void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
 class NameCountsTest : public ::testing::TestWithParam<StreamCase> {};
 
+// Each text as the record holds it: bytes behind it that the front may
+// read and must not take for the text's.
+struct HeldText {
+    std::string bytes;
+    std::string_view text() const { return std::string_view(bytes).substr(0, size); }
+    std::size_t size;
+};
+
+HeldText heldText(const std::string& text) { return {text + std::string(32, 'Z'), text.size()}; }
+
 TEST_P(NameCountsTest, FrontHandsOnEveryCountItTook) {
     const StreamCase& c = GetParam();
     NameCountFront front(c.frontSize);
     Counts handed;
     std::size_t longHanded = 0;
-    const auto handOn = [&](std::string_view text, std::uint64_t count) {
+    std::size_t wrongHashes = 0;
+    const auto handOn = [&](std::string_view text, std::uint64_t count, std::uint64_t hash) {
         handed[std::string(text)] += count;
         longHanded += text.size() > NameCountFront::longestHeld ? 1 : 0;
+        wrongHashes += hash == NameCountFront::nameHash(text) ? 0 : 1;
     };
-    for (const std::string& text : c.stream) {
-        front.add(text, handOn);
+    for (std::size_t i = 0; i < c.stream.size(); ++i) {
+        // Every other text readable far behind its end, every other to its end alone.
+        const HeldText held = heldText(c.stream[i]);
+        const std::string_view text = held.text();
+        front.add(text, front.prepare(text, text.data() + (i % 2 == 0 ? held.bytes.size() : text.size())), handOn);
     }
     // A text longer than an entry holds is handed on as it comes.
     std::size_t longGiven = 0;
@@ -97,24 +114,67 @@ TEST_P(NameCountsTest, FrontHandsOnEveryCountItTook) {
     EXPECT_EQ(longHanded, longGiven);
     front.flush(handOn);
     EXPECT_EQ(handed, countedOnce(c.stream));
+    EXPECT_EQ(wrongHashes, 0u);
     // Flushed, it holds nothing more.
     Counts again;
-    front.flush([&](std::string_view text, std::uint64_t count) { again[std::string(text)] += count; });
+    front.flush(
+        [&](std::string_view text, std::uint64_t count, std::uint64_t) { again[std::string(text)] += count; });
     EXPECT_TRUE(again.empty());
 }
 
-TEST_P(NameCountsTest, TableCountsEachTextApart) {
-    const StreamCase& c = GetParam();
-    NameCountTable table;
-    for (const std::string& text : c.stream) {
-        table.add(text, 1, textHash(text));
-    }
-    table.flush();
+// Every shard's texts with their counts; a text counted twice fails.
+Counts countedIn(const NameShards& shards) {
     Counts counted;
-    table.forEach([&](std::string_view text, std::uint64_t count) { counted[std::string(text)] += count; });
-    const Counts expected = countedOnce(c.stream);
-    EXPECT_EQ(counted, expected);
-    EXPECT_EQ(table.size(), expected.size());
+    for (std::size_t shard = 0; shard < NameShards::shardCount; ++shard) {
+        shards.forEach(shard, [&](std::string_view text, std::uint64_t count) {
+            EXPECT_TRUE(counted.emplace(std::string(text), count).second) << "twice: " << text;
+        });
+    }
+    return counted;
+}
+
+void countEveryShard(NameShards& into, std::span<NameShards* const> others = {}) {
+    for (std::size_t shard = 0; shard < NameShards::shardCount; ++shard) {
+        into.countShard(shard, others);
+    }
+}
+
+// Buffers counted once at the end, and buffers so small that they are
+// counted many times on the way.
+TEST_P(NameCountsTest, ShardsCountEachTextApart) {
+    const StreamCase& c = GetParam();
+    for (const std::size_t mostBuffered : {std::size_t{1} << 20, std::size_t{64}}) {
+        NameShards shards(mostBuffered);
+        for (const std::string& text : c.stream) {
+            shards.add(text, 1, NameCountFront::nameHash(text));
+        }
+        countEveryShard(shards);
+        EXPECT_EQ(countedIn(shards), countedOnce(c.stream)) << "buffers of " << mostBuffered;
+    }
+}
+
+// The stream shared out among collectors, some of whose buffers were counted
+// on the way and some not, one given nothing: counted together, each text
+// once with the sum of its counts, the others left empty.
+TEST_P(NameCountsTest, ShardsOfSeveralCollectorsAreCountedTogether) {
+    const StreamCase& c = GetParam();
+    constexpr std::size_t collectors = 4;
+    std::vector<std::unique_ptr<NameShards>> made;
+    for (std::size_t i = 0; i < collectors; ++i) {
+        made.push_back(std::make_unique<NameShards>(i % 2 == 0 ? std::size_t{1} << 20 : std::size_t{128}));
+    }
+    for (std::size_t i = 0; i < c.stream.size(); ++i) {
+        made[i % (collectors - 1)]->add(c.stream[i], 1, NameCountFront::nameHash(c.stream[i]));
+    }
+    std::vector<NameShards*> others;
+    for (std::size_t i = 1; i < collectors; ++i) {
+        others.push_back(made[i].get());
+    }
+    countEveryShard(*made[0], others);
+    EXPECT_EQ(countedIn(*made[0]), countedOnce(c.stream));
+    for (const NameShards* other : others) {
+        EXPECT_TRUE(countedIn(*other).empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,31 +192,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"nothing", 16, {}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// A table reserved for more texts, or taking another's by swapping, keeps
-// every count; one grown while it takes texts in its slots' order too.
-TEST(NameCountTable, KeepsItsCountsWhenReservedSwappedAndFilledInItsOwnOrder) {
-    const std::vector<std::string> stream = skewedStream(manyTexts(3000), 20000, 4);
-    NameCountTable first;
-    for (const std::string& text : stream) {
-        first.add(text, 2, textHash(text));
-    }
-    first.flush();
-    first.reserve(100000);
-    NameCountTable second;
-    second.swap(first);
-    EXPECT_EQ(first.size(), 0u);
-    NameCountTable ordered;  // small, filled in the order of a larger one's slots
-    second.forEach([&](std::string_view text, std::uint64_t count) { ordered.add(text, count, textHash(text)); });
-    ordered.flush();
-    for (const NameCountTable* table : {&second, &ordered}) {
-        Counts counted;
-        table->forEach([&](std::string_view text, std::uint64_t count) { counted[std::string(text)] += count; });
-        Counts expected = countedOnce(stream);
-        for (auto& [text, count] : expected) {
-            count *= 2;
+// Texts whose hashes put them all in one shard, far more than in any other:
+// its table grows many times; and counts that together pass what 32 bits
+// hold.
+TEST(NameShards, CountsAShardFullerThanTheOthersAndCountsPastThirtyTwoBits) {
+    std::vector<std::string> oneShard;
+    for (std::size_t i = 0; oneShard.size() < 6000; ++i) {
+        std::string text = "S" + std::to_string(i);
+        if (NameCountFront::nameHash(text) >> (64 - NameShards::shardBits) == 5) {
+            oneShard.push_back(std::move(text));
         }
-        EXPECT_EQ(counted, expected);
     }
+    const std::vector<std::string> stream = skewedStream(oneShard, 30000, 5);
+    NameShards shards(4096);
+    for (const std::string& text : stream) {
+        shards.add(text, 1, NameCountFront::nameHash(text));
+    }
+    const std::uint64_t most = ~std::uint32_t{0};
+    const std::string large = oneShard.front();
+    for (int i = 0; i < 3; ++i) {
+        shards.add(large, most, NameCountFront::nameHash(large));
+    }
+    countEveryShard(shards);
+    Counts expected = countedOnce(stream);
+    expected[large] += 3 * most;
+    EXPECT_EQ(countedIn(shards), expected);
+    std::size_t inShard = 0;
+    shards.forEach(5, [&](std::string_view, std::uint64_t) { ++inShard; });
+    EXPECT_EQ(inShard, expected.size());
 }
 
 }  // namespace

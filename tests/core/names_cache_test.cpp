@@ -23,6 +23,7 @@
 #include "common/TempFile.h"
 #include "directory/LineBlockReader.h"
 #include "scan/NamesCache.h"
+#include "search/NameCounts.h"
 #include "search/NameSearch.h"
 #include "search/RareByteSearch.h"
 #include "search/SubscriberRecord.h"
@@ -294,6 +295,70 @@ TEST(DirectoryNames, CountsAFileOfMoreNamesThanTheFrontTablesHold) {
         EXPECT_EQ(collectedNames(path, options), expected) << threads << " threads";
     }
 }
+
+// Surnames whose hashes put them all in one of the collector's shards.
+std::vector<std::string> surnamesOfOneShard(std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; names.size() < count; ++i) {
+        std::string name = (i % 3 == 0 ? "Vloedlier-Molgeling-van-Oosterhout-" : "S") + std::to_string(i);
+        if (NameCountFront::nameHash(name) >> (64 - NameShards::shardBits) == 9) {
+            names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+std::string recordsOf(const std::vector<std::string>& surnames, const std::vector<std::string>& firstNames,
+                      std::size_t records) {
+    std::string file;
+    for (std::size_t i = 0; i < records; ++i) {
+        file += "010-" + std::to_string(i) + ";7;0;;1;;1000AA;" + surnames[i * 7 % surnames.size()] + ";" +
+                firstNames[i % firstNames.size()] + (i % 4 == 0 ? ";van der\n" : ";\n");
+    }
+    return file;
+}
+
+struct NamesFileCase {
+    const char* name;
+    std::string file;
+};
+
+void PrintTo(const NamesFileCase& c, std::ostream* out) { *out << c.name; }
+
+class DirectoryNamesFiles : public ::testing::TestWithParam<NamesFileCase> {};
+
+// Counted as the record test cuts them on one thread and on several, the
+// file split anywhere, some threads given no record at all.
+TEST_P(DirectoryNamesFiles, AreCountedAsTheRecordTestCutsThem) {
+    const NamesFileCase& c = GetParam();
+    testing::TempDir dir;
+    const std::string path = dir.write("subscriber.txt", c.file);
+    const DirectoryNames expected = referenceNames(c.file);
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        ParallelScanOptions options;
+        options.threads = threads;
+        if (threads > 1) {
+            options.splitNear = {c.file.size() / 3, c.file.size() / 2};
+        }
+        EXPECT_EQ(collectedNames(path, options), expected) << threads << " threads";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DirectoryNamesFiles,
+    ::testing::Values(
+        // One shard far fuller than the others, its names long and short.
+        NamesFileCase{"one_shard", recordsOf(surnamesOfOneShard(3000), {"Anna", "Piet", ""}, 20000)},
+        // Names alike in their first bytes, about the length the small
+        // tables keep, with NUL bytes, and far longer than they keep.
+        NamesFileCase{
+            "alike_names",
+            recordsOf({"Jansen", "Jansen-", "Jansen ", std::string("Jan\0sen", 7), std::string("Jansen\0", 7),
+                       std::string(23, 'j'), std::string(24, 'j'), std::string(22, 'j') + "\0",
+                       std::string(300, '\xFC'), std::string(299, '\xFC') + "u", ""},
+                      {std::string(16, 'a'), std::string(16, 'a') + "b", std::string("\0", 1), "a"}, 500)},
+        NamesFileCase{"one_record", "010-1;7;0;;1;;1000AA;Jansen;Anna;de\n"}, NamesFileCase{"empty", ""}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The list in a cache folder of the test's own.
 class NamesCacheTest : public ::testing::Test {
