@@ -122,7 +122,6 @@ void NameCollector::mergeAll(const std::vector<NameCollector*>& others) {
     }
     for (const NameCollector* other : others) {
         records_ += other->records_;
-        complete_ = complete_ && other->complete_;
         parts_ &= other->parts_;
     }
 }

@@ -93,10 +93,6 @@ public:
     // Takes the names of every one of `others` into this, a share of the
     // names on each of some threads; the others are of no use after it.
     void mergeAll(const std::vector<NameCollector*>& others);
-    // A scan that did not hand over every record it examined says so: its
-    // names are no list of the file's.
-    void markIncomplete() { complete_ = false; }
-    bool complete() const { return complete_; }
     NameParts parts() const { return parts_; }
     // Every name with its count, in no order; what was added since the last
     // flush is not seen.
@@ -113,7 +109,6 @@ private:
 
     NameParts parts_;
     std::uint64_t records_ = 0;
-    bool complete_ = true;
     // surnames, prefix and surname pairs (joined by a NUL), first names
     std::array<NameShards, kinds> shards_;
     std::vector<NameCountFront> fronts_;  // one for each kind
