@@ -19,6 +19,7 @@
 #include "common/ReferenceScan.h"
 #include "common/ScanHelpers.h"
 #include "common/TempFile.h"
+#include "core/LooseCriteria.h"
 #include "scan/ParallelScan.h"
 #include "scan/SearchRanges.h"
 #include "scan/SubscriberScan.h"
@@ -36,10 +37,7 @@ using testing::Row;
 using testing::scanRows;
 using testing::testTowns;
 
-const CodePage& windows1252() {
-    static const CodePage codePage = *CodePage::named("windows-1252");
-    return codePage;
-}
+using testing::windows1252;
 
 // Surnames and first names spelt many ways, phone numbers split anywhere,
 // records of two lines, with few fields, with CR LF, without a last LF.
@@ -79,45 +77,13 @@ struct LooseCase {
     bool meetsAMissingField = false;
 };
 
-const LetterCase& letters1252() {
-    static const LetterCase letters(windows1252());
-    return letters;
-}
-
-LooseCriterion loose(LooseRule rule, SubscriberField field, const char* text) {
-    LooseCriterion c;
-    c.rule = rule;
-    c.field = field;
-    c.text = text;
-    return c;
-}
-
-// Folded as the criterion's input folds it.
-LooseCriterion pattern(SubscriberField field, const char* text) {
-    LooseCriterion c = loose(LooseRule::wholePattern, field, text);
-    std::string fault;
-    c.pattern = NamePattern::parse(letters1252().folded(text), fault);
-    return c;
-}
-
-LooseCriterion near(const char* text, int distance) {
-    LooseCriterion c = loose(LooseRule::withinDistance, surnameField, text);
-    c.distance = distance;
-    c.baseLetters = sharedForCodePage<BaseLetters>(windows1252());
-    c.key = c.baseLetters->of(letters1252().folded(text));
-    return c;
-}
-
-LooseCriterion soundsLike(const char* text) {
-    LooseCriterion c = loose(LooseRule::sameCologneCode, surnameField, text);
-    c.coder = std::make_shared<const PhoneticCoder>(windows1252());
-    c.key = c.coder->code(text);
-    return c;
-}
-
-LooseCriterion firstName(const char* text) { return loose(LooseRule::givenNamesOrInitial, firstNameField, text); }
-
-LooseCriterion phone(const char* digits) { return loose(LooseRule::samePhoneDigits, phoneField, digits); }
+using testing::firstName;
+using testing::letters1252;
+using testing::loose;
+using testing::near;
+using testing::pattern;
+using testing::phone;
+using testing::soundsLike;
 
 std::vector<LooseCase> looseCases() {
     using testing::referenceGlob;

@@ -12,11 +12,10 @@
 
 #include "common/CollectedScans.h"
 #include "common/TempFile.h"
+#include "core/LooseCriteria.h"
 #include "core/ResultRows.h"
 #include "scan/NamesCache.h"
 #include "scan/SearchNames.h"
-#include "search/ColognePhonetics.h"
-#include "search/NamePattern.h"
 
 namespace quorvale {
 namespace {
@@ -32,25 +31,9 @@ std::string subscribers(int records, int distinct) {
     return file;
 }
 
-LooseCriterion soundsLike(const char* text) {
-    LooseCriterion criterion;
-    criterion.rule = LooseRule::sameCologneCode;
-    criterion.field = surnameField;
-    criterion.text = text;
-    criterion.coder = std::make_shared<const PhoneticCoder>(testing::windows1252());
-    criterion.key = criterion.coder->code(text);
-    return criterion;
-}
+using testing::soundsLike;
 
-LooseCriterion surnameLike(const char* text) {
-    LooseCriterion criterion;
-    criterion.rule = LooseRule::wholePattern;
-    criterion.field = surnameField;
-    criterion.text = text;
-    std::string fault;
-    criterion.pattern = NamePattern::parse(text, fault);
-    return criterion;
-}
+LooseCriterion surnameLike(const char* text) { return testing::pattern(surnameField, text); }
 
 SearchCriteria criteriaWith(const LooseCriterion& loose) {
     SearchCriteria criteria;
