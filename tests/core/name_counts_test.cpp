@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NameShards, CountsAShardFullerThanTheOthersAndCountsPastThirtyTwoBits) {
     std::vector<std::string> oneShard;
     for (std::size_t i = 0; oneShard.size() < 6000; ++i) {
-        std::string text = "S" + std::to_string(i);
+        std::string text("S");  // appended to: g++ 12 -O3 warns falsely of "S" + a temporary
+        text += std::to_string(i);
         if (NameCountFront::nameHash(text) >> (64 - NameShards::shardBits) == 5) {
             oneShard.push_back(std::move(text));
         }
