@@ -314,8 +314,9 @@ def run_session(program, data, work):
         # Alt held until Orca has heard it, then F: after a quick Alt+F the
         # window is activated anew just after the menu is shown, and the
         # menu closes (not mended: see the README). On a busy machine a held
-        # Alt can still come out as a quick one: a second try then.
-        for attempt in (1, 2):
+        # Alt can still come out as a quick one, twice in a row beside three
+        # test suites under way: up to four tries then.
+        for attempt in (1, 2, 3, 4):
             start = log.mark()
             xdotool("keydown", "alt")
             check(log.wait_for(r"^left alt", start) is not None, "Alt heard")
