@@ -106,6 +106,10 @@ void NameShards::Table::grow() {
 
 void NameShards::countShard(std::size_t shard, std::span<NameShards* const> others) {
     Table& table = tables_[shard];
+    // Into nothing yet, the first other's table is taken whole, not counted again.
+    if (table.entries().size() == 0 && buffers_[shard].size() == 0 && !others.empty()) {
+        std::swap(table, others.front()->tables_[shard]);
+    }
     table.fetch();
     table.countEntries(buffers_[shard].view());
     buffers_[shard].release();
