@@ -22,7 +22,7 @@ RunState SearchRun::run(const std::string& path, const SearchCriteria& criteria,
     lastRefresh_ = lastTurn_;
     waitForNamesList();
     // The directory's names in the user's cache folder, as quorvale-find keeps them.
-    names_ = std::make_unique<SearchNames>(path, std::max(ranges.threads, 1u), true, windowSize);
+    names_ = std::make_unique<SearchNames>(path, ranges.threads, true, windowSize);
     names_->setCountPause(countPause_);
     {
         SubscriberScan scan(criteria, towns, rows, windowSize, FileAccess::mapped, ranges);

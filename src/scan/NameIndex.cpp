@@ -34,6 +34,7 @@ class NameRangeWorkers : public RangeWorkerFactory {
 public:
     explicit NameRangeWorkers(NameCollector& names) : pool_(names) {}
     std::unique_ptr<RangeWorker> makeWorker() override { return std::make_unique<NameRangeWorker>(pool_); }
+    void merge() { pool_.merge(); }
 
 private:
     NameCollectorPool pool_;
@@ -43,9 +44,14 @@ private:
 
 ParallelScanResult collectFileNames(const std::string& path, const ParallelScanOptions& options,
                                     NameCollector& names) {
-    NameRangeWorkers workers(names);  // merges its collectors into `names` as it ends, before the caller goes on
-    return runParallelScan(
+    NameRangeWorkers workers(names);
+    const ParallelScanResult result = runParallelScan(
         path, workers, [](std::string_view) { return true; }, options);
+    // A stopped count is of no use to anyone: it is not merged.
+    if (!result.stopped) {
+        workers.merge();
+    }
+    return result;
 }
 
 }  // namespace quorvale

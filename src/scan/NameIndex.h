@@ -10,8 +10,9 @@
 
 namespace quorvale {
 
-// The names of the file at `path` into `names`; the run's result says
-// whether it was read whole (opened, no read error, unchanged).
+// The names of the file at `path` into `names` (none when the run was
+// stopped, ParallelScanOptions::stop); the run's result says whether it was
+// read whole (opened, no read error, unchanged).
 ParallelScanResult collectFileNames(const std::string& path, const ParallelScanOptions& options,
                                     NameCollector& names);
 

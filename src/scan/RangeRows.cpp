@@ -93,7 +93,8 @@ void RangeRows::start(int descriptor, std::uint64_t size, std::size_t windowSize
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             preparing_ = false;
-            stopped = stopping_;
+            // A count stopped by the window's command, before the scan ends the ranges.
+            stopped = stopping_ || (names != nullptr && names->countingStopped());
             changedState_.notify_all();
         }
         ParallelScanResult result;

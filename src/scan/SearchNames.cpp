@@ -40,10 +40,11 @@ bool hasOwnBytes(const LooseCriterion& loose, const LetterCase& letters) {
 }  // namespace
 
 SearchNames::SearchNames(const std::string& subscriberPath, unsigned threads, bool useCache, std::size_t windowSize)
-    : subscriberPath_(subscriberPath), threads_(threads), windowSize_(windowSize) {
+    : subscriberPath_(subscriberPath), threads_(std::max(threads, 1u)), windowSize_(windowSize) {
     if (useCache) {
-        if (const std::optional<std::string> folder = namesCacheFolder()) {
-            cachePath_ = namesCachePath(*folder, subscriberPath);
+        cacheFolder_ = namesCacheFolder();
+        if (cacheFolder_) {
+            cachePath_ = namesCachePath(*cacheFolder_, subscriberPath);
         }
     }
 }
@@ -110,7 +111,7 @@ void SearchNames::prepare(SearchCriteria& criteria, NamesCounting counting) {
     std::vector<NameVisitor*> visitors;
     const auto makePickers = [&] {
         shares.clear();
-        shares.resize(std::max(1u, threads_));
+        shares.resize(threads_);
         visitors.clear();
         for (Pickers& share : shares) {
             for (LooseCriterion* const loose : picking) {
@@ -150,14 +151,14 @@ void SearchNames::prepare(SearchCriteria& criteria, NamesCounting counting) {
 }
 
 bool SearchNames::countNames(NameParts parts) {
+    finish();  // a list of an earlier count, still being written from collector_
     // A folder that cannot keep the list would make every run count: it walks.
-    const std::string folder = cachePath_->substr(0, cachePath_->rfind('/'));
-    if (!makeCacheFolders(folder) || ::access(folder.c_str(), W_OK) != 0) {
+    if (!makeCacheFolders(*cacheFolder_) || ::access(cacheFolder_->c_str(), W_OK) != 0) {
         return false;
     }
     collector_ = std::make_unique<NameCollector>(parts);
     ParallelScanOptions options;
-    options.threads = std::max(1u, threads_);
+    options.threads = threads_;
     options.windowSize = windowSize_;
     options.stop = &stopCounting_;
     options.pause = countPause_;

@@ -56,8 +56,7 @@ public:
     // From any thread: a count pass under way stops behind the blocks in
     // hand, and writes nothing; the search then walks.
     void stopCounting();
-    // Until the list counted by prepare() is written, if it writes one.
-    void finish();
+    bool countingStopped() const { return stopCounting_.load(); }
 
     // A test hook: called on a thread of the count pass once its first range
     // is opened, before any record of it is counted (ParallelScanOptions::pause).
@@ -69,10 +68,13 @@ private:
     // The names of the file counted into collector_; false when the pass did
     // not read the whole, unchanged file.
     bool countNames(NameParts parts);
+    // Until the list counted by prepare() is written, if it writes one.
+    void finish();
 
     std::string subscriberPath_;
     unsigned threads_;
     std::size_t windowSize_;
+    std::optional<std::string> cacheFolder_;
     std::optional<std::string> cachePath_;
     std::optional<FileIdentity> identity_;
     std::unique_ptr<NameCollector> collector_;

@@ -123,7 +123,6 @@ bool SubscriberScan::runPass(ScanHost& host) {
         rangesSearching_ = ranges_->awaitSearch(countingTurn);
         if (!rangesSearching_) {
             // A turn without a block: the host may stop the count.
-            progress_.delivered = 0;
             if (host.betweenBlocks(progress_) != HostAnswer::goOn) {
                 stoppedEarly_ = true;
                 end();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include "search/NameText.h"
@@ -84,14 +83,7 @@ void NameCollector::flushFronts() {
     }
 }
 
-void NameCollector::flush() {
-    flushFronts();
-    for (NameShards& shards : shards_) {
-        for (std::size_t shard = 0; shard < NameShards::shardCount; ++shard) {
-            shards.countShard(shard);
-        }
-    }
-}
+void NameCollector::flush() { mergeAll({}); }
 
 void NameCollector::mergeAll(const std::vector<NameCollector*>& others) {
     flushFronts();
@@ -162,7 +154,7 @@ void NameCollector::visit(std::span<NameVisitor* const> visitors) const {
     }
 }
 
-NameCollectorPool::~NameCollectorPool() {
+void NameCollectorPool::merge() {
     std::vector<NameCollector*> made;
     for (const std::unique_ptr<NameCollector>& collector : made_) {
         made.push_back(collector.get());

@@ -117,13 +117,14 @@ private:
 
 // Collectors lent to the workers of a scan on threads, each to one at a
 // time, so that there are about as many as threads, not as ranges; merged
-// into `all` when the pool ends.
+// into `all` at the scan's end (merge).
 class NameCollectorPool {
 public:
     explicit NameCollectorPool(NameCollector& all) : all_(all) {}
-    ~NameCollectorPool();
     NameCollector* take();
     void giveBack(NameCollector* collector);
+    // Every collector's names into `all`, once every one was given back.
+    void merge();
 
 private:
     NameCollector& all_;
