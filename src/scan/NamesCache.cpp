@@ -16,6 +16,7 @@
 #include "base/ReadableFile.h"
 #include "scan/FileIdentity.h"
 #include "scan/NamesListPieces.h"
+#include "search/KeyHashing.h"
 
 namespace quorvale {
 
@@ -37,8 +38,6 @@ bool writeAll(int descriptor, std::string_view bytes) {
     }
     return true;
 }
-
-void putWord(std::string& out, std::uint64_t value) { out.append(reinterpret_cast<const char*>(&value), 8); }
 
 // The head of a list: the format, the file it is of, the window it was made with.
 std::string headOf(const FileIdentity& identity, std::uint64_t windowSize,
@@ -147,11 +146,7 @@ struct WindowHashes {
             }
         }
     }
-    bool match(std::string_view list) const {
-        std::uint64_t check = 0;
-        std::memcpy(&check, list.data() + body.size(), 8);
-        return check == hashOfWindows(hashes);
-    }
+    bool match(std::string_view list) const { return load64(list.data() + body.size()) == hashOfWindows(hashes); }
 
     std::string_view body;
     std::vector<std::uint64_t> hashes;
@@ -229,8 +224,7 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     }
     const auto size = static_cast<std::size_t>(status.st_size);
     const std::string_view list(static_cast<const char*>(mapping), size);
-    std::uint64_t madeWindow = 0;
-    std::memcpy(&madeWindow, list.data() + windowAt, 8);
+    const std::uint64_t madeWindow = load64(list.data() + windowAt);
     const bool headed = list.compare(0, windowAt, head, 0, windowAt) == 0 && madeWindow >= windowSize;
     // One visitor reads a list whose hash was checked first; several check it
     // beside their reading, and what they took of a bad list is dropped.
@@ -241,10 +235,8 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
     }
     bool whole = headed && (visitors.size() > 1 || hashes.match(list));
     // The parts the list holds and the records they were taken from, then the entries.
-    std::uint64_t parts = 0;
-    std::uint64_t records = 0;
-    std::memcpy(&parts, list.data() + head.size(), 8);
-    std::memcpy(&records, list.data() + head.size() + 8, 8);
+    const std::uint64_t parts = load64(list.data() + head.size());
+    const std::uint64_t records = load64(list.data() + head.size() + 8);
     const std::size_t entriesAt = head.size() + 16;
     NameParts wanted = 0;
     for (const NameVisitor* const visitor : visitors) {

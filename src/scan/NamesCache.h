@@ -42,7 +42,9 @@ bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, 
                     NameVisitor& visitor, NameParts* held = nullptr);
 // The same with the names shared out among several visitors, each on a
 // thread of its own, every name to one of them: each visitor reads its
-// pieces of the list, where the list's table of pieces says they are.
+// pieces of the list, where the list's table of pieces says they are. The
+// list is then mapped whole while they read, and the first names are read
+// when any of them wants them.
 bool readNamesCache(const std::string& cachePath, const FileIdentity& identity, std::uint64_t windowSize,
                     std::span<NameVisitor* const> visitors, NameParts* held = nullptr);
 

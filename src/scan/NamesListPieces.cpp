@@ -1,6 +1,6 @@
 #include "scan/NamesListPieces.h"
 
-#include <cstring>
+#include "search/KeyHashing.h"
 
 namespace quorvale {
 
@@ -8,14 +8,6 @@ namespace {
 
 // The kind of each entry, its first byte.
 enum EntryKind : char { surnameEntry = 1, prefixedEntry = 2, firstNameEntry = 3 };
-
-void putWord(std::string& out, std::uint64_t value) { out.append(reinterpret_cast<const char*>(&value), 8); }
-
-std::uint64_t wordAt(std::string_view bytes, std::size_t at) {
-    std::uint64_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 8);
-    return value;
-}
 
 void putVarint(std::string& out, std::uint64_t value) {
     while (value >= 0x80) {
@@ -114,7 +106,7 @@ std::optional<PieceTable> pieceTableOf(std::string_view list, std::size_t entrie
     if (list.size() < entriesAt || list.size() - entriesAt < 8 * fixedWords) {
         return std::nullopt;
     }
-    const std::uint64_t pieces = wordAt(list, list.size() - 16);
+    const std::uint64_t pieces = load64(list.data() + list.size() - 16);
     const std::size_t roomForStarts = (list.size() - entriesAt) / 8 - (fixedWords - 1);
     if (pieces >= roomForStarts) {
         return std::nullopt;
@@ -122,10 +114,10 @@ std::optional<PieceTable> pieceTableOf(std::string_view list, std::size_t entrie
     const std::size_t tableAt = list.size() - 24 - 8 * (static_cast<std::size_t>(pieces) + 1);
     entries = list.substr(entriesAt, tableAt - entriesAt);
     PieceTable table;
-    table.firstNamePiece = wordAt(list, list.size() - 24);
+    table.firstNamePiece = load64(list.data() + list.size() - 24);
     table.starts.reserve(static_cast<std::size_t>(pieces) + 1);
     for (std::size_t at = tableAt; at < list.size() - 24; at += 8) {
-        const std::uint64_t start = wordAt(list, at);
+        const std::uint64_t start = load64(list.data() + at);
         if (start < (table.starts.empty() ? 0 : table.starts.back())) {
             return std::nullopt;
         }

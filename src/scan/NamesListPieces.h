@@ -16,6 +16,9 @@
 
 namespace quorvale {
 
+// A word of a list, as it is kept: its eight bytes in the machine's order.
+inline void putWord(std::string& out, std::uint64_t value) { out.append(reinterpret_cast<const char*>(&value), 8); }
+
 // Entries a piece holds at most unless a writer asks for fewer.
 inline constexpr std::size_t entriesAPiece = 8192;
 

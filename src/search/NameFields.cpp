@@ -13,22 +13,12 @@ namespace quorvale {
 
 namespace {
 
-// The field behind `field`, a record's next one; at the end, empty, when
-// the record ends with `field`.
-std::string_view fieldBehind(std::string_view field, const char* end) {
-    const char* const separator = field.data() + field.size();
-    if (separator >= end) {
-        return {end, 0};
-    }
-    return {separator + 1, static_cast<std::size_t>(findSeparator(separator + 1, end) - (separator + 1))};
-}
-
 NameFields nameFieldsCut(std::string_view record) {
     NameFields names;
     names.surname = fieldAt(record, surnameField);
     const char* const end = record.data() + record.size();
-    names.firstName = fieldBehind(names.surname, end);
-    names.prefix = fieldBehind(names.firstName, end);
+    names.firstName = fieldAfter(names.surname, firstNameField - surnameField, end);
+    names.prefix = fieldAfter(names.firstName, prefixField - firstNameField, end);
     return names;
 }
 
@@ -65,6 +55,9 @@ std::uint64_t separatorMask(const char* at) {
 #endif
 
 }  // namespace
+
+// The fields read off the mask follow one another.
+static_assert(firstNameField == surnameField + 1 && prefixField == firstNameField + 1);
 
 NameFields nameFieldsOf(std::string_view record) {
 #ifdef __SSE2__

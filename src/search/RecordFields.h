@@ -30,6 +30,19 @@ inline const char* findSeparator(const char* position, const char* end) {
     return position;
 }
 
+// The field `steps` fields behind `field` of a record that ends at `end`;
+// empty, at the end, when the record has fewer fields.
+inline std::string_view fieldAfter(std::string_view field, int steps, const char* end) {
+    const char* position = field.data() + field.size();  // at the ";" behind it, or the record's end
+    for (int i = 1; i < steps && position < end; ++i) {
+        position = findSeparator(position + 1, end);
+    }
+    if (position >= end) {
+        return {end, 0};
+    }
+    return {position + 1, static_cast<std::size_t>(findSeparator(position + 1, end) - (position + 1))};
+}
+
 // Cuts a record's fields one after the other; behind the last, every field
 // is empty. The separators are found 16 bytes at a time and taken from the
 // mask one per field, so that each byte is looked at once however short the

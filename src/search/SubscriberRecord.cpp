@@ -173,19 +173,6 @@ bool looseSurnamePasses(std::string_view surname, std::string_view prefix, const
     return true;
 }
 
-// The field `steps` fields behind `field` of a record that ends at `end`;
-// empty, at the end, when the record has fewer fields.
-std::string_view fieldAfter(std::string_view field, int steps, const char* end) {
-    const char* position = field.data() + field.size();  // at the ";" behind it, or the record's end
-    for (int i = 1; i < steps && position < end; ++i) {
-        position = findSeparator(position + 1, end);
-    }
-    if (position >= end) {
-        return {end, 0};
-    }
-    return {position + 1, static_cast<std::size_t>(findSeparator(position + 1, end) - (position + 1))};
-}
-
 }  // namespace
 
 int testedFieldEnd(const SearchCriteria& criteria) {
