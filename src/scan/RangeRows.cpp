@@ -85,16 +85,16 @@ void RangeRows::start(int descriptor, std::uint64_t size, std::size_t windowSize
     }
     names_ = names;
     preparing_ = names != nullptr;
-    runner_ = std::thread([this, descriptor, size, options, names] {
-        if (names != nullptr) {
-            names->prepare(criteria_);
+    runner_ = std::thread([this, descriptor, size, options] {
+        if (names_ != nullptr) {
+            names_->prepare(criteria_);
         }
         bool stopped = false;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             preparing_ = false;
             // A count stopped by the window's command, before the scan ends the ranges.
-            stopped = stopping_ || (names != nullptr && names->countingStopped());
+            stopped = stopping_ || (names_ != nullptr && names_->countingStopped());
             changedState_.notify_all();
         }
         ParallelScanResult result;

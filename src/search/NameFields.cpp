@@ -2,9 +2,6 @@
 // names are counted, so found without a branch on each separator.
 
 #include <cstdint>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "search/RecordFields.h"
 #include "search/SubscriberRecord.h"
@@ -47,11 +44,6 @@ struct SeparatorBits {
     }
 };
 
-std::uint64_t separatorMask(const char* at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
-}
-
 #endif
 
 }  // namespace
@@ -69,10 +61,10 @@ NameFields nameFieldsOf(std::string_view record) {
         SeparatorBits bits;
         std::size_t at = 0;
         for (; at + 16 <= size; at += 16) {
-            bits.add(separatorMask(text + at), at);
+            bits.add(separatorBits(text + at), at);
         }
         const std::size_t left = size - at;
-        bits.add(separatorMask(text + size - 16) >> (16 - left), at);  // the last `left` bytes
+        bits.add(separatorBits(text + size - 16) >> (16 - left), at);  // the last `left` bytes
         bits.add(1, size);
         for (int passed = 1; passed < surnameField; ++passed) {
             bits.takeLowest();

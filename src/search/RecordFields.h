@@ -11,16 +11,22 @@
 
 namespace quorvale {
 
+#ifdef __SSE2__
+// The ";" among the 16 bytes at `at`, a bit each, the first byte's lowest.
+inline unsigned separatorBits(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+}
+#endif
+
 // The first ";" in [position, end), or end. Fields are short: a library
 // call costs more than looking at 16 bytes at once.
 inline const char* findSeparator(const char* position, const char* end) {
 #ifdef __SSE2__
-    const __m128i separator = _mm_set1_epi8(';');
     for (; end - position >= 16; position += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator));
+        const unsigned mask = separatorBits(position);
         if (mask != 0) {
-            return position + __builtin_ctz(static_cast<unsigned>(mask));
+            return position + __builtin_ctz(mask);
         }
     }
 #endif
@@ -82,18 +88,15 @@ private:
         const auto left = static_cast<std::size_t>(end_ - scanned_);
         chunk_ = scanned_;
 #ifdef __SSE2__
-        const __m128i separator = _mm_set1_epi8(';');
         if (left >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scanned_));
-            separators_ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)));
+            separators_ = separatorBits(scanned_);
             scanned_ += 16;
             return;
         }
         if (end_ - begin_ >= 16) {
             // The last 16 bytes of the record, of which those already scanned
             // are shifted out.
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end_ - 16));
-            separators_ = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator))) >> (16 - left);
+            separators_ = separatorBits(end_ - 16) >> (16 - left);
             scanned_ = end_;
             return;
         }

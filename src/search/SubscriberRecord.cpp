@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "base/DecimalText.h"
 #include "search/NameText.h"
@@ -230,12 +227,10 @@ std::string_view fieldAt(std::string_view record, int index) {
     const char* const end = position + record.size();
     int separators = index;  // still to pass
 #ifdef __SSE2__
-    const __m128i separator = _mm_set1_epi8(';');
     // Bit by bit: without a popcount instruction in the base instruction set,
     // counting the mask's bits costs more than clearing the few there are.
     while (separators > 0 && end - position >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separator)));
+        unsigned mask = separatorBits(position);
         const char* const chunk = position;
         position += 16;
         for (; mask != 0; mask &= mask - 1) {
