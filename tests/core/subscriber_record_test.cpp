@@ -93,6 +93,15 @@ TEST(SplitRecord, SplitsTenFieldsAndLeavesMissingOnesEmpty) {
     EXPECT_EQ(fields.splitCount, subscriberFieldCount);
 }
 
+// A record of `length` letters, each a ";" instead by a chance of one in `every`.
+std::string withSeparators(std::mt19937& random, std::size_t length, unsigned every) {
+    std::string record(length, 'x');
+    for (std::size_t i = 0; i < length; ++i) {
+        record[i] = random() % every == 0 ? ';' : static_cast<char>('a' + i % 26);
+    }
+    return record;
+}
+
 // The fields of records of every length up to past three scans of 16 bytes,
 // with separators at every place (a run of them, one at either end, none),
 // against a plain split; the record is cut out of a longer text whose bytes
@@ -101,11 +110,7 @@ TEST(SplitRecord, CutsTheFieldsOfEveryLengthAndPlaceOfSeparators) {
     std::mt19937 random(20270103u);
     for (std::size_t length = 0; length <= 50; ++length) {
         for (int round = 0; round < 40; ++round) {
-            std::string record(length, 'x');
-            const unsigned every = 1 + static_cast<unsigned>(round % 6);
-            for (std::size_t i = 0; i < length; ++i) {
-                record[i] = random() % every == 0 ? ';' : static_cast<char>('a' + i % 26);
-            }
+            const std::string record = withSeparators(random, length, 1 + static_cast<unsigned>(round % 6));
             std::vector<std::string> expected;
             std::size_t from = 0;
             while (expected.size() < subscriberFieldCount) {
@@ -276,11 +281,7 @@ TEST(NameFields, AreWhereSplittingPutsThemForEveryLengthAndPlaceOfSeparators) {
     std::mt19937 random(20270103u);
     for (std::size_t length = 0; length <= 140; ++length) {
         for (int round = 0; round < 40; ++round) {
-            std::string record(length, 'x');
-            const unsigned every = 2 + static_cast<unsigned>(round % 14);
-            for (std::size_t i = 0; i < length; ++i) {
-                record[i] = random() % every == 0 ? ';' : static_cast<char>('a' + i % 26);
-            }
+            const std::string record = withSeparators(random, length, 2 + static_cast<unsigned>(round % 14));
             const std::string text = ";;;" + record + ";;;";
             const std::string_view cut = std::string_view(text).substr(3, length);
             const std::vector<char> own(record.begin(), record.end());
